@@ -75,24 +75,21 @@ Quat Quat::FromToRotation(Vec3 from, Vec3 to) {
 
 Vec3 Quat::EulerAngles() const {
   // Rotation matrix entries of Ry * Rx * Rz.
+  float m12 = 2.0f * (y * z - w * x);
   float m02 = 2.0f * (x * z + w * y);
   float m22 = 1.0f - 2.0f * (x * x + y * y);
-  float m12 = 2.0f * (y * z - w * x);
   float m10 = 2.0f * (x * y + w * z);
   float m11 = 1.0f - 2.0f * (x * x + z * z);
-  float m20 = 2.0f * (x * z - w * y);
-  float m00 = 1.0f - 2.0f * (y * y + z * z);
-  float sx = Clamp(-m12, -1.0f, 1.0f);
-  float ex = std::asin(sx);
-  float ey, ez;
-  if (std::fabs(sx) < 0.99999f) {
-    ey = std::atan2(m02, m22);
-    ez = std::atan2(m10, m11);
-  } else {
-    // Looking straight up or down: Y and Z turn about the same axis, put it all in Y.
-    ey = std::atan2(-m20, m00);
-    ez = 0.0f;
-  }
+  // cos(x) from the rest of its column keeps the pitch exact near +-90, where asin of a sine
+  // close to 1 loses its digits.
+  float cx = std::sqrt(m02 * m02 + m22 * m22);
+  float ex = std::atan2(-m12, cx);
+  // Looking straight up or down, Y and Z turn about the same axis: put it all in Y.
+  float ez = cx > 1e-5f ? std::atan2(m10, m11) : 0.0f;
+  // Near +-90 the matrix splits Y from Z poorly; taking Y from what remains once X and Z are
+  // undone keeps Euler(EulerAngles()) the same rotation whatever the split.
+  Quat yaw = *this * (AngleAxis(ex * RadToDeg, Vec3::Right()) * AngleAxis(ez * RadToDeg, Vec3::Forward())).Inverse();
+  float ey = 2.0f * std::atan2(yaw.y, yaw.w);
   return {WrapAngle360(ex * RadToDeg), WrapAngle360(ey * RadToDeg), WrapAngle360(ez * RadToDeg)};
 }
 
@@ -121,9 +118,11 @@ Quat Normalized(Quat q) {
 }
 
 float Angle(Quat a, Quat b) {
-  float d = std::fabs(Dot(a, b));
-  d = d > 1.0f ? 1.0f : d;
-  return 2.0f * std::acos(d) * RadToDeg;
+  // From the relative rotation's half-angle sine and cosine: acos of a dot product near 1
+  // loses most of its digits and reports a few hundredths of a degree for equal rotations.
+  Quat r = a.Inverse() * b;
+  float s = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z);
+  return 2.0f * std::atan2(s, std::fabs(r.w)) * RadToDeg;
 }
 
 Quat Slerp(Quat a, Quat b, float t) {

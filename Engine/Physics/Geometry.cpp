@@ -1,0 +1,153 @@
+#include "Engine/Physics/Geometry.h"
+
+#include <cmath>
+#include <limits>
+
+namespace Engine::Geometry {
+
+namespace {
+
+// Below this a direction component counts as parallel to the slab: its inverse would be
+// infinite and 0 * inf would poison the slab test with NaN.
+constexpr float ParallelEpsilon = 1e-20f;
+
+}  // namespace
+
+bool RaySphere(Vec3 origin, Vec3 direction, float maxDistance, Vec3 center, float radius, SurfaceHit& hit) {
+  if (!(radius > 0.0f)) return false;
+  Vec3 m = origin - center;
+  float b = Dot(m, direction);
+  float c = Dot(m, m) - radius * radius;
+  if (c < 0.0f) return false;  // starts inside: never enters
+  if (c == 0.0f) {
+    if (b >= 0.0f) return false;
+    hit = {0.0f, m / radius};
+    return true;
+  }
+  if (b > 0.0f) return false;  // outside and moving away
+  // Half chord from the closest approach, not b * b - c: the subtraction of two large
+  // squares loses the small answer at long range.
+  Vec3 closest = m - direction * b;
+  float halfChordSqr = radius * radius - Dot(closest, closest);
+  if (halfChordSqr < 0.0f) return false;
+  float t = -b - std::sqrt(halfChordSqr);
+  if (t < 0.0f) t = 0.0f;
+  if (t > maxDistance) return false;
+  hit = {t, Normalized(m + direction * t)};
+  return true;
+}
+
+bool RayCapsule(Vec3 origin, Vec3 direction, float maxDistance, Vec3 a, Vec3 b, float radius, SurfaceHit& hit) {
+  if (!(radius > 0.0f)) return false;
+  Vec3 axis = b - a;
+  float length = axis.Length();
+  if (length < 1e-6f) return RaySphere(origin, direction, maxDistance, (a + b) * 0.5f, radius, hit);
+  axis /= length;
+
+  // Inside the capsule means nearer than the radius to its segment.
+  Vec3 fromA = origin - a;
+  float along = Dot(fromA, axis);
+  float clamped = along < 0.0f ? 0.0f : (along > length ? length : along);
+  if ((fromA - axis * clamped).SqrLength() < radius * radius) return false;
+
+  // The capsule is the union of its side and its two end spheres; from outside, the first
+  // entry into the union is the first entry into any of the three.
+  bool found = false;
+  SurfaceHit best{std::numeric_limits<float>::infinity(), {}};
+  Vec3 radialDirection = direction - axis * Dot(direction, axis);
+  Vec3 radialOrigin = fromA - axis * along;
+  float a2 = Dot(radialDirection, radialDirection);
+  if (a2 > 1e-12f) {
+    float tClosest = -Dot(radialOrigin, radialDirection) / a2;
+    Vec3 closest = radialOrigin + radialDirection * tClosest;
+    float gapSqr = radius * radius - Dot(closest, closest);
+    if (gapSqr >= 0.0f) {
+      float t = tClosest - std::sqrt(gapSqr / a2);
+      float height = along + Dot(direction, axis) * t;
+      if (t >= 0.0f && t <= maxDistance && height >= 0.0f && height <= length) {
+        best = {t, Normalized(radialOrigin + radialDirection * t)};
+        found = true;
+      }
+    }
+  }
+  SurfaceHit cap;
+  if (RaySphere(origin, direction, maxDistance, a, radius, cap) && cap.distance < best.distance) {
+    best = cap;
+    found = true;
+  }
+  if (RaySphere(origin, direction, maxDistance, b, radius, cap) && cap.distance < best.distance) {
+    best = cap;
+    found = true;
+  }
+  if (found) hit = best;
+  return found;
+}
+
+bool ClipRayToBox(Vec3 origin, Vec3 direction, float maxDistance, Vec3 boxMin, Vec3 boxMax, float& tEnter, float& tExit) {
+  float enter = 0.0f;
+  float exit = maxDistance;
+  for (int i = 0; i < 3; ++i) {
+    float o = origin[i];
+    float d = direction[i];
+    if (std::fabs(d) < ParallelEpsilon) {
+      if (o < boxMin[i] || o > boxMax[i]) return false;
+      continue;
+    }
+    float inv = 1.0f / d;
+    float t1 = (boxMin[i] - o) * inv;
+    float t2 = (boxMax[i] - o) * inv;
+    if (t1 > t2) std::swap(t1, t2);
+    if (t1 > enter) enter = t1;
+    if (t2 < exit) exit = t2;
+    if (enter > exit) return false;
+  }
+  tEnter = enter;
+  tExit = exit;
+  return true;
+}
+
+bool RayBox(Vec3 origin, Vec3 direction, float maxDistance, Vec3 halfExtents, SurfaceHit& hit) {
+  float enter = -std::numeric_limits<float>::infinity();
+  float exit = std::numeric_limits<float>::infinity();
+  int enterAxis = -1;
+  for (int i = 0; i < 3; ++i) {
+    float o = origin[i];
+    float d = direction[i];
+    float h = std::fabs(halfExtents[i]);
+    if (std::fabs(d) < ParallelEpsilon) {
+      if (o < -h || o > h) return false;
+      continue;
+    }
+    float inv = 1.0f / d;
+    float t1 = (-h - o) * inv;
+    float t2 = (h - o) * inv;
+    if (t1 > t2) std::swap(t1, t2);
+    if (t1 > enter) {
+      enter = t1;
+      enterAxis = i;
+    }
+    if (t2 < exit) exit = t2;
+  }
+  // enter < 0 with exit >= 0 is an origin inside the box; a zero direction never gets here
+  // with an axis, and then there is nothing to enter either.
+  if (enterAxis < 0 || enter > exit || enter < 0.0f || enter > maxDistance) return false;
+  Vec3 normal;
+  normal[enterAxis] = direction[enterAxis] > 0.0f ? -1.0f : 1.0f;
+  hit = {enter, normal};
+  return true;
+}
+
+bool RayPlane(Vec3 origin, Vec3 direction, float maxDistance, bool bounded, Vec2 halfSize, SurfaceHit& hit) {
+  if (!(direction.y < 0.0f) || origin.y < 0.0f) return false;  // parallel, leaving, or behind
+  float t = -origin.y / direction.y;
+  if (t > maxDistance) return false;
+  if (bounded) {
+    float x = origin.x + direction.x * t;
+    float z = origin.z + direction.z * t;
+    if (std::fabs(x) > std::fabs(halfSize.x) || std::fabs(z) > std::fabs(halfSize.y)) return false;
+  }
+  hit = {t, Vec3::Up()};
+  return true;
+}
+
+}  // namespace Engine::Geometry

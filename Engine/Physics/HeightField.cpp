@@ -1,0 +1,433 @@
+#include "Engine/Physics/HeightField.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace Engine {
+
+namespace {
+
+constexpr float Infinity = std::numeric_limits<float>::infinity();
+// Barycentric slack, in cells, so that a ray through a shared edge or the diagonal is
+// caught by at least one of the triangles despite rounding (0.1 mm on a 1 m cell).
+constexpr float EdgeSlack = 1e-4f;
+// Height slack of the block and cell culling, so that grazing rays are not culled early.
+constexpr float HeightSlack = 1e-3f;
+
+// Visits, in order along the ray, the cells of an nx x nz grid of square cells (grid space
+// from 0, 0) that the ray o + d t crosses for t in [t0, t1]. Each cell's bounds are
+// recomputed from its index rather than accumulated, so long walks do not drift.
+// visit(ix, iz, tIn, tOut) returns true to stop; the walk returns what the last visit said.
+template <class Visit>
+bool WalkGrid(float ox, float oz, float dx, float dz, float t0, float t1, float size, int nx, int nz, Visit&& visit) {
+  float invSize = 1.0f / size;
+  int ix = std::clamp(static_cast<int>(std::floor((ox + dx * t0) * invSize)), 0, nx - 1);
+  int iz = std::clamp(static_cast<int>(std::floor((oz + dz * t0) * invSize)), 0, nz - 1);
+  int stepX = dx > 0.0f ? 1 : (dx < 0.0f ? -1 : 0);
+  int stepZ = dz > 0.0f ? 1 : (dz < 0.0f ? -1 : 0);
+  auto nextX = [&](int i) { return stepX == 0 ? Infinity : (static_cast<float>(i + (stepX > 0)) * size - ox) / dx; };
+  auto nextZ = [&](int i) { return stepZ == 0 ? Infinity : (static_cast<float>(i + (stepZ > 0)) * size - oz) / dz; };
+  float tNextX = nextX(ix);
+  float tNextZ = nextZ(iz);
+  float tIn = t0;
+  for (;;) {
+    float tOut = std::min(std::min(tNextX, tNextZ), t1);
+    if (visit(ix, iz, tIn, tOut)) return true;
+    if (tOut >= t1) return false;
+    if (tNextX <= tNextZ) {
+      ix += stepX;
+      if (ix < 0 || ix >= nx) return false;
+      tIn = tNextX;
+      tNextX = nextX(ix);
+    } else {
+      iz += stepZ;
+      if (iz < 0 || iz >= nz) return false;
+      tIn = tNextZ;
+      tNextZ = nextZ(iz);
+    }
+  }
+}
+
+bool RayHeightsMiss(float oy, float dy, float tIn, float tOut, float lo, float hi) {
+  float y0 = oy + dy * tIn;
+  float y1 = oy + dy * tOut;
+  return std::max(y0, y1) < lo - HeightSlack || std::min(y0, y1) > hi + HeightSlack;
+}
+
+// --- Noise --------------------------------------------------------------------------------
+
+std::uint32_t Hash(std::int32_t x, std::int32_t z, std::uint32_t seed) {
+  std::uint32_t h = seed * 0x9E3779B9u ^ static_cast<std::uint32_t>(x) * 0x85EBCA77u ^
+                    static_cast<std::uint32_t>(z) * 0xC2B2AE3Du;
+  h ^= h >> 16;
+  h *= 0x7FEB352Du;
+  h ^= h >> 15;
+  h *= 0x846CA68Bu;
+  h ^= h >> 16;
+  return h;
+}
+
+float Gradient(std::uint32_t hash, float x, float z) {
+  // Eight directions, the axes and diagonals, as classic gradient noise uses.
+  constexpr float D = 0.70710678f;
+  static constexpr float gx[8] = {1, -1, 0, 0, D, -D, D, -D};
+  static constexpr float gz[8] = {0, 0, 1, -1, D, D, -D, -D};
+  return gx[hash & 7u] * x + gz[hash & 7u] * z;
+}
+
+float Fade(float t) { return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f); }
+
+// Gradient noise in roughly [-1, 1], zero at every lattice point.
+float GradientNoise(float x, float z, std::uint32_t seed) {
+  float fx = std::floor(x);
+  float fz = std::floor(z);
+  auto ix = static_cast<std::int32_t>(fx);
+  auto iz = static_cast<std::int32_t>(fz);
+  float rx = x - fx;
+  float rz = z - fz;
+  float n00 = Gradient(Hash(ix, iz, seed), rx, rz);
+  float n10 = Gradient(Hash(ix + 1, iz, seed), rx - 1.0f, rz);
+  float n01 = Gradient(Hash(ix, iz + 1, seed), rx, rz - 1.0f);
+  float n11 = Gradient(Hash(ix + 1, iz + 1, seed), rx - 1.0f, rz - 1.0f);
+  float u = Fade(rx);
+  float v = Fade(rz);
+  float a = n00 + (n10 - n00) * u;
+  float b = n01 + (n11 - n01) * u;
+  return (a + (b - a) * v) * 1.41421356f;
+}
+
+// --- JSON ---------------------------------------------------------------------------------
+
+bool ReadInt(const nlohmann::json& j, const char* key, int& out, std::string& error) {
+  auto it = j.find(key);
+  if (it == j.end()) {
+    error = std::string("missing \"") + key + "\"";
+    return false;
+  }
+  if (!it->is_number_integer()) {
+    error = std::string("\"") + key + "\" must be an integer";
+    return false;
+  }
+  out = it->get<int>();
+  return true;
+}
+
+bool ReadFloat(const nlohmann::json& j, const char* key, float& out, bool required, std::string& error) {
+  auto it = j.find(key);
+  if (it == j.end()) {
+    if (required) error = std::string("missing \"") + key + "\"";
+    return !required;
+  }
+  if (!it->is_number() || !std::isfinite(it->get<double>())) {
+    error = std::string("\"") + key + "\" must be a finite number";
+    return false;
+  }
+  out = it->get<float>();
+  return true;
+}
+
+}  // namespace
+
+std::optional<HeightField> HeightField::FromHeights(int cellsX, int cellsZ, float cellSize, std::vector<float> heights,
+                                                    Vec3 origin, std::string& error) {
+  if (cellsX < 1 || cellsZ < 1 || cellsX > MaximumCellsPerSide || cellsZ > MaximumCellsPerSide) {
+    error = "the grid needs 1 to " + std::to_string(MaximumCellsPerSide) + " cells per side, not " +
+            std::to_string(cellsX) + " x " + std::to_string(cellsZ);
+    return std::nullopt;
+  }
+  if (!(cellSize > 0.0f) || !std::isfinite(cellSize)) {
+    error = "the cell size must be a positive number";
+    return std::nullopt;
+  }
+  std::size_t expected = static_cast<std::size_t>(cellsX + 1) * static_cast<std::size_t>(cellsZ + 1);
+  if (heights.size() != expected) {
+    error = "a grid of " + std::to_string(cellsX) + " x " + std::to_string(cellsZ) + " cells needs " +
+            std::to_string(expected) + " heights, not " + std::to_string(heights.size());
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i < heights.size(); ++i) {
+    if (!std::isfinite(heights[i])) {
+      error = "height " + std::to_string(i) + " is not a finite number";
+      return std::nullopt;
+    }
+  }
+  if (!std::isfinite(origin.x) || !std::isfinite(origin.y) || !std::isfinite(origin.z)) {
+    error = "the origin must be finite";
+    return std::nullopt;
+  }
+  HeightField field;
+  field.cellsX = cellsX;
+  field.cellsZ = cellsZ;
+  field.cellSize = cellSize;
+  field.origin = origin;
+  field.heights = std::move(heights);
+  auto [lo, hi] = std::minmax_element(field.heights.begin(), field.heights.end());
+  field.minHeight = *lo;
+  field.maxHeight = *hi;
+  field.BuildBlocks();
+  return field;
+}
+
+std::optional<HeightField> HeightField::FromNoise(int cellsX, int cellsZ, float cellSize, const HeightFieldNoise& noise,
+                                                  Vec3 origin, std::string& error) {
+  if (noise.octaves < 1 || noise.octaves > 16) {
+    error = "the noise needs 1 to 16 octaves, not " + std::to_string(noise.octaves);
+    return std::nullopt;
+  }
+  if (!std::isfinite(noise.frequency) || !std::isfinite(noise.amplitude) || !std::isfinite(noise.persistence) ||
+      !std::isfinite(noise.lacunarity) || !std::isfinite(noise.baseHeight)) {
+    error = "the noise settings must be finite numbers";
+    return std::nullopt;
+  }
+  // Sizes are checked by FromHeights; refuse before allocating for an absurd grid.
+  if (cellsX < 1 || cellsZ < 1 || cellsX > MaximumCellsPerSide || cellsZ > MaximumCellsPerSide || !(cellSize > 0.0f))
+    return FromHeights(cellsX, cellsZ, cellSize, {}, origin, error);
+  std::vector<float> heights(static_cast<std::size_t>(cellsX + 1) * static_cast<std::size_t>(cellsZ + 1));
+  for (int z = 0; z <= cellsZ; ++z) {
+    for (int x = 0; x <= cellsX; ++x) {
+      float px = static_cast<float>(x) * cellSize;
+      float pz = static_cast<float>(z) * cellSize;
+      float height = noise.baseHeight;
+      float amplitude = noise.amplitude;
+      float frequency = noise.frequency;
+      for (int octave = 0; octave < noise.octaves; ++octave) {
+        // Each octave gets its own lattice so that they do not line up at the origin.
+        height += amplitude * GradientNoise(px * frequency, pz * frequency, noise.seed + 0x632BE5ABu * octave);
+        amplitude *= noise.persistence;
+        frequency *= noise.lacunarity;
+      }
+      heights[static_cast<std::size_t>(z) * static_cast<std::size_t>(cellsX + 1) + x] = height;
+    }
+  }
+  return FromHeights(cellsX, cellsZ, cellSize, std::move(heights), origin, error);
+}
+
+std::optional<HeightField> HeightField::FromJson(const nlohmann::json& description, std::string& error) {
+  if (!description.is_object()) {
+    error = "a height field is described by a JSON object";
+    return std::nullopt;
+  }
+  int cellsX = 0;
+  int cellsZ = 0;
+  float cellSize = 0.0f;
+  if (!ReadInt(description, "cellsX", cellsX, error) || !ReadInt(description, "cellsZ", cellsZ, error) ||
+      !ReadFloat(description, "cellSize", cellSize, true, error))
+    return std::nullopt;
+  Vec3 origin;
+  if (auto it = description.find("origin"); it != description.end()) {
+    if (!it->is_array() || it->size() != 3 || !(*it)[0].is_number() || !(*it)[1].is_number() || !(*it)[2].is_number()) {
+      error = "\"origin\" must be an array of three numbers";
+      return std::nullopt;
+    }
+    origin = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
+  }
+  auto heightsIt = description.find("heights");
+  auto noiseIt = description.find("noise");
+  if ((heightsIt == description.end()) == (noiseIt == description.end())) {
+    error = "give either \"heights\" or \"noise\"";
+    return std::nullopt;
+  }
+  if (heightsIt != description.end()) {
+    if (!heightsIt->is_array()) {
+      error = "\"heights\" must be an array of numbers";
+      return std::nullopt;
+    }
+    std::vector<float> heights;
+    heights.reserve(heightsIt->size());
+    for (std::size_t i = 0; i < heightsIt->size(); ++i) {
+      const auto& value = (*heightsIt)[i];
+      if (!value.is_number()) {
+        error = "\"heights\"[" + std::to_string(i) + "] is not a number";
+        return std::nullopt;
+      }
+      heights.push_back(value.get<float>());
+    }
+    return FromHeights(cellsX, cellsZ, cellSize, std::move(heights), origin, error);
+  }
+  if (!noiseIt->is_object()) {
+    error = "\"noise\" must be an object";
+    return std::nullopt;
+  }
+  HeightFieldNoise noise;
+  if (auto it = noiseIt->find("seed"); it != noiseIt->end()) {
+    if (!it->is_number_integer()) {
+      error = "\"noise\".\"seed\" must be an integer";
+      return std::nullopt;
+    }
+    noise.seed = static_cast<std::uint32_t>(it->get<std::int64_t>());
+  }
+  bool hasOctaves = noiseIt->contains("octaves");
+  if ((hasOctaves && !ReadInt(*noiseIt, "octaves", noise.octaves, error)) ||
+      !ReadFloat(*noiseIt, "frequency", noise.frequency, false, error) ||
+      !ReadFloat(*noiseIt, "amplitude", noise.amplitude, false, error) ||
+      !ReadFloat(*noiseIt, "persistence", noise.persistence, false, error) ||
+      !ReadFloat(*noiseIt, "lacunarity", noise.lacunarity, false, error) ||
+      !ReadFloat(*noiseIt, "baseHeight", noise.baseHeight, false, error)) {
+    error = "\"noise\": " + error;
+    return std::nullopt;
+  }
+  return FromNoise(cellsX, cellsZ, cellSize, noise, origin, error);
+}
+
+std::optional<HeightField> HeightField::LoadFile(const std::string& path, std::string& error) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    error = path + ": cannot be opened";
+    return std::nullopt;
+  }
+  std::stringstream text;
+  text << file.rdbuf();
+  nlohmann::json description;
+  try {
+    description = nlohmann::json::parse(text.str());
+  } catch (const nlohmann::json::parse_error& e) {
+    // The library's message carries the line and column.
+    error = path + ": " + e.what();
+    return std::nullopt;
+  }
+  std::string reason;
+  auto field = FromJson(description, reason);
+  if (!field) error = path + ": " + reason;
+  return field;
+}
+
+void HeightField::BuildBlocks() {
+  blocksX = (cellsX + BlockCells - 1) / BlockCells;
+  blocksZ = (cellsZ + BlockCells - 1) / BlockCells;
+  blockRanges.assign(static_cast<std::size_t>(blocksX) * static_cast<std::size_t>(blocksZ), {Infinity, -Infinity});
+  for (int z = 0; z <= cellsZ; ++z) {
+    for (int x = 0; x <= cellsX; ++x) {
+      float h = At(x, z);
+      // A corner sample belongs to every block whose cells it bounds.
+      int bx0 = std::max(0, (x - 1) / BlockCells);
+      int bx1 = std::min(blocksX - 1, x / BlockCells);
+      int bz0 = std::max(0, (z - 1) / BlockCells);
+      int bz1 = std::min(blocksZ - 1, z / BlockCells);
+      for (int bz = bz0; bz <= bz1; ++bz) {
+        for (int bx = bx0; bx <= bx1; ++bx) {
+          HeightRange& r = blockRanges[static_cast<std::size_t>(bz) * static_cast<std::size_t>(blocksX) + bx];
+          r.min = std::min(r.min, h);
+          r.max = std::max(r.max, h);
+        }
+      }
+    }
+  }
+}
+
+float HeightField::Sample(int x, int z) const {
+  if (Empty()) return 0.0f;
+  return At(std::clamp(x, 0, cellsX), std::clamp(z, 0, cellsZ));
+}
+
+bool HeightField::HeightAt(float x, float z, float& height) const {
+  if (Empty()) return false;
+  float gx = (x - origin.x) / cellSize;
+  float gz = (z - origin.z) / cellSize;
+  if (!(gx >= 0.0f && gz >= 0.0f && gx <= static_cast<float>(cellsX) && gz <= static_cast<float>(cellsZ))) return false;
+  int ix = std::min(static_cast<int>(gx), cellsX - 1);
+  int iz = std::min(static_cast<int>(gz), cellsZ - 1);
+  float u = gx - static_cast<float>(ix);
+  float v = gz - static_cast<float>(iz);
+  float h00 = At(ix, iz), h10 = At(ix + 1, iz), h01 = At(ix, iz + 1), h11 = At(ix + 1, iz + 1);
+  float local = u + v <= 1.0f ? h00 + (h10 - h00) * u + (h01 - h00) * v
+                              : h11 + (h01 - h11) * (1.0f - u) + (h10 - h11) * (1.0f - v);
+  height = origin.y + local;
+  return true;
+}
+
+bool HeightField::Raycast(Vec3 rayOrigin, Vec3 direction, float maxDistance, Geometry::SurfaceHit& hit) const {
+  if (Empty() || !(maxDistance >= 0.0f)) return false;
+  Vec3 o = rayOrigin - origin;
+  // The rest works in grid space: corner (0, 0) at the origin, heights relative to origin.y.
+  float slack = EdgeSlack * cellSize;
+  float t0 = 0.0f;
+  float t1 = 0.0f;
+  if (!Geometry::ClipRayToBox(o, direction, maxDistance, {-slack, minHeight - HeightSlack, -slack},
+                              {Width() + slack, maxHeight + HeightSlack, Length() + slack}, t0, t1))
+    return false;
+  float blockSize = cellSize * static_cast<float>(BlockCells);
+  return WalkGrid(o.x, o.z, direction.x, direction.z, t0, t1, blockSize, blocksX, blocksZ,
+                  [&](int bx, int bz, float tIn, float tOut) {
+                    const HeightRange& r = blockRanges[static_cast<std::size_t>(bz) * static_cast<std::size_t>(blocksX) + bx];
+                    if (RayHeightsMiss(o.y, direction.y, tIn, tOut, r.min, r.max)) return false;
+                    return RaycastBlock(bx, bz, o, direction, tIn, tOut, maxDistance, hit);
+                  });
+}
+
+bool HeightField::RaycastBlock(int blockX, int blockZ, Vec3 o, Vec3 d, float tIn, float tOut, float maxDistance,
+                               Geometry::SurfaceHit& hit) const {
+  int firstX = blockX * BlockCells;
+  int firstZ = blockZ * BlockCells;
+  float offsetX = static_cast<float>(firstX) * cellSize;
+  float offsetZ = static_cast<float>(firstZ) * cellSize;
+  int nx = std::min(BlockCells, cellsX - firstX);
+  int nz = std::min(BlockCells, cellsZ - firstZ);
+  return WalkGrid(o.x - offsetX, o.z - offsetZ, d.x, d.z, tIn, tOut, cellSize, nx, nz,
+                  [&](int lx, int lz, float cellIn, float cellOut) {
+                    int x = firstX + lx;
+                    int z = firstZ + lz;
+                    float h00 = At(x, z), h10 = At(x + 1, z), h01 = At(x, z + 1), h11 = At(x + 1, z + 1);
+                    float lo = std::min(std::min(h00, h10), std::min(h01, h11));
+                    float hi = std::max(std::max(h00, h10), std::max(h01, h11));
+                    if (RayHeightsMiss(o.y, d.y, cellIn, cellOut, lo, hi)) return false;
+                    return RaycastCell(x, z, o, d, maxDistance, hit);
+                  });
+}
+
+bool HeightField::RaycastCell(int x, int z, Vec3 o, Vec3 d, float maxDistance, Geometry::SurfaceHit& hit) const {
+  // In cell units: u along x, v along z, both 0..1 over the cell. Each triangle is the plane
+  // y = h(u, v); the ray's height above it is linear in t, so the crossing is one division.
+  float inv = 1.0f / cellSize;
+  float u0 = (o.x - static_cast<float>(x) * cellSize) * inv;
+  float v0 = (o.z - static_cast<float>(z) * cellSize) * inv;
+  float du = d.x * inv;
+  float dv = d.z * inv;
+  float h00 = At(x, z), h10 = At(x + 1, z), h01 = At(x, z + 1), h11 = At(x + 1, z + 1);
+
+  bool found = false;
+  float best = maxDistance;
+  Vec3 normal;
+  // Lower triangle (u + v <= 1), anchored at (0, 0).
+  {
+    float sx = h10 - h00;
+    float sz = h01 - h00;
+    float above = o.y - (h00 + sx * u0 + sz * v0);
+    float rate = d.y - sx * du - sz * dv;
+    if (rate < 0.0f && above >= 0.0f) {
+      float t = -above / rate;
+      float u = u0 + du * t;
+      float v = v0 + dv * t;
+      if (t <= best && u >= -EdgeSlack && v >= -EdgeSlack && u + v <= 1.0f + EdgeSlack) {
+        best = t;
+        normal = {-sx, cellSize, -sz};
+        found = true;
+      }
+    }
+  }
+  // Upper triangle (u + v >= 1), anchored at (1, 1).
+  {
+    float px = h01 - h11;
+    float pz = h10 - h11;
+    float above = o.y - (h11 + px * (1.0f - u0) + pz * (1.0f - v0));
+    float rate = d.y + px * du + pz * dv;
+    if (rate < 0.0f && above >= 0.0f) {
+      float t = -above / rate;
+      float u = u0 + du * t;
+      float v = v0 + dv * t;
+      if (t <= best && u <= 1.0f + EdgeSlack && v <= 1.0f + EdgeSlack && u + v >= 1.0f - EdgeSlack) {
+        best = t;
+        normal = {px, cellSize, pz};
+        found = true;
+      }
+    }
+  }
+  if (found) hit = {best, normal};
+  return found;
+}
+
+}  // namespace Engine

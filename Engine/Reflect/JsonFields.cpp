@@ -1,0 +1,399 @@
+#include "Engine/Reflect/JsonFields.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "Engine/Resources/Asset.h"
+
+namespace Engine {
+
+namespace {
+
+const char* TypeOf(const Json& j) {
+  switch (j.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return "a boolean";
+    case Json::value_t::string: return "a string";
+    case Json::value_t::array: return "a list";
+    case Json::value_t::object: return "an object";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return "an integer";
+    case Json::value_t::number_float: return "a number";
+    default: return "an unsupported value";
+  }
+}
+
+int VectorSize(VectorKind kind) {
+  switch (kind) {
+    case VectorKind::Vec2: return 2;
+    case VectorKind::Vec3: return 3;
+    case VectorKind::Quat: return 4;
+    case VectorKind::Rgba: return 4;
+  }
+  return 0;
+}
+
+std::string FormatNumber(double v) {
+  std::ostringstream s;
+  s << v;
+  return s.str();
+}
+
+}  // namespace
+
+Json FloatToJson(float value) {
+  if (!std::isfinite(value)) return nullptr;
+  char buffer[32];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  double d = 0.0;
+  std::from_chars(buffer, result.ptr, d);
+  return Json(d);
+}
+
+std::string DescribeParseError(std::string_view file, std::string_view text, std::size_t byteOffset,
+                               std::string_view reason) {
+  std::size_t line = 1, column = 1;
+  for (std::size_t i = 0; i < byteOffset && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return std::string(file) + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + std::string(reason);
+}
+
+bool ParseJson(std::string_view file, std::string_view text, Json& out, std::string& error) {
+  try {
+    out = Json::parse(text.begin(), text.end(), nullptr, true, /*ignore_comments=*/true);
+    return true;
+  } catch (const Json::parse_error& e) {
+    std::string what = e.what();
+    // nlohmann's text is "[json.exception.parse_error.101] parse error at line 1, column 2: reason".
+    auto colon = what.find(": ", what.find("parse error"));
+    std::string reason = colon == std::string::npos ? what : what.substr(colon + 2);
+    std::size_t at = e.byte > 0 ? e.byte - 1 : 0;
+    error = DescribeParseError(file, text, at, "malformed JSON: " + reason);
+    return false;
+  }
+}
+
+bool ReadJsonFile(const std::filesystem::path& path, std::string_view label, Json& out, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = std::string(label) + ": cannot be read";
+    return false;
+  }
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return ParseJson(label, buffer.str(), out, error);
+}
+
+// ---- RefCodec defaults: assets by resource path ----
+
+Json RefCodec::EncodeAssetRef(const AssetRefSlot& slot) {
+  const Asset* a = slot.Target();
+  if (!a) return nullptr;
+  return a->ResourcePath();
+}
+
+bool RefCodec::DecodeAssetRef(const Json& value, AssetRefSlot& slot, std::string& error) {
+  if (value.is_null()) {
+    slot.Clear();
+    return true;
+  }
+  error = "asset references cannot be read here";
+  return false;
+}
+
+// ---- Reader ----
+
+JsonFieldReader::JsonFieldReader(const Json& root, std::string fileName, RefCodec* refCodec, std::string prefix)
+    : file(std::move(fileName)), codec(refCodec) {
+  if (!prefix.empty() && prefix.back() == '.') prefix.pop_back();
+  stack.push_back({&root, std::move(prefix), {}, true});
+  if (!root.is_object()) Error(stack.back().path, std::string("expected an object, got ") + TypeOf(root));
+}
+
+void JsonFieldReader::Error(const std::string& path, std::string_view reason) {
+  errors.push_back(file + ": field '" + path + "': " + std::string(reason));
+}
+
+void JsonFieldReader::Warn(const std::string& path, std::string_view reason) {
+  warnings.push_back(file + ": field '" + path + "': " + std::string(reason));
+}
+
+const Json* JsonFieldReader::Lookup(std::string_view name, std::string& path) {
+  Frame& top = stack.back();
+  if (name.empty()) {
+    path = top.path;
+    return top.node;
+  }
+  path = top.path.empty() ? std::string(name) : top.path + "." + std::string(name);
+  if (top.isRecord) top.visited.emplace_back(name);
+  if (!top.node || !top.node->is_object()) return nullptr;
+  auto it = top.node->find(name);
+  if (it == top.node->end()) return nullptr;
+  return &*it;
+}
+
+void JsonFieldReader::CheckUnknown(const Frame& frame) {
+  if (!frame.node || !frame.node->is_object()) return;
+  for (auto it = frame.node->begin(); it != frame.node->end(); ++it) {
+    if (std::find(frame.visited.begin(), frame.visited.end(), it.key()) != frame.visited.end()) continue;
+    std::string path = frame.path.empty() ? it.key() : frame.path + "." + it.key();
+    Warn(path, "unknown field, ignored");
+  }
+}
+
+void JsonFieldReader::Finish() {
+  if (!stack.empty()) CheckUnknown(stack.front());
+}
+
+void JsonFieldReader::VisitBool(std::string_view name, bool& value) {
+  std::string path;
+  const Json* j = Lookup(name, path);
+  if (!j || j->is_null()) return;
+  if (!j->is_boolean()) return Error(path, std::string("expected true or false, got ") + TypeOf(*j));
+  value = j->get<bool>();
+}
+
+namespace {
+template <class T>
+T ApplyLimits(T v, const FieldLimits& limits, const std::string& path, std::vector<std::string>& warnings,
+              const std::string& file) {
+  if (limits.hasMin && static_cast<double>(v) < limits.min) {
+    warnings.push_back(file + ": field '" + path + "': " + FormatNumber(static_cast<double>(v)) +
+                       " is below the minimum " + FormatNumber(limits.min) + ", clamped");
+    return static_cast<T>(limits.min);
+  }
+  if (limits.hasMax && static_cast<double>(v) > limits.max) {
+    warnings.push_back(file + ": field '" + path + "': " + FormatNumber(static_cast<double>(v)) +
+                       " is above the maximum " + FormatNumber(limits.max) + ", clamped");
+    return static_cast<T>(limits.max);
+  }
+  return v;
+}
+}  // namespace
+
+void JsonFieldReader::VisitInt(std::string_view name, int& value, const FieldLimits& limits) {
+  std::string path;
+  const Json* j = Lookup(name, path);
+  if (!j || j->is_null()) return;
+  if (!j->is_number()) return Error(path, std::string("expected a whole number, got ") + TypeOf(*j));
+  double d = j->get<double>();
+  if (d != std::floor(d)) return Error(path, "expected a whole number, got " + FormatNumber(d));
+  if (d < -2147483648.0 || d > 2147483647.0) return Error(path, "number out of range");
+  value = ApplyLimits(static_cast<int>(d), limits, path, warnings, file);
+}
+
+void JsonFieldReader::VisitFloat(std::string_view name, float& value, const FieldLimits& limits) {
+  std::string path;
+  const Json* j = Lookup(name, path);
+  if (!j || j->is_null()) return;
+  if (!j->is_number()) return Error(path, std::string("expected a number, got ") + TypeOf(*j));
+  value = ApplyLimits(static_cast<float>(j->get<double>()), limits, path, warnings, file);
+}
+
+void JsonFieldReader::VisitString(std::string_view name, std::string& value) {
+  std::string path;
+  const Json* j = Lookup(name, path);
+  if (!j || j->is_null()) return;
+  if (!j->is_string()) return Error(path, std::string("expected text, got ") + TypeOf(*j));
+  value = j->get<std::string>();
+}
+
+void JsonFieldReader::VisitVector(std::string_view name, float* values, VectorKind kind) {
+  std::string path;
+  const Json* j = Lookup(name, path);
+  if (!j || j->is_null()) return;
+  int n = VectorSize(kind);
+  std::size_t size = j->is_array() ? j->size() : 0;
+  // Rotations are written as Euler degrees; colours may leave out alpha.
+  bool euler = kind == VectorKind::Quat && size == 3;
+  bool noAlpha = kind == VectorKind::Rgba && size == 3;
+  if (!j->is_array() || (size != static_cast<std::size_t>(n) && !euler && !noAlpha))
+    return Error(path, "expected a list of " + std::to_string(kind == VectorKind::Quat ? 3 : n) + " numbers, got " +
+                           (j->is_array() ? std::to_string(size) + " values" : std::string(TypeOf(*j))));
+  float parsed[4] = {0, 0, 0, 1};
+  for (std::size_t i = 0; i < size; ++i) {
+    if (!(*j)[i].is_number()) return Error(path, "expected numbers only");
+    parsed[i] = static_cast<float>((*j)[i].get<double>());
+  }
+  if (euler) {
+    Quat q = Quat::Euler(parsed[0], parsed[1], parsed[2]);
+    values[0] = q.x, values[1] = q.y, values[2] = q.z, values[3] = q.w;
+    return;
+  }
+  for (int i = 0; i < n; ++i) values[i] = parsed[i];
+  if (kind == VectorKind::Quat) {
+    Quat q = Normalized(Quat{values[0], values[1], values[2], values[3]});
+    values[0] = q.x, values[1] = q.y, values[2] = q.z, values[3] = q.w;
+  }
+}
+
+void JsonFieldReader::VisitEnum(std::string_view name, int& value, std::span<const std::string_view> names) {
+  std::string path;
+  const Json* j = Lookup(name, path);
+  if (!j || j->is_null()) return;
+  if (j->is_string()) {
+    const std::string& text = j->get_ref<const std::string&>();
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (names[i] == text) {
+        value = static_cast<int>(i);
+        return;
+      }
+    std::string known;
+    for (auto n : names) known += (known.empty() ? "" : ", ") + std::string(n);
+    return Error(path, "unknown value \"" + text + "\" (expected one of " + known + ")");
+  }
+  if (j->is_number_integer()) {
+    auto v = j->get<long long>();
+    if (v < 0 || v >= static_cast<long long>(names.size())) return Error(path, "value out of range");
+    value = static_cast<int>(v);
+    return;
+  }
+  Error(path, std::string("expected a name, got ") + TypeOf(*j));
+}
+
+void JsonFieldReader::VisitObjectRef(std::string_view name, ObjectRefSlot& slot) {
+  std::string path;
+  const Json* j = Lookup(name, path);
+  if (!j) return;
+  if (j->is_null()) {
+    slot.Clear();
+    return;
+  }
+  std::string reason;
+  if (!codec || !codec->DecodeObjectRef(*j, slot, reason)) Error(path, reason.empty() ? "reference not allowed here" : reason);
+}
+
+void JsonFieldReader::VisitAssetRef(std::string_view name, AssetRefSlot& slot) {
+  std::string path;
+  const Json* j = Lookup(name, path);
+  if (!j) return;
+  std::string reason;
+  if (!codec) {
+    if (!j->is_null()) Error(path, "asset references cannot be read here");
+    return;
+  }
+  if (!codec->DecodeAssetRef(*j, slot, reason)) Error(path, reason);
+}
+
+bool JsonFieldReader::BeginRecord(std::string_view name) {
+  std::string path;
+  const Json* j = Lookup(name, path);
+  if (!j || j->is_null()) return false;
+  if (!j->is_object()) {
+    Error(path, std::string("expected an object, got ") + TypeOf(*j));
+    return false;
+  }
+  stack.push_back({j, path, {}, true});
+  return true;
+}
+
+void JsonFieldReader::EndRecord() {
+  CheckUnknown(stack.back());
+  stack.pop_back();
+}
+
+bool JsonFieldReader::BeginList(std::string_view name, std::size_t& count) {
+  std::string path;
+  const Json* j = Lookup(name, path);
+  if (!j || j->is_null()) return false;
+  if (!j->is_array()) {
+    Error(path, std::string("expected a list, got ") + TypeOf(*j));
+    return false;
+  }
+  count = j->size();
+  stack.push_back({j, path, {}, false});
+  return true;
+}
+
+void JsonFieldReader::BeginElement(std::size_t index) {
+  const Frame& list = stack.back();
+  stack.push_back({&(*list.node)[index], list.path + "[" + std::to_string(index) + "]", {}, false});
+}
+
+void JsonFieldReader::EndElement() { stack.pop_back(); }
+void JsonFieldReader::EndList() { stack.pop_back(); }
+
+// ---- Writer ----
+
+JsonFieldWriter::JsonFieldWriter(Json& root, RefCodec* refCodec, bool withReadOnly)
+    : codec(refCodec), readOnly(withReadOnly) {
+  if (!root.is_object()) root = Json::object();
+  stack.push_back(&root);
+}
+
+Json& JsonFieldWriter::Slot(std::string_view name) {
+  Json& top = *stack.back();
+  if (name.empty()) return top;
+  return top[std::string(name)];
+}
+
+void JsonFieldWriter::VisitBool(std::string_view name, bool& value) { Slot(name) = value; }
+void JsonFieldWriter::VisitInt(std::string_view name, int& value, const FieldLimits&) { Slot(name) = value; }
+void JsonFieldWriter::VisitFloat(std::string_view name, float& value, const FieldLimits&) {
+  Slot(name) = FloatToJson(value);
+}
+void JsonFieldWriter::VisitString(std::string_view name, std::string& value) { Slot(name) = value; }
+
+void JsonFieldWriter::VisitVector(std::string_view name, float* values, VectorKind kind) {
+  Json array = Json::array();
+  if (kind == VectorKind::Quat) {
+    Vec3 e = Quat{values[0], values[1], values[2], values[3]}.EulerAngles();
+    array = {FloatToJson(e.x), FloatToJson(e.y), FloatToJson(e.z)};
+  } else {
+    for (int i = 0; i < VectorSize(kind); ++i) array.push_back(FloatToJson(values[i]));
+  }
+  Slot(name) = std::move(array);
+}
+
+void JsonFieldWriter::VisitEnum(std::string_view name, int& value, std::span<const std::string_view> names) {
+  if (value >= 0 && static_cast<std::size_t>(value) < names.size()) Slot(name) = std::string(names[value]);
+  else Slot(name) = value;
+}
+
+void JsonFieldWriter::VisitObjectRef(std::string_view name, ObjectRefSlot& slot) {
+  Slot(name) = codec ? codec->EncodeObjectRef(slot) : Json(nullptr);
+}
+
+void JsonFieldWriter::VisitAssetRef(std::string_view name, AssetRefSlot& slot) {
+  Slot(name) = codec ? codec->EncodeAssetRef(slot) : (slot.Target() ? Json(slot.Target()->ResourcePath()) : Json(nullptr));
+}
+
+bool JsonFieldWriter::BeginRecord(std::string_view name) {
+  Json& s = Slot(name);
+  s = Json::object();
+  stack.push_back(&s);
+  return true;
+}
+
+void JsonFieldWriter::EndRecord() { stack.pop_back(); }
+
+bool JsonFieldWriter::BeginList(std::string_view name, std::size_t& count) {
+  Json& s = Slot(name);
+  s = Json::array();
+  for (std::size_t i = 0; i < count; ++i) s.push_back(nullptr);
+  stack.push_back(&s);
+  return true;
+}
+
+void JsonFieldWriter::BeginElement(std::size_t index) { stack.push_back(&(*stack.back())[index]); }
+void JsonFieldWriter::EndElement() { stack.pop_back(); }
+void JsonFieldWriter::EndList() { stack.pop_back(); }
+
+void JsonFieldWriter::VisitReadOnly(std::string_view name, double value) {
+  Slot(name) = std::isfinite(value) ? Json(value) : Json(nullptr);
+  if (std::isfinite(value) && value == static_cast<double>(static_cast<float>(value)))
+    Slot(name) = FloatToJson(static_cast<float>(value));
+}
+void JsonFieldWriter::VisitReadOnlyText(std::string_view name, std::string_view value) { Slot(name) = std::string(value); }
+void JsonFieldWriter::VisitReadOnlyBool(std::string_view name, bool value) { Slot(name) = value; }
+
+}  // namespace Engine

@@ -1,0 +1,114 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Engine/Reflect/Fields.h"
+
+namespace Engine {
+
+using Json = nlohmann::json;
+
+// How references are written and read: scene paths in files and dumps, hierarchy indices
+// when copying a template.
+class RefCodec {
+ public:
+  virtual ~RefCodec() = default;
+  virtual Json EncodeObjectRef(const ObjectRefSlot& slot) = 0;
+  virtual Json EncodeAssetRef(const AssetRefSlot& slot);
+  // False with `error` set when the value names nothing usable.
+  virtual bool DecodeObjectRef(const Json& value, ObjectRefSlot& slot, std::string& error) = 0;
+  virtual bool DecodeAssetRef(const Json& value, AssetRefSlot& slot, std::string& error);
+};
+
+// Reads fields from a JSON object. Missing fields keep their values; unknown fields give one
+// warning each; a wrong type or a dangling reference is an error and marks the read failed.
+class JsonFieldReader final : public FieldVisitor {
+ public:
+  // `file` names the source in messages; `prefix` is prepended to field paths ("components[2].").
+  JsonFieldReader(const Json& root, std::string file, RefCodec* codec, std::string prefix = {});
+
+  bool Failed() const { return !errors.empty(); }
+  const std::vector<std::string>& Errors() const { return errors; }
+  const std::vector<std::string>& Warnings() const { return warnings; }
+  // Call after the top-level DescribeFields: reports unknown keys of the root object.
+  void Finish();
+
+  void VisitBool(std::string_view name, bool& value) override;
+  void VisitInt(std::string_view name, int& value, const FieldLimits& limits) override;
+  void VisitFloat(std::string_view name, float& value, const FieldLimits& limits) override;
+  void VisitString(std::string_view name, std::string& value) override;
+  void VisitVector(std::string_view name, float* values, VectorKind kind) override;
+  void VisitEnum(std::string_view name, int& value, std::span<const std::string_view> names) override;
+  void VisitObjectRef(std::string_view name, ObjectRefSlot& slot) override;
+  void VisitAssetRef(std::string_view name, AssetRefSlot& slot) override;
+  bool BeginRecord(std::string_view name) override;
+  void EndRecord() override;
+  bool BeginList(std::string_view name, std::size_t& count) override;
+  void BeginElement(std::size_t index) override;
+  void EndElement() override;
+  void EndList() override;
+
+ private:
+  struct Frame {
+    const Json* node;
+    std::string path;
+    std::vector<std::string> visited;
+    bool isRecord;
+  };
+  const Json* Lookup(std::string_view name, std::string& path);
+  void Error(const std::string& path, std::string_view reason);
+  void Warn(const std::string& path, std::string_view reason);
+  void CheckUnknown(const Frame& frame);
+
+  std::string file;
+  RefCodec* codec;
+  std::vector<Frame> stack;
+  std::vector<std::string> errors;
+  std::vector<std::string> warnings;
+};
+
+// Writes fields into a JSON object; with `readOnly` it adds the computed public values (dump).
+class JsonFieldWriter final : public FieldVisitor {
+ public:
+  JsonFieldWriter(Json& root, RefCodec* codec, bool readOnly = false);
+
+  void VisitBool(std::string_view name, bool& value) override;
+  void VisitInt(std::string_view name, int& value, const FieldLimits& limits) override;
+  void VisitFloat(std::string_view name, float& value, const FieldLimits& limits) override;
+  void VisitString(std::string_view name, std::string& value) override;
+  void VisitVector(std::string_view name, float* values, VectorKind kind) override;
+  void VisitEnum(std::string_view name, int& value, std::span<const std::string_view> names) override;
+  void VisitObjectRef(std::string_view name, ObjectRefSlot& slot) override;
+  void VisitAssetRef(std::string_view name, AssetRefSlot& slot) override;
+  bool BeginRecord(std::string_view name) override;
+  void EndRecord() override;
+  bool BeginList(std::string_view name, std::size_t& count) override;
+  void BeginElement(std::size_t index) override;
+  void EndElement() override;
+  void EndList() override;
+  bool WantsReadOnly() const override { return readOnly; }
+  void VisitReadOnly(std::string_view name, double value) override;
+  void VisitReadOnlyText(std::string_view name, std::string_view value) override;
+  void VisitReadOnlyBool(std::string_view name, bool value) override;
+
+ private:
+  Json& Slot(std::string_view name);
+  std::vector<Json*> stack;
+  RefCodec* codec;
+  bool readOnly;
+};
+
+// A float as the shortest decimal that reads back to the same float, so files stay tidy.
+Json FloatToJson(float value);
+// "file:LINE:COLUMN: reason" for a JSON syntax error at `byteOffset` of `text`.
+std::string DescribeParseError(std::string_view file, std::string_view text, std::size_t byteOffset,
+                               std::string_view reason);
+// Parses `text`; on failure returns false with `error` naming file, line and reason.
+bool ParseJson(std::string_view file, std::string_view text, Json& out, std::string& error);
+bool ReadJsonFile(const std::filesystem::path& path, std::string_view label, Json& out, std::string& error);
+
+}  // namespace Engine

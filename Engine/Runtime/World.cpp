@@ -1,0 +1,88 @@
+#include "Engine/Runtime/World.h"
+
+#include <cstdlib>
+
+#include "Engine/Core/Log.h"
+#include "Engine/Platform/FilePreferenceStorage.h"
+
+namespace Engine {
+
+namespace {
+World* current = nullptr;
+}  // namespace
+
+World::World(WorldOptions options) : resources(options.assetsRoot), scene(std::make_unique<Scene>()) {
+  std::unique_ptr<PreferenceStorage> storage = std::move(options.preferenceStorage);
+  if (!storage)
+    storage = std::make_unique<FilePreferenceStorage>(options.preferencesFile.empty() ? PreferenceStore::DefaultPath()
+                                                                                      : options.preferencesFile);
+  previous = current;
+  current = this;
+  preferences = std::make_unique<PreferenceStore>(std::move(storage));
+  device.SetScreenSize(options.screenWidth, options.screenHeight);
+  scene->SetRoutineScheduler(&routines);
+}
+
+World::~World() {
+  // Members go in reverse order: routines (whose frames may hold Refs) before the scene.
+  if (current == this) current = previous;
+}
+
+World& World::Current() {
+  if (!current) {
+    Log::Error("No world is running.");
+    std::abort();
+  }
+  return *current;
+}
+
+World* World::CurrentOrNull() { return current; }
+
+void World::SetListenerVolume(float volume) { listenerVolume = volume < 0.0f ? 0.0f : (volume > 1.0f ? 1.0f : volume); }
+
+void World::AddStartupHook(std::function<void()> hook) { startupHooks.push_back(std::move(hook)); }
+
+void World::RunStartupHooksOnce() {
+  if (startupDone) return;
+  startupDone = true;
+  for (auto& hook : startupHooks) hook();
+}
+
+bool World::LoadScene(std::string_view sceneName) {
+  std::string name;
+  std::vector<std::unique_ptr<SceneObject>> roots;
+  if (!resources.ReadScene(sceneName, name, roots)) return false;
+  scene->ClearForSceneLoad();
+  scene->SetName(name);
+  // All objects join before any hook runs, so creation hooks can find each other.
+  std::vector<SceneObject*> added;
+  for (auto& root : roots) added.push_back(&scene->Adopt(std::move(root), nullptr, false, false));
+  for (SceneObject* root : added) scene->RunActivationHooks(*root);
+  RunStartupHooksOnce();
+  return true;
+}
+
+void World::StartWithScene(std::string sceneName) {
+  scene->SetName(std::move(sceneName));
+  RunStartupHooksOnce();
+}
+
+void World::Tick(float realDeltaSeconds) {
+  time.Advance(realDeltaSeconds);
+  touch.BeginFrame();
+  scene->RunFirstFrameHooks();
+  scene->RunFrameHooks();
+  routines.Resume(Clock());
+  scene->RunAfterFrameHooks();
+  if (presentHook) presentHook(*this);
+  scene->FlushDestroyed();
+}
+
+void World::SetFocus(bool hasFocus) {
+  if (!hasFocus) touch.CancelAll();
+  scene->BroadcastFocus(hasFocus);
+}
+
+void World::SetPaused(bool paused) { scene->BroadcastPause(paused); }
+
+}  // namespace Engine

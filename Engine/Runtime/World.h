@@ -1,0 +1,86 @@
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Engine/Core/Time.h"
+#include "Engine/Platform/Device.h"
+#include "Engine/Platform/PreferenceStore.h"
+#include "Engine/Platform/TouchInput.h"
+#include "Engine/Resources/Resources.h"
+#include "Engine/Scene/RoutineScheduler.h"
+#include "Engine/Scene/Scene.h"
+
+namespace Engine {
+
+struct WorldOptions {
+  std::filesystem::path assetsRoot;        // empty: the default resource root
+  std::filesystem::path preferencesFile;   // empty: the platform's default path
+  std::unique_ptr<PreferenceStorage> preferenceStorage;  // overrides preferencesFile
+  int screenWidth = 1920;
+  int screenHeight = 1080;
+};
+
+// One running game: the scene, clocks, routines, resources and platform services. The
+// platform calls Tick once per frame; the world never owns the loop. Only one world is
+// current at a time, and the static service accessors read it.
+class World {
+ public:
+  explicit World(WorldOptions options = {});
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+  ~World();
+
+  static World& Current();
+  static World* CurrentOrNull();
+
+  Scene& GetScene() { return *scene; }
+  TimeState& GetTime() { return time; }
+  const TimeState& GetTime() const { return time; }
+  RoutineScheduler& GetRoutines() { return routines; }
+  Resources& GetResources() { return resources; }
+  TouchInput& GetTouch() { return touch; }
+  Device& GetDevice() { return device; }
+  PreferenceStore& GetPreferences() { return *preferences; }
+  float ListenerVolume() const { return listenerVolume; }
+  void SetListenerVolume(float volume);
+
+  // Runs once after the first scene has loaded: after every creation and enable hook,
+  // before any first-frame hook.
+  void AddStartupHook(std::function<void()> hook);
+  // Loads "Scenes/NAME" from the resource root in place of the current scene (objects marked
+  // to survive stay). False, with the reason logged, when it cannot be loaded.
+  bool LoadScene(std::string_view sceneName);
+  // Uses an already built scene as the first scene (tests, tools): hooks as for LoadScene.
+  void StartWithScene(std::string sceneName);
+
+  // One frame: input, first-frame hooks, frame hooks, routines, after-frame hooks, render
+  // and audio hooks, deferred destruction.
+  void Tick(float realDeltaSeconds);
+  void SetFocus(bool hasFocus);
+  void SetPaused(bool paused);
+  // Render and audio backends; null by default.
+  std::function<void(World&)> presentHook;
+
+  RoutineClock Clock() const { return {time.gameTime, time.realTime, time.frameCount}; }
+
+ private:
+  void RunStartupHooksOnce();
+
+  TimeState time;
+  Resources resources;
+  TouchInput touch;
+  Device device;
+  std::unique_ptr<PreferenceStore> preferences;
+  std::unique_ptr<Scene> scene;
+  RoutineScheduler routines;
+  std::vector<std::function<void()>> startupHooks;
+  bool startupDone = false;
+  float listenerVolume = 1.0f;
+  World* previous = nullptr;
+};
+
+}  // namespace Engine

@@ -1,0 +1,78 @@
+#pragma once
+#include <string_view>
+
+#include "Engine/Reflect/Fields.h"
+#include "Engine/Scene/Ref.h"
+#include "Engine/Scene/Routine.h"
+
+namespace Engine {
+
+class SceneObject;
+class Scene;
+
+// Behaviour attached to a scene object, driven by the engine's hooks in this order:
+// OnCreate (once, when its object is first active), OnEnabled, OnFirstFrame (once, before its
+// first OnFrame), OnFrame and OnAfterFrame each frame, OnDisabled, OnDestroyed. Owned by its
+// object; everything else holds a Ref, which reads as absent once the component is destroyed.
+class Component {
+ public:
+  Component() = default;
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+  virtual ~Component();
+
+  virtual std::string_view TypeName() const = 0;
+  // The one description of the fields: loading, copying, the dump and the authoring tool.
+  virtual void DescribeFields(FieldVisitor&) {}
+
+  SceneObject& Object() const { return *owner; }
+  bool Enabled() const { return enabled; }
+  void SetEnabled(bool value);
+  // Enabled, on an object active in the hierarchy, and not destroyed.
+  bool IsActiveAndEnabled() const;
+  bool IsCreated() const { return created; }
+  bool HasStarted() const { return started; }
+  bool IsPendingDestroy() const { return pendingDestroy; }
+  LifeToken* Lifetime() const { return token; }
+
+  // Routines owned by this component; all stop when it is destroyed.
+  RoutineId StartRoutine(Routine routine);
+  void StopRoutine(RoutineId id);
+  void StopAllRoutines();
+  bool IsRoutineRunning(RoutineId id) const;
+
+  // Convenience lookups on the owning object.
+  template <class T>
+  T* GetComponent() const;
+
+ protected:
+  virtual void OnCreate() {}
+  virtual void OnEnabled() {}
+  virtual void OnFirstFrame() {}
+  virtual void OnFrame() {}
+  virtual void OnAfterFrame() {}
+  virtual void OnDisabled() {}
+  virtual void OnDestroyed() {}
+  virtual void OnFocusChanged(bool /*hasFocus*/) {}
+  virtual void OnPauseChanged(bool /*paused*/) {}
+
+ private:
+  friend class SceneObject;
+  friend class Scene;
+  SceneObject* owner = nullptr;
+  LifeToken* token = LifeToken::Create();
+  bool enabled = true;
+  bool created = false;
+  bool started = false;
+  bool live = false;  // receiving hooks: created, enabled, object active
+  bool pendingDestroy = false;
+  bool queuedForStart = false;
+  std::size_t liveIndex = 0;
+};
+
+}  // namespace Engine
+
+// In a component's class body: its type name for files, the registry and the dump.
+#define ENGINE_COMPONENT(Type)                                \
+  static constexpr std::string_view StaticTypeName = #Type;  \
+  std::string_view TypeName() const override { return StaticTypeName; }

@@ -1,0 +1,333 @@
+#include "Engine/Scene/Scene.h"
+
+#include <algorithm>
+
+#include "Engine/Core/Log.h"
+#include "Engine/Scene/RoutineScheduler.h"
+
+namespace Engine {
+
+// Guards the live list against compaction while hooks run (hooks may enable, disable,
+// create and destroy anything).
+struct IterationGuard {
+  explicit IterationGuard(int& c) : count(c) { ++count; }
+  ~IterationGuard() { --count; }
+  int& count;
+};
+
+Scene::Scene(std::string sceneName) : name(std::move(sceneName)) {
+  live.reserve(4096);
+  pendingStart.reserve(1024);
+  destroyObjects.reserve(256);
+  destroyComponents.reserve(256);
+}
+
+Scene::~Scene() {
+  // Tear down without hooks: the world is going away.
+  for (auto& root : roots) SetSceneRecursive(*root, nullptr);
+  roots.clear();
+}
+
+void Scene::SetSceneRecursive(SceneObject& object, Scene* owner) {
+  object.scene = owner;
+  for (auto& child : object.children) SetSceneRecursive(*child, owner);
+}
+
+SceneObject& Scene::CreateObject(std::string objectName, SceneObject* parent) {
+  auto object = std::make_unique<SceneObject>(std::move(objectName));
+  return Adopt(std::move(object), parent, false);
+}
+
+SceneObject& Scene::Adopt(std::unique_ptr<SceneObject> root, SceneObject* parent, bool keepWorldPlacement,
+                          bool runHooks) {
+  SceneObject& ref = *root;
+  Vec3 position = root->localPosition;
+  Quat rotation = root->localRotation;
+  SetSceneRecursive(ref, this);
+  if (parent && parent->scene == this) {
+    parent->AdoptChild(std::move(root), parent->children.size());
+    ref.worldDirty = false;
+    ref.MarkWorldDirty();
+    if (keepWorldPlacement) {
+      ref.SetPosition(position);
+      ref.SetRotation(rotation);
+    }
+  } else {
+    OnRootAdded(std::move(root), roots.size());
+  }
+  if (runHooks) RunActivationHooks(ref);
+  return ref;
+}
+
+void Scene::RunActivationHooks(SceneObject& object) {
+  if (object.scene == this && object.ActiveInHierarchy()) Activate(object);
+}
+
+void Scene::OnRootAdded(std::unique_ptr<SceneObject> root, std::size_t index) {
+  root->parent = nullptr;
+  root->worldDirty = false;
+  root->MarkWorldDirty();
+  index = std::min(index, roots.size());
+  roots.insert(roots.begin() + static_cast<std::ptrdiff_t>(index), std::move(root));
+}
+
+std::unique_ptr<SceneObject> Scene::OnRootRemoved(SceneObject& root) {
+  auto it = std::find_if(roots.begin(), roots.end(), [&root](const auto& p) { return p.get() == &root; });
+  if (it == roots.end()) return nullptr;
+  std::unique_ptr<SceneObject> owned = std::move(*it);
+  roots.erase(it);
+  return owned;
+}
+
+void Scene::OnComponentAttached(Component& component) {
+  if (component.owner->ActiveInHierarchy()) Refresh(component);
+}
+
+void Scene::OnEnabledChanged(Component& component) { Refresh(component); }
+
+void Scene::OnActiveChanged(SceneObject& object) {
+  if (object.ActiveInHierarchy()) Activate(object);
+  else Deactivate(object);
+}
+
+void Scene::Activate(SceneObject& object) {
+  // Indices, not iterators: hooks may add components and children as we go.
+  for (std::size_t i = 0; i < object.components.size(); ++i) Refresh(*object.components[i]);
+  for (std::size_t i = 0; i < object.children.size(); ++i) {
+    SceneObject& child = *object.children[i];
+    if (child.activeSelf && object.ActiveInHierarchy()) Activate(child);
+  }
+}
+
+void Scene::Deactivate(SceneObject& object) {
+  for (std::size_t i = 0; i < object.components.size(); ++i) Refresh(*object.components[i]);
+  for (std::size_t i = 0; i < object.children.size(); ++i) Deactivate(*object.children[i]);
+}
+
+void Scene::Refresh(Component& c) {
+  SceneObject& o = *c.owner;
+  bool active = o.scene == this && !o.pendingDestroy && !c.pendingDestroy && o.ActiveInHierarchy();
+  if (active && !c.created) {
+    c.created = true;
+    c.OnCreate();
+    active = o.scene == this && !o.pendingDestroy && !c.pendingDestroy && o.ActiveInHierarchy();
+  }
+  bool shouldLive = active && c.created && c.enabled;
+  if (shouldLive && !c.live) {
+    MakeLive(c);
+    c.OnEnabled();
+  } else if (!shouldLive && c.live) {
+    MakeNotLive(c);
+    c.OnDisabled();
+  }
+}
+
+void Scene::MakeLive(Component& c) {
+  c.live = true;
+  c.liveIndex = live.size();
+  live.push_back(&c);
+  ++liveCount;
+  if (!c.started && !c.queuedForStart) {
+    c.queuedForStart = true;
+    pendingStart.push_back(&c);
+  }
+}
+
+void Scene::MakeNotLive(Component& c) {
+  c.live = false;
+  if (c.liveIndex < live.size() && live[c.liveIndex] == &c) live[c.liveIndex] = nullptr;
+  --liveCount;
+}
+
+void Scene::CompactLive() {
+  if (iterating > 0 || live.size() == liveCount) return;
+  std::size_t out = 0;
+  for (Component* c : live) {
+    if (!c) continue;
+    c->liveIndex = out;
+    live[out++] = c;
+  }
+  live.resize(out);
+}
+
+void Scene::RunFirstFrameHooks() {
+  IterationGuard guard(iterating);
+  // Components made live by these hooks are started in the same pass.
+  for (std::size_t i = 0; i < pendingStart.size(); ++i) {
+    Component* c = pendingStart[i];
+    if (!c) continue;
+    pendingStart[i] = nullptr;
+    c->queuedForStart = false;
+    if (!c->live || c->pendingDestroy || c->started) continue;
+    c->started = true;
+    c->OnFirstFrame();
+  }
+  pendingStart.clear();
+}
+
+void Scene::RunFrameHooks() {
+  IterationGuard guard(iterating);
+  std::size_t count = live.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = live[i];
+    if (c && c->started && !c->pendingDestroy) c->OnFrame();
+  }
+}
+
+void Scene::RunAfterFrameHooks() {
+  IterationGuard guard(iterating);
+  std::size_t count = live.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = live[i];
+    if (c && c->started && !c->pendingDestroy) c->OnAfterFrame();
+  }
+}
+
+void Scene::BroadcastFocus(bool hasFocus) {
+  IterationGuard guard(iterating);
+  std::size_t count = live.size();
+  for (std::size_t i = 0; i < count; ++i)
+    if (Component* c = live[i]) c->OnFocusChanged(hasFocus);
+}
+
+void Scene::BroadcastPause(bool paused) {
+  IterationGuard guard(iterating);
+  std::size_t count = live.size();
+  for (std::size_t i = 0; i < count; ++i)
+    if (Component* c = live[i]) c->OnPauseChanged(paused);
+}
+
+void Scene::Destroy(SceneObject& object) {
+  if (object.pendingDestroy) return;
+  object.ForEachInHierarchy([](SceneObject& o) {
+    o.pendingDestroy = true;
+    for (auto& c : o.components) c->pendingDestroy = true;
+  });
+  destroyObjects.push_back(&object);
+}
+
+void Scene::Destroy(Component& component) {
+  if (component.pendingDestroy) return;
+  component.pendingDestroy = true;
+  destroyComponents.push_back(&component);
+}
+
+void Scene::RunDestroyHooks(Component& c) {
+  c.pendingDestroy = true;
+  if (c.live) {
+    MakeNotLive(c);
+    c.OnDisabled();
+  }
+  if (c.created) c.OnDestroyed();
+  if (routines) routines->StopAll(&c);
+  if (c.queuedForStart) {
+    auto it = std::find(pendingStart.begin(), pendingStart.end(), &c);
+    if (it != pendingStart.end()) *it = nullptr;
+    c.queuedForStart = false;
+  }
+  c.token->alive = false;
+}
+
+void Scene::DestroyNow(SceneObject& object) {
+  // Queued entries inside this subtree are freed with it.
+  SceneObject* root = &object;
+  auto inside = [root](const SceneObject* o) { return o == root || o->IsChildOf(*root); };
+  destroyObjects.erase(std::remove_if(destroyObjects.begin(), destroyObjects.end(), inside), destroyObjects.end());
+  destroyComponents.erase(std::remove_if(destroyComponents.begin(), destroyComponents.end(),
+                                         [&inside](Component* c) { return inside(c->owner); }),
+                          destroyComponents.end());
+  object.ForEachInHierarchy([this](SceneObject& o) {
+    o.pendingDestroy = true;
+    for (std::size_t i = 0; i < o.components.size(); ++i) RunDestroyHooks(*o.components[i]);
+  });
+  object.ForEachInHierarchy([](SceneObject& o) { o.token->alive = false; });
+  std::unique_ptr<SceneObject> owned = object.DetachFromParent();
+  // `owned` frees the subtree here.
+}
+
+void Scene::DestroyImmediate(SceneObject& object) {
+  object.pendingDestroy = true;
+  DestroyNow(object);
+}
+
+void Scene::FlushDestroyed() {
+  // Destruction hooks may destroy more; keep going until nothing is queued. An object whose
+  // ancestor is queued too goes with the ancestor. Queued pointers are checked against the
+  // remaining queue, so none is used after its object was freed.
+  while (!destroyComponents.empty() || !destroyObjects.empty()) {
+    while (!destroyComponents.empty()) {
+      Component* c = destroyComponents.back();
+      destroyComponents.pop_back();
+      SceneObject& owner = *c->owner;
+      if (owner.pendingDestroy) continue;  // its object goes as a whole
+      RunDestroyHooks(*c);
+      auto it = std::find_if(owner.components.begin(), owner.components.end(),
+                             [c](const auto& p) { return p.get() == c; });
+      if (it != owner.components.end()) owner.components.erase(it);
+    }
+    if (destroyObjects.empty()) break;
+    SceneObject* object = destroyObjects.back();
+    destroyObjects.pop_back();
+    DestroyNow(*object);
+  }
+  CompactLive();
+}
+
+void Scene::ClearForSceneLoad() {
+  for (auto& root : roots)
+    if (!root->survivesSceneLoad) Destroy(*root);
+  FlushDestroyed();
+}
+
+SceneObject* Scene::Find(std::string_view objectName, bool includeInactive) const {
+  for (const auto& root : roots) {
+    SceneObject* found = nullptr;
+    // Depth first, parents before children, skipping inactive subtrees unless asked.
+    auto search = [&](auto& self, SceneObject& o) -> void {
+      if (found || (!includeInactive && !o.activeSelf)) return;
+      if (o.name == objectName) {
+        found = &o;
+        return;
+      }
+      for (auto& child : o.children) self(self, *child);
+    };
+    search(search, *root);
+    if (found) return found;
+  }
+  return nullptr;
+}
+
+SceneObject* Scene::FindByPath(std::string_view path) const {
+  std::size_t slash = path.find('/');
+  std::string_view rootName = path.substr(0, slash);
+  for (const auto& root : roots) {
+    if (root->name != rootName) continue;
+    if (slash == std::string_view::npos) return root.get();
+    if (SceneObject* found = root->FindChild(path.substr(slash + 1))) return found;
+  }
+  return nullptr;
+}
+
+SceneObject& Scene::Instantiate(const SceneObject& original, SceneObject* parent) {
+  return FinishInstantiate(CloneHierarchy(original), parent, false, {}, {});
+}
+
+SceneObject& Scene::Instantiate(const SceneObject& original, Vec3 position, Quat rotation, SceneObject* parent) {
+  return FinishInstantiate(CloneHierarchy(original), parent, true, position, rotation);
+}
+
+SceneObject& Scene::FinishInstantiate(std::unique_ptr<SceneObject> copy, SceneObject* parent, bool hasPlacement,
+                                      Vec3 position, Quat rotation) {
+  // Placement is set before adoption so creation hooks already see it.
+  SceneObject& ref = *copy;
+  SetSceneRecursive(ref, this);
+  if (parent && parent->scene == this) parent->AdoptChild(std::move(copy), parent->children.size());
+  else OnRootAdded(std::move(copy), roots.size());
+  ref.worldDirty = false;
+  ref.MarkWorldDirty();
+  if (hasPlacement) ref.SetPositionAndRotation(position, rotation);
+  if (ref.ActiveInHierarchy()) Activate(ref);
+  return ref;
+}
+
+}  // namespace Engine
