@@ -16,7 +16,13 @@ namespace {
 
 std::string ErrnoText(int error) { return std::system_category().message(error); }
 
-std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+std::string Quoted(const std::filesystem::path& path) {
+  // Appended piece by piece: `"'" + text` trips a false -Wrestrict in GCC 12 at -O2 and up.
+  std::string quoted;
+  quoted.reserve(path.native().size() + 2);
+  quoted.append(1, '\'').append(path.native()).append(1, '\'');
+  return quoted;
+}
 
 bool WriteAll(int fd, std::string_view contents) {
   const char* data = contents.data();

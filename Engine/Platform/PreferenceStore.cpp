@@ -147,7 +147,7 @@ std::string PreferenceStore::Serialize() const {
   PreferenceJson& floatValues = document[FloatsSection] = PreferenceJson::object();
   for (const auto& [key, value] : floats) floatValues[key] = value;
   // Replace rather than throw on a key that is not valid UTF-8.
-  return document.dump(2, ' ', false, nlohmann::detail::error_handler_t::replace) + "\n";
+  return document.dump(2, ' ', false, PreferenceJson::error_handler_t::replace) + "\n";
 }
 
 void PreferenceStore::Load() {

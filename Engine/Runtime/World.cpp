@@ -4,6 +4,7 @@
 
 #include "Engine/Core/Log.h"
 #include "Engine/Platform/FilePreferenceStorage.h"
+#include "Engine/Runtime/EngineTypes.h"
 
 namespace Engine {
 
@@ -16,6 +17,7 @@ World::World(WorldOptions options) : resources(options.assetsRoot), scene(std::m
   if (!storage)
     storage = std::make_unique<FilePreferenceStorage>(options.preferencesFile.empty() ? PreferenceStore::DefaultPath()
                                                                                       : options.preferencesFile);
+  RegisterEngineTypes();
   previous = current;
   current = this;
   preferences = std::make_unique<PreferenceStore>(std::move(storage));

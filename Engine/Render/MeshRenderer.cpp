@@ -1,0 +1,52 @@
+#include "Engine/Render/MeshRenderer.h"
+
+#include "Engine/Core/Log.h"
+
+namespace Engine {
+
+void MeshRenderer::DescribeFields(FieldVisitor& v) {
+  Field(v, "mesh", mesh);
+  Field(v, "materialColor", materialColor);
+  Field(v, "transparent", transparent);
+  if (v.WantsReadOnly()) {
+    Rgba shown = DisplayColor();
+    Field(v, "DisplayColor", shown);
+  }
+}
+
+Rgba MeshRenderer::GetColor(std::string_view property) const {
+  for (std::size_t i = 0; i < blockCount; ++i)
+    if (block[i].property == property) return block[i].color;
+  return materialColor;
+}
+
+bool MeshRenderer::HasBlockColor(std::string_view property) const {
+  for (std::size_t i = 0; i < blockCount; ++i)
+    if (block[i].property == property) return true;
+  return false;
+}
+
+void MeshRenderer::SetBlockColor(std::string_view property, Rgba color) {
+  for (std::size_t i = 0; i < blockCount; ++i)
+    if (block[i].property == property) {
+      block[i].color = color;
+      return;
+    }
+  if (blockCount == block.size()) {
+    Log::Warning("A renderer's property block is full; colour ignored.", this);
+    return;
+  }
+  block[blockCount].property.assign(property);
+  block[blockCount].color = color;
+  ++blockCount;
+}
+
+void MeshRenderer::ClearPropertyBlock() { blockCount = 0; }
+
+Rgba MeshRenderer::DisplayColor() const {
+  if (HasBlockColor("_BaseColor")) return GetColor("_BaseColor");
+  if (HasBlockColor("_Color")) return GetColor("_Color");
+  return materialColor;
+}
+
+}  // namespace Engine

@@ -1,0 +1,42 @@
+#pragma once
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "Engine/Math/Rgba.h"
+#include "Engine/Scene/Component.h"
+
+namespace Engine {
+
+// Draws a named mesh with a shared material colour. A per-renderer property block overrides
+// colours by shader property name ("_BaseColor", "_Color") without touching the material.
+class MeshRenderer : public Component {
+ public:
+  ENGINE_COMPONENT(MeshRenderer)
+  static constexpr std::size_t MaximumBlockColours = 4;
+
+  std::string mesh = "Cube";  // Cube, Sphere, Cylinder, Capsule, Plane, Quad, or a mesh asset path
+  Rgba materialColor = Rgba::White();
+  bool transparent = false;
+
+  void DescribeFields(FieldVisitor& v) override;
+
+  // The block's colour for `property`, else the material's colour.
+  Rgba GetColor(std::string_view property) const;
+  bool HasBlockColor(std::string_view property) const;
+  // Ignored (one warning) once the block holds MaximumBlockColours other properties.
+  void SetBlockColor(std::string_view property, Rgba color);
+  void ClearPropertyBlock();
+  // The colour the renderer shows: "_BaseColor" from the block, then "_Color", else the material.
+  Rgba DisplayColor() const;
+
+ private:
+  struct Entry {
+    std::string property;
+    Rgba color;
+  };
+  std::array<Entry, MaximumBlockColours> block;
+  std::size_t blockCount = 0;
+};
+
+}  // namespace Engine

@@ -1,0 +1,38 @@
+#include "Engine/Render/TrailRenderer.h"
+
+#include "Engine/Runtime/World.h"
+
+namespace Engine {
+
+void TrailRenderer::DescribeFields(FieldVisitor& v) {
+  Field(v, "time", time, Min(0));
+  Field(v, "startWidth", startWidth, Min(0));
+  Field(v, "endWidth", endWidth, Min(0));
+  Field(v, "startColor", startColor);
+  Field(v, "endColor", endColor);
+  Field(v, "emitting", emitting);
+  ReadOnly(v, "PointCount", static_cast<int>(count));
+}
+
+void TrailRenderer::Clear() {
+  first = 0;
+  count = 0;
+  ++clears;
+}
+
+void TrailRenderer::OnAfterFrame() {
+  double now = World::Current().GetTime().gameTime;
+  while (count > 0 && now - points[first].bornAt > time) {
+    first = (first + 1) % Capacity;
+    --count;
+  }
+  if (!emitting) return;
+  if (count == Capacity) {
+    first = (first + 1) % Capacity;
+    --count;
+  }
+  points[(first + count) % Capacity] = {Object().Position(), now};
+  ++count;
+}
+
+}  // namespace Engine

@@ -1,0 +1,45 @@
+#pragma once
+#include <array>
+
+#include "Engine/Math/Rgba.h"
+#include "Engine/Math/Vec3.h"
+#include "Engine/Scene/Component.h"
+
+namespace Engine {
+
+// A ribbon behind a moving object: points are recorded after each frame while emitting and
+// fade out after `time` seconds. Fixed capacity, so a flying projectile allocates nothing.
+class TrailRenderer : public Component {
+ public:
+  ENGINE_COMPONENT(TrailRenderer)
+  static constexpr std::size_t Capacity = 64;
+
+  float time = 0.25f;
+  float startWidth = 0.1f;
+  float endWidth = 0.0f;
+  Rgba startColor = Rgba::White();
+  Rgba endColor = Rgba::Clear();
+  bool emitting = true;
+
+  void DescribeFields(FieldVisitor& v) override;
+  void Clear();
+  std::size_t PointCount() const { return count; }
+  Vec3 Point(std::size_t index) const { return points[(first + index) % Capacity].position; }
+  int ClearCount() const { return clears; }
+
+ protected:
+  void OnAfterFrame() override;
+  void OnEnabled() override { Clear(); }
+
+ private:
+  struct TrailPoint {
+    Vec3 position;
+    double bornAt = 0.0;
+  };
+  std::array<TrailPoint, Capacity> points{};
+  std::size_t first = 0;
+  std::size_t count = 0;
+  int clears = 0;
+};
+
+}  // namespace Engine

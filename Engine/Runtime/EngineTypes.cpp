@@ -1,0 +1,17 @@
+#include "Engine/Runtime/EngineTypes.h"
+
+#include "Engine/Render/MeshRenderer.h"
+#include "Engine/Render/TrailRenderer.h"
+#include "Engine/Scene/ComponentRegistry.h"
+#include "Engine/UI/EventDispatcher.h"
+
+namespace Engine {
+
+void RegisterEngineTypes() {
+  ComponentRegistry::Register<MeshRenderer>();
+  ComponentRegistry::Register<TrailRenderer>();
+  ComponentRegistry::Register<EventDispatcher>();
+  ComponentRegistry::Register<TouchInputModule>();
+}
+
+}  // namespace Engine

@@ -1,0 +1,43 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "Engine/Core/Log.h"
+#include "Engine/Platform/MemoryPreferenceStorage.h"
+#include "Engine/Runtime/World.h"
+
+namespace TestSupport {
+
+// A world for one test: preferences in memory, a chosen resource root, log captured.
+struct TestWorld {
+  explicit TestWorld(std::filesystem::path assets = {}, std::string sceneName = "TestScene")
+      : world(MakeOptions(std::move(assets))) {
+    world.StartWithScene(std::move(sceneName));
+  }
+  static Engine::WorldOptions MakeOptions(std::filesystem::path assets) {
+    Engine::WorldOptions options;
+    options.assetsRoot = std::move(assets);
+    options.preferenceStorage = std::make_unique<Engine::MemoryPreferenceStorage>();
+    return options;
+  }
+  Engine::Scene& GetScene() { return world.GetScene(); }
+  // Runs `count` frames of `dt` seconds.
+  void Frames(int count, float dt = 1.0f / 60.0f) {
+    for (int i = 0; i < count; ++i) world.Tick(dt);
+  }
+
+  Engine::LogCapture log;
+  Engine::World world;
+};
+
+// A fresh folder under the system temp folder, removed with this object.
+struct TempFolder {
+  TempFolder();
+  ~TempFolder();
+  // Writes `contents` at `relative` (parents created) and returns the full path.
+  std::filesystem::path Write(const std::string& relative, const std::string& contents) const;
+  std::filesystem::path path;
+};
+
+}  // namespace TestSupport
