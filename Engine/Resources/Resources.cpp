@@ -1,6 +1,7 @@
 #include "Engine/Resources/Resources.h"
 
 #include <algorithm>
+#include <cmath>
 #include <system_error>
 
 #include "Engine/Core/Log.h"
@@ -308,6 +309,12 @@ bool HierarchyReader::Read(const Json& objects, std::vector<std::unique_ptr<Scen
 }
 
 namespace {
+// Angles as a designer would type them: float noise from the quaternion round trip removed.
+Json AngleJson(float degrees) {
+  float rounded = std::round(degrees * 10000.0f) / 10000.0f;
+  return FloatToJson(rounded == 0.0f ? 0.0f : rounded);
+}
+
 Json WriteObject(const SceneObject& o, RefCodec& codec) {
   Json j;
   j["name"] = o.Name();
@@ -317,7 +324,8 @@ Json WriteObject(const SceneObject& o, RefCodec& codec) {
   Vec3 p = o.LocalPosition();
   if (p != Vec3::Zero()) j["position"] = {FloatToJson(p.x), FloatToJson(p.y), FloatToJson(p.z)};
   Vec3 e = o.LocalEulerAngles();
-  if (e != Vec3::Zero()) j["rotation"] = {FloatToJson(e.x), FloatToJson(e.y), FloatToJson(e.z)};
+  Json angles = {AngleJson(e.x), AngleJson(e.y), AngleJson(e.z)};
+  if (angles != Json{0.0, 0.0, 0.0}) j["rotation"] = std::move(angles);
   Vec3 s = o.LocalScale();
   if (s != Vec3::One()) j["scale"] = {FloatToJson(s.x), FloatToJson(s.y), FloatToJson(s.z)};
   if (!o.Components().empty()) {
@@ -345,6 +353,7 @@ Json WriteObject(const SceneObject& o, RefCodec& codec) {
 
 Json WriteHierarchy(const SceneObject& root, Resources* resources) {
   PathRefCodec codec(resources);
+  codec.SetWritingRoot(&root);
   return WriteObject(root, codec);
 }
 
@@ -356,7 +365,8 @@ PathRefCodec::PathRefCodec(Resources* res, const std::vector<std::unique_ptr<Sce
 Json PathRefCodec::EncodeObjectRef(const ObjectRefSlot& slot) {
   SceneObject* object = slot.TargetObject();
   if (!object) return nullptr;
-  if (!object->OwnerScene() && resources) {
+  bool insideWritten = writingRoot && (object == writingRoot || object->IsChildOf(*writingRoot));
+  if (!object->OwnerScene() && resources && !insideWritten) {
     // A template original is named by its resource path; a part of one by path inside it.
     SceneObject& top = object->Root();
     std::string templatePath = resources->TemplatePathOf(&top);

@@ -95,6 +95,8 @@ bool LoadSettingsFromJson(SettingsAsset& asset, const Json& json, const std::str
 class PathRefCodec final : public RefCodec {
  public:
   PathRefCodec(Resources* resources, const std::vector<std::unique_ptr<SceneObject>>* roots = nullptr);
+  // While a hierarchy is written to a file, references into it stay plain paths.
+  void SetWritingRoot(const SceneObject* root) { writingRoot = root; }
   Json EncodeObjectRef(const ObjectRefSlot& slot) override;
   bool DecodeObjectRef(const Json& value, ObjectRefSlot& slot, std::string& error) override;
   bool DecodeAssetRef(const Json& value, AssetRefSlot& slot, std::string& error) override;
@@ -102,6 +104,7 @@ class PathRefCodec final : public RefCodec {
  private:
   Resources* resources;
   const std::vector<std::unique_ptr<SceneObject>>* roots;
+  const SceneObject* writingRoot = nullptr;
 };
 
 }  // namespace Engine

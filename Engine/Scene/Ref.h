@@ -14,9 +14,8 @@ struct LifeToken {
   static void Retain(LifeToken* t) {
     if (t) ++t->holders;
   }
-  static void Release(LifeToken* t) {
-    if (t && --t->holders == 0) delete t;
-  }
+  // Out of line: GCC's use-after-free check cannot see that two holders share one count.
+  static void Release(LifeToken* t);
 };
 
 // A weak reference to a scene object or component (or an interface a component implements).

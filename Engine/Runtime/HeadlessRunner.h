@@ -1,0 +1,41 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+class World;
+
+// The automation interface: tests, tools and the browser tests drive the game through it.
+struct HeadlessOptions {
+  std::filesystem::path assets;
+  std::filesystem::path preferences;
+  std::filesystem::path script;
+  std::filesystem::path dump;
+  std::optional<std::uint64_t> seed;
+  int screenWidth = 1920;
+  int screenHeight = 1080;
+  double frameSeconds = 1.0 / 60.0;
+  std::optional<long long> frames;
+  std::string scene = "DefencePrototype";
+};
+
+// Exit codes of a headless run.
+enum HeadlessExit : int { ExitOk = 0, ExitSceneFailed = 1, ExitBadInput = 2, ExitUnsupported = 3 };
+
+// Reads the options after the program name ("--headless" itself is accepted and ignored).
+bool ParseHeadlessOptions(const std::vector<std::string>& args, HeadlessOptions& out, std::string& error);
+std::string HeadlessUsage();
+
+// Installs the game into a world (component types, start-up hook) before the scene loads.
+using GameInstaller = std::function<void(World&)>;
+// Loads the scene, runs the start-up hook, then frames with the script's input until the
+// script ends or the frame limit is reached. Errors go to `errors`.
+int RunHeadless(const HeadlessOptions& options, const GameInstaller& install, std::ostream& errors);
+
+}  // namespace Engine

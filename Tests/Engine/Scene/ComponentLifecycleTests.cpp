@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Engine/Scene/ComponentRegistry.h"
+#include "Support/TestWorld.h"
+
+using namespace Engine;
+
+namespace {
+
+std::vector<std::string> calls;
+
+// Records every hook as "name:hook".
+class Recorder : public Component {
+ public:
+  ENGINE_COMPONENT(Recorder)
+  std::string label = "r";
+  bool disableOnFrame = false;
+  bool destroyObjectOnFrame = false;
+
+ protected:
+  void OnCreate() override { calls.push_back(label + ":create"); }
+  void OnEnabled() override { calls.push_back(label + ":enable"); }
+  void OnFirstFrame() override { calls.push_back(label + ":first"); }
+  void OnFrame() override {
+    calls.push_back(label + ":frame");
+    if (disableOnFrame) SetEnabled(false);
+    if (destroyObjectOnFrame) World::Current().GetScene().Destroy(Object());
+  }
+  void OnAfterFrame() override { calls.push_back(label + ":after"); }
+  void OnDisabled() override { calls.push_back(label + ":disable"); }
+  void OnDestroyed() override { calls.push_back(label + ":destroy"); }
+  void OnFocusChanged(bool focus) override { calls.push_back(label + (focus ? ":focus" : ":blur")); }
+};
+
+Recorder* AddRecorder(SceneObject& o, std::string label) {
+  auto* r = o.AddComponent<Recorder>();
+  r->label = std::move(label);
+  return r;
+}
+
+struct Lifecycle : ::testing::Test {
+  void SetUp() override { calls.clear(); }
+  TestSupport::TestWorld w;
+};
+
+}  // namespace
+
+TEST_F(Lifecycle, HooksRunInEngineOrderAcrossFrames) {
+  SceneObject& o = w.GetScene().CreateObject("A");
+  // The label is set after OnCreate/OnEnabled ran with the default label.
+  AddRecorder(o, "a");
+  w.Frames(2);
+  EXPECT_EQ(calls, (std::vector<std::string>{"r:create", "r:enable", "a:first", "a:frame", "a:after", "a:frame",
+                                             "a:after"}));
+}
+
+TEST_F(Lifecycle, InactiveObjectDefersCreationUntilActivated) {
+  SceneObject& o = w.GetScene().CreateObject("A");
+  o.SetActive(false);
+  auto* r = AddRecorder(o, "a");
+  w.Frames(1);
+  EXPECT_TRUE(calls.empty());
+  EXPECT_FALSE(r->IsCreated());
+  o.SetActive(true);
+  w.Frames(1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"a:create", "a:enable", "a:first", "a:frame", "a:after"}));
+}
+
+TEST_F(Lifecycle, DisabledComponentIsCreatedButGetsNoFrames) {
+  SceneObject& o = w.GetScene().CreateObject("A");
+  o.SetActive(false);
+  auto* r = AddRecorder(o, "a");
+  r->SetEnabled(false);
+  o.SetActive(true);
+  w.Frames(1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"a:create"}));
+  r->SetEnabled(true);
+  w.Frames(1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"a:create", "a:enable", "a:first", "a:frame", "a:after"}));
+}
+
+TEST_F(Lifecycle, DeactivatingParentDisablesChildrenAndFirstFrameRunsOnce) {
+  SceneObject& parent = w.GetScene().CreateObject("P");
+  SceneObject& child = w.GetScene().CreateObject("C", &parent);
+  auto* r = AddRecorder(child, "c");
+  w.Frames(1);
+  calls.clear();
+  parent.SetActive(false);
+  EXPECT_FALSE(r->IsActiveAndEnabled());
+  w.Frames(1);
+  parent.SetActive(true);
+  w.Frames(1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"c:disable", "c:enable", "c:frame", "c:after"}));
+}
+
+TEST_F(Lifecycle, DestructionIsDeferredToTheEndOfTheFrame) {
+  SceneObject& o = w.GetScene().CreateObject("A");
+  auto* r = AddRecorder(o, "a");
+  SceneObject& other = w.GetScene().CreateObject("B");
+  AddRecorder(other, "b");
+  Ref<Recorder> ref(r);
+  Ref<SceneObject> objectRef(&o);
+  w.Frames(1);
+  calls.clear();
+  r->destroyObjectOnFrame = true;
+  w.Frames(1);
+  // "a" is destroyed during its frame hook: later hooks skip it, "b" runs, and the
+  // destruction hooks come at the end of the frame.
+  EXPECT_EQ(calls, (std::vector<std::string>{"a:frame", "b:frame", "b:after", "a:disable", "a:destroy"}));
+  EXPECT_FALSE(ref);
+  EXPECT_FALSE(objectRef);
+  EXPECT_EQ(w.GetScene().Find("A"), nullptr);
+  EXPECT_EQ(w.GetScene().Roots().size(), 1u);
+}
+
+TEST_F(Lifecycle, ReferencesStayValidUntilDestroyedAndReadAbsentAfter) {
+  SceneObject& parent = w.GetScene().CreateObject("P");
+  SceneObject& child = w.GetScene().CreateObject("C", &parent);
+  Ref<SceneObject> childRef(&child);
+  Ref<Recorder> componentRef(AddRecorder(child, "c"));
+  w.GetScene().Destroy(parent);
+  EXPECT_TRUE(childRef) << "still there until the frame ends";
+  w.Frames(1);
+  EXPECT_FALSE(childRef);
+  EXPECT_FALSE(componentRef);
+  EXPECT_EQ(componentRef.Get(), nullptr);
+  Ref<Recorder> copy = componentRef;
+  EXPECT_FALSE(copy);
+}
+
+TEST_F(Lifecycle, DestroyingOneComponentKeepsTheObject) {
+  SceneObject& o = w.GetScene().CreateObject("A");
+  auto* a = AddRecorder(o, "a");
+  AddRecorder(o, "b");
+  Ref<Recorder> aRef(a);
+  w.GetScene().Destroy(*a);
+  w.Frames(1);
+  EXPECT_FALSE(aRef);
+  ASSERT_NE(o.GetComponent<Recorder>(), nullptr);
+  EXPECT_EQ(o.GetComponent<Recorder>()->label, "b");
+}
+
+namespace {
+struct Spawner : Component {
+  ENGINE_COMPONENT(Spawner)
+  bool done = false;
+  void OnFrame() override {
+    if (done) return;
+    done = true;
+    AddRecorder(World::Current().GetScene().CreateObject("N"), "n");
+  }
+};
+}  // namespace
+
+TEST_F(Lifecycle, ComponentAddedDuringFrameStartsNextFrame) {
+  w.GetScene().CreateObject("S").AddComponent<Spawner>();
+  w.Frames(1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"r:create", "r:enable"}));
+  w.Frames(1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"r:create", "r:enable", "n:first", "n:frame", "n:after"}));
+}
+
+TEST_F(Lifecycle, FocusReachesLiveComponents) {
+  AddRecorder(w.GetScene().CreateObject("A"), "a");
+  calls.clear();
+  w.world.SetFocus(false);
+  w.world.SetFocus(true);
+  EXPECT_EQ(calls, (std::vector<std::string>{"a:blur", "a:focus"}));
+}
+
+TEST(StartupHook, RunsAfterCreationAndEnableHooksBeforeAnyFirstFrame) {
+  calls.clear();
+  TestSupport::TempFolder assets;
+  ComponentRegistry::Register<Recorder>();
+  assets.Write("Scenes/Start.json", R"({"name": "Start", "objects": [
+      {"name": "A", "components": [{"type": "Recorder", "fields": {}}]},
+      {"name": "B", "components": [{"type": "Recorder"}], "children": [{"name": "C", "components": [{"type": "Recorder"}]}]}
+    ]})");
+  World world(TestSupport::TestWorld::MakeOptions(assets.path));
+  world.AddStartupHook([&] {
+    calls.push_back("startup");
+    EXPECT_EQ(world.GetScene().Name(), "Start");
+  });
+  ASSERT_TRUE(world.LoadScene("Start"));
+  world.Tick(0.016f);
+  // A second scene load does not run the hook again.
+  ASSERT_TRUE(world.LoadScene("Start"));
+  std::vector<std::string> expected{"r:create", "r:enable", "r:create", "r:enable", "r:create", "r:enable",
+                                    "startup",  "r:first",  "r:first",  "r:first",  "r:frame",  "r:frame",
+                                    "r:frame",  "r:after",  "r:after",  "r:after"};
+  calls.resize(expected.size());
+  EXPECT_EQ(calls, expected);
+}
+
+TEST(SceneLoad, ObjectsMarkedToSurviveStay) {
+  TestSupport::TempFolder assets;
+  assets.Write("Scenes/One.json", R"({"name": "One", "objects": [{"name": "Keep"}, {"name": "Drop"}]})");
+  World world(TestSupport::TestWorld::MakeOptions(assets.path));
+  LogCapture log;
+  ASSERT_TRUE(world.LoadScene("One"));
+  world.GetScene().Find("Keep")->MarkSurviveSceneLoad();
+  ASSERT_TRUE(world.LoadScene("One"));
+  std::vector<std::string> names;
+  for (const auto& r : world.GetScene().Roots()) names.push_back(r->Name());
+  EXPECT_EQ(names, (std::vector<std::string>{"Keep", "Keep", "Drop"}));
+  EXPECT_FALSE(world.LoadScene("Missing"));
+  EXPECT_EQ(log.Count(LogLevel::Error, "Scenes/Missing.json: scene not found"), 1);
+}

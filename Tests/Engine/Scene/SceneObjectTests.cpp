@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Engine/Core/Time.h"
+#include "Support/TestWorld.h"
+
+using namespace Engine;
+
+namespace {
+
+struct Marker : Component {
+  ENGINE_COMPONENT(Marker)
+  int id = 0;
+};
+
+void ExpectNear(Vec3 a, Vec3 b) {
+  EXPECT_NEAR(a.x, b.x, 1e-4f);
+  EXPECT_NEAR(a.y, b.y, 1e-4f);
+  EXPECT_NEAR(a.z, b.z, 1e-4f);
+}
+
+std::vector<int> Ids(const std::vector<Marker*>& ms) {
+  std::vector<int> ids;
+  for (auto* m : ms) ids.push_back(m->id);
+  return ids;
+}
+
+}  // namespace
+
+// Tree:  R1(1) -> A(2) -> A1(3)      R2(5, inactive) -> B(6)
+//              -> Z(4, inactive)
+struct SceneQueries : ::testing::Test {
+  void SetUp() override {
+    Scene& s = w.GetScene();
+    auto mark = [](SceneObject& o, int id) { o.AddComponent<Marker>()->id = id; };
+    SceneObject& r1 = s.CreateObject("R1");
+    SceneObject& a = s.CreateObject("A", &r1);
+    SceneObject& a1 = s.CreateObject("A1", &a);
+    SceneObject& z = s.CreateObject("Z", &r1);
+    SceneObject& r2 = s.CreateObject("R2");
+    SceneObject& b = s.CreateObject("B", &r2);
+    mark(r1, 1), mark(a, 2), mark(a1, 3), mark(z, 4), mark(r2, 5), mark(b, 6);
+    z.SetActive(false);
+    r2.SetActive(false);
+  }
+  TestSupport::TestWorld w;
+};
+
+TEST_F(SceneQueries, ActiveOnlyAgainstIncludingInactiveInHierarchyOrder) {
+  std::vector<Marker*> active, all;
+  w.GetScene().FindComponents<Marker>(active);
+  w.GetScene().FindComponents<Marker>(all, true);
+  EXPECT_EQ(Ids(active), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(Ids(all), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(w.GetScene().FindComponent<Marker>()->id, 1);
+}
+
+TEST_F(SceneQueries, FindByNameSkipsInactiveUnlessAsked) {
+  EXPECT_NE(w.GetScene().Find("A1"), nullptr);
+  EXPECT_EQ(w.GetScene().Find("B"), nullptr);
+  EXPECT_EQ(w.GetScene().Find("Z"), nullptr);
+  ASSERT_NE(w.GetScene().Find("B", true), nullptr);
+  EXPECT_EQ(w.GetScene().Find("B", true)->Path(), "R2/B");
+  EXPECT_EQ(w.GetScene().FindByPath("R1/A/A1")->Name(), "A1");
+  EXPECT_EQ(w.GetScene().FindByPath("R1/Z")->Name(), "Z");
+  EXPECT_EQ(w.GetScene().FindByPath("R1/Nope"), nullptr);
+}
+
+TEST_F(SceneQueries, ActiveInHierarchyFollowsAncestors) {
+  SceneObject* b = w.GetScene().Find("B", true);
+  EXPECT_TRUE(b->ActiveSelf());
+  EXPECT_FALSE(b->ActiveInHierarchy());
+  w.GetScene().Find("R2", true)->SetActive(true);
+  EXPECT_TRUE(b->ActiveInHierarchy());
+  std::vector<Marker*> inChildren;
+  w.GetScene().Find("R1")->GetComponentsInChildren<Marker>(inChildren);
+  EXPECT_EQ(Ids(inChildren), (std::vector<int>{1, 2, 3}));
+}
+
+TEST(SceneObject, WorldPlacementComposesParentRotationScaleAndPosition) {
+  TestSupport::TestWorld w;
+  SceneObject& parent = w.GetScene().CreateObject("P");
+  parent.SetPosition({10, 0, 0});
+  parent.SetRotation(Quat::Euler(0, 90, 0));  // forward turns to +X
+  parent.SetLocalScale({2, 2, 2});
+  SceneObject& child = w.GetScene().CreateObject("C", &parent);
+  child.SetLocalPosition({0, 0, 1});
+  // Sketch: the child sits 1 forward of the parent, scaled by 2, forward being +X.
+  ExpectNear(child.Position(), {12, 0, 0});
+  ExpectNear(child.Forward(), {1, 0, 0});
+  ExpectNear(child.LossyScale(), {2, 2, 2});
+  ExpectNear(parent.InverseTransformPoint(child.Position()), {0, 0, 1});
+  parent.SetPosition({0, 5, 0});
+  ExpectNear(child.Position(), {2, 5, 0});
+}
+
+TEST(SceneObject, ReparentingKeepsWorldOrLocalPlacement) {
+  TestSupport::TestWorld w;
+  SceneObject& a = w.GetScene().CreateObject("A");
+  a.SetPosition({5, 0, 0});
+  SceneObject& b = w.GetScene().CreateObject("B");
+  b.SetPosition({1, 2, 3});
+  b.SetParent(&a, true);
+  ExpectNear(b.Position(), {1, 2, 3});
+  ExpectNear(b.LocalPosition(), {-4, 2, 3});
+  b.SetParent(nullptr, false);
+  ExpectNear(b.Position(), {-4, 2, 3});
+  EXPECT_EQ(w.GetScene().Roots().back().get(), &b);
+  // Order of children is kept; a cycle is refused.
+  SceneObject& c = w.GetScene().CreateObject("C", &a);
+  b.SetParent(&a);
+  EXPECT_EQ(a.Child(0), &c);
+  EXPECT_EQ(a.Child(1), &b);
+  a.SetParent(&b);
+  EXPECT_EQ(a.Parent(), nullptr);
+  EXPECT_EQ(w.log.Count(LogLevel::Error), 1);
+}
+
+TEST(SceneObject, DeactivatingByReparentingUnderInactiveParent) {
+  TestSupport::TestWorld w;
+  SceneObject& off = w.GetScene().CreateObject("Off");
+  off.SetActive(false);
+  SceneObject& o = w.GetScene().CreateObject("O");
+  auto* m = o.AddComponent<Marker>();
+  w.Frames(1);
+  EXPECT_TRUE(m->IsActiveAndEnabled());
+  o.SetParent(&off);
+  EXPECT_FALSE(m->IsActiveAndEnabled());
+}
+
+namespace {
+struct Waiter : Component {
+  ENGINE_COMPONENT(Waiter)
+  std::vector<std::string> steps;
+  Routine Inner() {
+    steps.push_back("inner-start");
+    co_await WaitSeconds{1.0f};
+    steps.push_back("inner-end");
+  }
+  Routine Outer() {
+    steps.push_back("outer-start");
+    co_await Inner();
+    steps.push_back("outer-after-inner");
+    co_await WaitRealSeconds{0.5f};
+    steps.push_back("outer-end");
+  }
+};
+}  // namespace
+
+TEST(ComponentRoutines, GameTimeWaitsHoldAtTimeScaleZeroAndRealTimeRuns) {
+  TestSupport::TestWorld w;
+  auto* c = w.GetScene().CreateObject("W").AddComponent<Waiter>();
+  RoutineId id = c->StartRoutine(c->Outer());
+  EXPECT_EQ(c->steps, (std::vector<std::string>{"outer-start", "inner-start"}));
+  Time::SetTimeScale(0.0f);
+  w.Frames(120, 0.1f);
+  EXPECT_EQ(c->steps.size(), 2u) << "game time is frozen";
+  Time::SetTimeScale(1.0f);
+  w.Frames(11, 0.1f);
+  EXPECT_EQ(c->steps.back(), "outer-after-inner");
+  Time::SetTimeScale(0.0f);
+  w.Frames(6, 0.1f);
+  EXPECT_EQ(c->steps.back(), "outer-end") << "real-time waits run while paused";
+  EXPECT_FALSE(c->IsRoutineRunning(id));
+}
+
+TEST(ComponentRoutines, StopAndDestructionEndRoutines) {
+  TestSupport::TestWorld w;
+  SceneObject& o = w.GetScene().CreateObject("W");
+  auto* c = o.AddComponent<Waiter>();
+  RoutineId first = c->StartRoutine(c->Outer());
+  c->StopRoutine(first);
+  w.Frames(100, 0.1f);
+  EXPECT_EQ(c->steps.size(), 2u);
+  RoutineId second = c->StartRoutine(c->Outer());
+  EXPECT_TRUE(c->IsRoutineRunning(second));
+  w.GetScene().Destroy(o);
+  w.Frames(1);
+  EXPECT_FALSE(w.world.GetRoutines().IsRunning(second));
+  EXPECT_EQ(w.world.GetRoutines().Count(), 0u);
+}
+
+TEST(Time, FrameTimeIsCappedAndScaled) {
+  TestSupport::TestWorld w;
+  w.world.Tick(2.0f);
+  EXPECT_FLOAT_EQ(Time::DeltaTime(), 1.0f / 3.0f);
+  EXPECT_FLOAT_EQ(Time::RealDeltaTime(), 2.0f);
+  Time::SetTimeScale(0.5f);
+  w.world.Tick(0.1f);
+  EXPECT_FLOAT_EQ(Time::DeltaTime(), 0.05f);
+  EXPECT_NEAR(Time::GameTime(), 1.0f / 3.0f + 0.05f, 1e-6f);
+  EXPECT_NEAR(Time::RealTime(), 2.1f, 1e-6f);
+  EXPECT_EQ(Time::FrameCount(), 2u);
+}
