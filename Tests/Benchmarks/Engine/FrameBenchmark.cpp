@@ -1,0 +1,89 @@
+#include <benchmark/benchmark.h>
+
+#include "Engine/Math/MathUtil.h"
+#include "Engine/Platform/MemoryPreferenceStorage.h"
+#include "Engine/Render/MeshRenderer.h"
+#include "Engine/Runtime/World.h"
+#include "Support/AllocationCounter.h"
+
+using namespace Engine;
+
+namespace {
+
+// Typical per-frame work: move, turn, read another object's placement.
+struct Mover : Component {
+  ENGINE_COMPONENT(Mover)
+  float speed = 1.0f;
+  void OnFrame() override {
+    SceneObject& o = Object();
+    o.SetLocalPosition(o.LocalPosition() + Vec3{0, 0, speed * Time::DeltaTime()});
+  }
+};
+
+struct Spinner : Component {
+  ENGINE_COMPONENT(Spinner)
+  void OnFrame() override { Object().SetLocalRotation(Object().LocalRotation() * Quat::Euler(0, 1, 0)); }
+};
+
+struct Watcher : Component {
+  ENGINE_COMPONENT(Watcher)
+  Ref<SceneObject> target;
+  float distance = 0.0f;
+  void OnAfterFrame() override {
+    if (SceneObject* t = target.Get()) distance = Distance(t->Position(), Object().Position());
+  }
+};
+
+struct Ticker : Component {
+  ENGINE_COMPONENT(Ticker)
+  int frames = 0;
+  Routine Count() {
+    for (;;) {
+      ++frames;
+      co_await WaitFrame{};
+    }
+  }
+  void OnFirstFrame() override { StartRoutine(Count()); }
+};
+
+// 500 active objects (100 roots with four children each) carrying 2,000 components.
+void BuildScene(Scene& scene) {
+  for (int r = 0; r < 100; ++r) {
+    SceneObject& root = scene.CreateObject("Unit");
+    root.AddComponent<Mover>();
+    root.AddComponent<Spinner>();
+    root.AddComponent<MeshRenderer>();
+    root.AddComponent<Ticker>();
+    for (int c = 0; c < 4; ++c) {
+      SceneObject& child = scene.CreateObject("Part", &root);
+      child.SetLocalPosition({0, 1, static_cast<float>(c)});
+      child.AddComponent<MeshRenderer>();
+      child.AddComponent<Spinner>();
+      child.AddComponent<Watcher>()->target = Ref<SceneObject>(&root);
+      child.AddComponent<Mover>()->speed = 0.0f;
+    }
+  }
+}
+
+void WorldFrame(benchmark::State& state) {
+  WorldOptions options;
+  options.preferenceStorage = std::make_unique<MemoryPreferenceStorage>();
+  World world(std::move(options));
+  world.StartWithScene("Benchmark");
+  BuildScene(world.GetScene());
+  for (int i = 0; i < 3; ++i) world.Tick(1.0f / 60.0f);  // first-frame hooks and routine starts
+  std::uint64_t frames = 0;
+  std::uint64_t before = TestSupport::AllocationCount();
+  for (auto _ : state) {
+    world.Tick(1.0f / 60.0f);
+    ++frames;
+  }
+  std::uint64_t allocations = TestSupport::AllocationCount() - before;
+  state.counters["objects"] = 500;
+  state.counters["components"] = static_cast<double>(world.GetScene().LiveComponentCount());
+  state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
+}
+
+}  // namespace
+
+BENCHMARK(WorldFrame)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs every test twice: an optimised build and a
+# build with AddressSanitizer and UndefinedBehaviorSanitizer. The benchmarks run briefly too,
+# so they cannot rot.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+. "$root/Tools/setup/packages.sh"
+harrowmark_install_packages
+jobs="$(nproc)"
+
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build "$root/build" -j "$jobs"
+(cd "$root/build" && ctest --output-on-failure -j "$jobs")
+
+for bench in harrowmark-bench harrowmark-physics-bench; do
+  if [ -x "$root/build/bin/$bench" ]; then
+    "$root/build/bin/$bench" --benchmark_min_time=0.01 > "$root/build/$bench.txt"
+    echo "$bench ran: $(grep -c . "$root/build/$bench.txt") lines in build/$bench.txt"
+  fi
+done
+
+cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHARROWMARK_SANITIZE=ON \
+  -DHARROWMARK_BENCHMARKS=OFF
+cmake --build "$root/build-sanitize" -j "$jobs"
+(cd "$root/build-sanitize" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --output-on-failure -j "$jobs")
