@@ -127,6 +127,7 @@ struct IsAssetRef<std::shared_ptr<const T>> : std::true_type {
 // Defined in the scene code: these need the full component and object types.
 SceneObject* ObjectOf(const Component* component);
 Component* FirstComponentMatching(SceneObject* object, Component* (*accept)(Component*));
+LifeToken* ObjectLifetime(SceneObject* object);
 std::string_view ComponentTypeName(const Component* component);
 
 template <class T>
@@ -152,7 +153,7 @@ class TypedObjectRefSlot final : public ObjectRefSlot {
   bool AssignObject(SceneObject* object) override {
     if (!object) { ref.Reset(); return true; }
     if constexpr (std::is_same_v<T, SceneObject>) {
-      ref = Ref<T>(object);
+      ref = Ref<T>(object, ObjectLifetime(object));
       return true;
     } else {
       Component* c = FirstComponentMatching(object, &Accept);

@@ -30,6 +30,8 @@ class JsonFieldReader final : public FieldVisitor {
  public:
   // `file` names the source in messages; `prefix` is prepended to field paths ("components[2].").
   JsonFieldReader(const Json& root, std::string file, RefCodec* codec, std::string prefix = {});
+  // It reads from `root` while visiting: a temporary would be gone by then.
+  JsonFieldReader(const Json&& root, std::string file, RefCodec* codec, std::string prefix = {}) = delete;
 
   bool Failed() const { return !errors.empty(); }
   const std::vector<std::string>& Errors() const { return errors; }

@@ -54,6 +54,8 @@ std::string_view ComponentTypeName(const Component* component) { return componen
 
 LifeToken* ComponentLifetime(Component* component) { return component ? component->Lifetime() : nullptr; }
 
+LifeToken* ObjectLifetime(SceneObject* object) { return object ? object->Lifetime() : nullptr; }
+
 }  // namespace Detail
 
 // Log entries with a context object name it by its scene path.

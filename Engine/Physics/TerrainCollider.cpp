@@ -1,0 +1,83 @@
+#include "Engine/Physics/TerrainCollider.h"
+
+#include <utility>
+
+#include "Engine/Core/Log.h"
+#include "Engine/Runtime/World.h"
+
+namespace Engine {
+
+void TerrainCollider::SetHeightField(HeightField value) {
+  field = std::move(value);
+  built = true;
+  ShapeChanged();
+}
+
+void TerrainCollider::RebuildFromSettings() {
+  Build();
+  ShapeChanged();
+}
+
+void TerrainCollider::DescribeFields(FieldVisitor& v) {
+  Collider::DescribeFields(v);
+  Field(v, "heightFieldPath", heightFieldPath);
+  Field(v, "cellsX", cellsX, Range(1, HeightField::MaximumCellsPerSide));
+  Field(v, "cellsZ", cellsZ, Range(1, HeightField::MaximumCellsPerSide));
+  Field(v, "cellSize", cellSize, Min(0.001));
+  Field(v, "origin", origin);
+  Field(v, "heights", heights);
+  Field(v, "noiseSeed", noiseSeed);
+  Field(v, "noiseOctaves", noiseOctaves, Range(1, 16));
+  Field(v, "noiseFrequency", noiseFrequency);
+  Field(v, "noiseAmplitude", noiseAmplitude);
+  Field(v, "noisePersistence", noisePersistence);
+  Field(v, "noiseLacunarity", noiseLacunarity);
+  Field(v, "baseHeight", baseHeight);
+}
+
+void TerrainCollider::OnEnabled() {
+  if (!built) Build();
+  Collider::OnEnabled();
+}
+
+void TerrainCollider::Build() {
+  built = true;
+  field = HeightField();
+  std::string error;
+  std::optional<HeightField> made;
+  if (!heightFieldPath.empty()) {
+    World* running = World::CurrentOrNull();
+    if (!running) {
+      Log::Error("TerrainCollider: a height field file needs a running world for its resource root.", this);
+      return;
+    }
+    made = HeightField::LoadFile(running->GetResources().FileFor(heightFieldPath, ".json").string(), error);
+  } else if (!heights.empty()) {
+    made = HeightField::FromHeights(cellsX, cellsZ, cellSize, heights, origin, error);
+  } else {
+    HeightFieldNoise noise;
+    noise.seed = static_cast<std::uint32_t>(noiseSeed);
+    noise.octaves = noiseOctaves;
+    noise.frequency = noiseFrequency;
+    noise.amplitude = noiseAmplitude;
+    noise.persistence = noisePersistence;
+    noise.lacunarity = noiseLacunarity;
+    noise.baseHeight = baseHeight;
+    made = HeightField::FromNoise(cellsX, cellsZ, cellSize, noise, origin, error);
+  }
+  if (!made) {
+    Log::Error("TerrainCollider: " + error, this);
+    return;
+  }
+  field = std::move(*made);
+}
+
+bool TerrainCollider::BuildWorldShape(Vec3 position, Quat rotation, Vec3 scale, WorldShape& shape) const {
+  if (field.Empty() || !LocalFrame::FromPose(position, rotation, scale, shape.frame)) return false;
+  shape.kind = WorldShape::Kind::Terrain;
+  shape.field = &field;
+  shape.SetBoundsOfLocalBox(position, rotation, scale, field.BoundsMin(), field.BoundsMax());
+  return true;
+}
+
+}  // namespace Engine

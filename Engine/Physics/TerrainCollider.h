@@ -1,0 +1,52 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "Engine/Physics/Collider.h"
+#include "Engine/Physics/HeightField.h"
+
+namespace Engine {
+
+// A terrain surface (see HeightField) placed by its object's pose. Its data comes from the
+// first that applies: the JSON file at `heightFieldPath` (a resource path, "Terrain/Hills"
+// for <root>/Terrain/Hills.json), the `heights` listed in the scene, or layered noise from
+// `noiseSeed` and the other noise settings. A description that cannot be used logs an error
+// naming the reason and leaves the terrain empty: it is then never hit.
+class TerrainCollider : public Collider {
+ public:
+  ENGINE_COMPONENT(TerrainCollider)
+
+  const HeightField& TerrainData() const { return field; }
+  // Uses a field built in code in place of the description.
+  void SetHeightField(HeightField value);
+  // Builds the field again from the described settings (after they were edited).
+  void RebuildFromSettings();
+
+  void DescribeFields(FieldVisitor& v) override;
+  bool BuildWorldShape(Vec3 position, Quat rotation, Vec3 scale, WorldShape& shape) const override;
+
+ protected:
+  void OnEnabled() override;
+
+ private:
+  void Build();
+
+  std::string heightFieldPath;
+  int cellsX = 64;
+  int cellsZ = 64;
+  float cellSize = 2.0f;
+  Vec3 origin;
+  std::vector<float> heights;
+  int noiseSeed = 1;
+  int noiseOctaves = 4;
+  float noiseFrequency = 0.01f;
+  float noiseAmplitude = 0.0f;
+  float noisePersistence = 0.5f;
+  float noiseLacunarity = 2.0f;
+  float baseHeight = 0.0f;
+
+  HeightField field;
+  bool built = false;
+};
+
+}  // namespace Engine

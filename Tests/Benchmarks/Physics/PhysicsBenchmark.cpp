@@ -1,0 +1,429 @@
+// Ray casts on a scene the size of the battlefield, against the same scene and rays in the
+// reference library. Each ray kind runs on both sides in one program run, so the ratio of
+// throughputs can be read from one report; the agreement benchmark compares the answers.
+#include <benchmark/benchmark.h>
+
+// The reference library's headers are not warning-clean under our flags.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
+#include <btBulletCollisionCommon.h>
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#pragma GCC diagnostic pop
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Engine/Physics/BoxCollider.h"
+#include "Engine/Physics/HeightField.h"
+#include "Engine/Physics/Physics.h"
+#include "Engine/Physics/SphereCollider.h"
+#include "Engine/Physics/TerrainCollider.h"
+#include "Engine/Platform/MemoryPreferenceStorage.h"
+#include "Engine/Runtime/World.h"
+#include "Support/AllocationCounter.h"
+
+using namespace Engine;
+
+namespace {
+
+constexpr int TerrainCells = 256;
+constexpr float CellSize = 2.0f;
+constexpr int BoxCount = 60;
+constexpr int SphereCount = 100;
+constexpr int RaysPerKind = 4096;
+constexpr std::size_t HitCapacity = 24;
+
+struct BoxSpec {
+  Vec3 center;
+  Quat rotation;
+  Vec3 half;
+};
+struct SphereSpec {
+  Vec3 center;
+  float radius;
+};
+struct RaySpec {
+  Vec3 origin;
+  Vec3 direction;  // unit length
+  float length;
+};
+enum Kind { Short, Long, Probe, KindCount };
+const char* const KindNames[KindCount] = {"Short", "Long", "Probe"};
+
+// The battlefield: hills of 256 x 256 cells of 2 m around the base at the origin, crates and
+// buildings on the ground, units on the ground and aircraft above it.
+struct Battlefield {
+  HeightField terrain;
+  std::vector<BoxSpec> boxes;
+  std::vector<SphereSpec> spheres;
+  std::array<std::vector<RaySpec>, KindCount> rays;
+
+  Battlefield() {
+    HeightFieldNoise noise;
+    noise.seed = 11;
+    noise.amplitude = 18.0f;
+    noise.frequency = 0.008f;
+    std::string error;
+    float half = TerrainCells * CellSize * 0.5f;
+    terrain = *HeightField::FromNoise(TerrainCells, TerrainCells, CellSize, noise, {-half, 0, -half}, error);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    auto ground = [&](float x, float z) {
+      float h = 0;
+      terrain.HeightAt(x, z, h);
+      return h;
+    };
+    for (int i = 0; i < BoxCount; ++i) {
+      float x = -150 + 300 * u(rng), z = -150 + 300 * u(rng);
+      Vec3 h{1 + 4 * u(rng), 1 + 3 * u(rng), 1 + 4 * u(rng)};
+      boxes.push_back({{x, ground(x, z) + h.y * 0.8f, z}, Quat::Euler(4 * u(rng) - 2, 360 * u(rng), 0), h});
+    }
+    for (int i = 0; i < SphereCount; ++i) {
+      float x = -150 + 300 * u(rng), z = -150 + 300 * u(rng);
+      float r = 0.5f + 2 * u(rng);
+      spheres.push_back({{x, ground(x, z) + (i < 60 ? r : 20 + 40 * u(rng)), z}, r});
+    }
+    Vec3 base{0, ground(0, 0) + 8, 0};
+    while (rays[Short].size() < RaysPerKind) {
+      // Projectile steps: a quarter aimed at a unit or crate from close by, the rest in the air.
+      Vec3 o, d;
+      if (rays[Short].size() % 4 == 0) {
+        bool aimBox = u(rng) < 0.4f;
+        Vec3 target = aimBox ? boxes[rng() % boxes.size()].center : spheres[rng() % spheres.size()].center;
+        o = target + Normalized(Vec3{u(rng) - 0.5f, u(rng) * 0.5f, u(rng) - 0.5f}) * (3 + 4 * u(rng));
+        d = Normalized(target - o + Vec3{u(rng) - 0.5f, u(rng) - 0.5f, u(rng) - 0.5f});
+        o = o + d * (Distance(o, target) - 4.5f);  // about 1 to 2 m in front of it
+      } else {
+        float x = -150 + 300 * u(rng), z = -150 + 300 * u(rng);
+        o = {x, ground(x, z) + 0.5f + 30 * u(rng), z};
+        d = Normalized(Vec3{u(rng) - 0.5f, (u(rng) - 0.5f) * 0.5f, u(rng) - 0.5f});
+      }
+      if (Inside(o)) continue;
+      rays[Short].push_back({o, d, 1 + u(rng)});
+    }
+    while (rays[Long].size() < RaysPerKind) {
+      // Crosshair rays from the turret, pitched between 12 degrees down and 8 up.
+      Quat aim = Quat::Euler(-8 + 20 * u(rng), 360 * u(rng), 0);
+      rays[Long].push_back({base, aim * Vec3::Forward(), 240.0f});
+    }
+    while (rays[Probe].size() < RaysPerKind) {
+      // Terrain probes of a ground unit: 18 m above it, 2 x 18 + 20 m long, straight down.
+      float x = -240 + 480 * u(rng), z = -240 + 480 * u(rng);
+      Vec3 o{x, ground(x, z) + 3 * u(rng) + 18, z};
+      if (Inside(o)) continue;
+      rays[Probe].push_back({o, Vec3::Down(), 56.0f});
+    }
+  }
+
+  bool Inside(Vec3 p) const {
+    for (const BoxSpec& b : boxes) {
+      Vec3 l = b.rotation.Inverse() * (p - b.center);
+      if (std::fabs(l.x) <= b.half.x && std::fabs(l.y) <= b.half.y && std::fabs(l.z) <= b.half.z) return true;
+    }
+    for (const SphereSpec& s : spheres)
+      if (Distance(p, s.center) <= s.radius) return true;
+    float h = 0;
+    return terrain.HeightAt(p.x, p.z, h) && p.y < h;
+  }
+};
+
+const Battlefield& Field() {
+  static const Battlefield field;
+  return field;
+}
+
+// --- Our side ----------------------------------------------------------------------------
+
+struct OurScene {
+  World world;
+  std::vector<SceneObject*> movers;
+  std::array<RayHit, HitCapacity> hits{};
+
+  static WorldOptions Options() {
+    WorldOptions options;
+    options.preferenceStorage = std::make_unique<MemoryPreferenceStorage>();
+    return options;
+  }
+  OurScene() : world(Options()) {
+    world.StartWithScene("Battlefield");
+    const Battlefield& f = Field();
+    Scene& scene = world.GetScene();
+    scene.CreateObject("Terrain").AddComponent<TerrainCollider>()->SetHeightField(f.terrain);
+    for (const BoxSpec& b : f.boxes) {
+      SceneObject& o = scene.CreateObject("Crate");
+      o.SetPositionAndRotation(b.center, b.rotation);
+      o.AddComponent<BoxCollider>()->SetSize(b.half * 2.0f);
+      movers.push_back(&o);
+    }
+    for (const SphereSpec& s : f.spheres) {
+      SceneObject& o = scene.CreateObject("Unit");
+      o.SetPosition(s.center);
+      o.AddComponent<SphereCollider>()->SetRadius(s.radius);
+      movers.push_back(&o);
+    }
+  }
+  int Cast(const RaySpec& r) { return Physics::RayCast(r.origin, r.direction, r.length, hits); }
+};
+
+OurScene& Ours() {
+  static OurScene scene;
+  return scene;
+}
+
+// --- The reference side ------------------------------------------------------------------
+
+struct ReferenceScene {
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher{&configuration};
+  btDbvtBroadphase broadphase;
+  btCollisionWorld world{&dispatcher, &broadphase, &configuration};
+  std::vector<float> heights;
+  std::unique_ptr<btHeightfieldTerrainShape> terrainShape;
+  std::vector<std::unique_ptr<btCollisionShape>> shapes;
+  std::vector<std::unique_ptr<btCollisionObject>> objects;
+  btCollisionObject* terrain = nullptr;
+  // One all-hits callback for every ray, its arrays emptied with resize(0): no allocation.
+  btCollisionWorld::AllHitsRayResultCallback callback{btVector3(0, 0, 0), btVector3(0, 0, 0)};
+
+  static btVector3 V(Vec3 v) { return {v.x, v.y, v.z}; }
+
+  ReferenceScene() {
+    const Battlefield& f = Field();
+    heights = f.terrain.Heights();
+    float lo = f.terrain.MinHeight(), hi = f.terrain.MaxHeight();
+    // Same diagonal as ours (flipQuadEdges false); the shape is centred on its bounds.
+    terrainShape = std::make_unique<btHeightfieldTerrainShape>(TerrainCells + 1, TerrainCells + 1, heights.data(), lo,
+                                                               hi, 1, false);
+    terrainShape->setLocalScaling(btVector3(CellSize, 1, CellSize));
+    terrainShape->buildAccelerator();
+    Vec3 center = f.terrain.Origin() + Vec3{f.terrain.Width() * 0.5f, (lo + hi) * 0.5f, f.terrain.Length() * 0.5f};
+    terrain = Add(terrainShape.get(), center, Quat::Identity());
+    for (const BoxSpec& b : f.boxes) {
+      shapes.push_back(std::make_unique<btBoxShape>(V(b.half)));
+      Add(shapes.back().get(), b.center, b.rotation);
+    }
+    for (const SphereSpec& s : f.spheres) {
+      shapes.push_back(std::make_unique<btSphereShape>(s.radius));
+      Add(shapes.back().get(), s.center, Quat::Identity());
+    }
+    // Our terrain is one-sided; ask the same of the reference.
+    callback.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+    callback.m_collisionObjects.reserve(64);
+    callback.m_hitFractions.reserve(64);
+    callback.m_hitNormalWorld.reserve(64);
+    callback.m_hitPointWorld.reserve(64);
+  }
+  btCollisionObject* Add(btCollisionShape* shape, Vec3 position, Quat rotation) {
+    auto object = std::make_unique<btCollisionObject>();
+    object->setCollisionShape(shape);
+    btTransform t(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w), V(position));
+    object->setWorldTransform(t);
+    world.addCollisionObject(object.get());
+    objects.push_back(std::move(object));
+    return objects.back().get();
+  }
+  int Cast(const RaySpec& r) {
+    btVector3 from = V(r.origin);
+    btVector3 to = V(r.origin + r.direction * r.length);
+    callback.m_rayFromWorld = from;
+    callback.m_rayToWorld = to;
+    callback.m_closestHitFraction = 1;
+    callback.m_collisionObject = nullptr;
+    callback.m_collisionObjects.resize(0);
+    callback.m_hitFractions.resize(0);
+    callback.m_hitNormalWorld.resize(0);
+    callback.m_hitPointWorld.resize(0);
+    world.rayTest(from, to, callback);
+    return callback.m_collisionObjects.size();
+  }
+};
+
+ReferenceScene& Reference() {
+  static ReferenceScene scene;
+  return scene;
+}
+
+template <class Scene>
+void CastRays(benchmark::State& state, Scene& scene, Kind kind) {
+  const std::vector<RaySpec>& rays = Field().rays[kind];
+  std::size_t next = 0;
+  long hits = 0;
+  std::uint64_t allocationsBefore = TestSupport::AllocationCount();
+  for (auto _ : state) {
+    hits += scene.Cast(rays[next]);
+    next = next + 1 == rays.size() ? 0 : next + 1;
+  }
+  std::uint64_t allocations = TestSupport::AllocationCount() - allocationsBefore;
+  state.SetItemsProcessed(state.iterations());
+  state.counters["hits/ray"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+  state.counters["allocs/ray"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+
+// One game frame: every box and sphere moves, then 28 projectile steps, 1 crosshair ray and
+// 20 terrain probes run, the casts of a busy frame.
+template <class Scene, class MoveAll>
+void Frame(benchmark::State& state, Scene& scene, MoveAll&& moveAll) {
+  const Battlefield& f = Field();
+  std::size_t next = 0;
+  float phase = 0;
+  std::uint64_t allocationsBefore = TestSupport::AllocationCount();
+  for (auto _ : state) {
+    phase += 0.01f;
+    moveAll(std::sin(phase) * 0.5f);
+    for (int i = 0; i < 28; ++i) scene.Cast(f.rays[Short][(next + i) % RaysPerKind]);
+    scene.Cast(f.rays[Long][next % RaysPerKind]);
+    for (int i = 0; i < 20; ++i) scene.Cast(f.rays[Probe][(next + i) % RaysPerKind]);
+    next += 28;
+  }
+  state.SetItemsProcessed(state.iterations() * 49);
+  state.counters["allocs/frame"] = static_cast<double>(TestSupport::AllocationCount() - allocationsBefore) /
+                                   static_cast<double>(state.iterations());
+}
+
+void OurFrame(benchmark::State& state) {
+  OurScene& scene = Ours();
+  const Battlefield& f = Field();
+  Frame(state, scene, [&](float offset) {
+    for (std::size_t i = 0; i < scene.movers.size(); ++i) {
+      Vec3 home = i < f.boxes.size() ? f.boxes[i].center : f.spheres[i - f.boxes.size()].center;
+      scene.movers[i]->SetPosition(home + Vec3{offset, 0, offset});
+    }
+  });
+}
+
+void ReferenceFrame(benchmark::State& state) {
+  ReferenceScene& scene = Reference();
+  const Battlefield& f = Field();
+  Frame(state, scene, [&](float offset) {
+    for (std::size_t i = 0; i + 1 < scene.objects.size(); ++i) {
+      Vec3 home = i < f.boxes.size() ? f.boxes[i].center : f.spheres[i - f.boxes.size()].center;
+      btCollisionObject* o = scene.objects[i + 1].get();
+      btTransform t = o->getWorldTransform();
+      t.setOrigin(ReferenceScene::V(home + Vec3{offset, 0, offset}));
+      o->setWorldTransform(t);
+      scene.world.updateSingleAabb(o);
+    }
+  });
+}
+
+// --- Agreement -----------------------------------------------------------------------------
+
+// The exact entry distance of a ray into a posed box or a sphere, in double precision.
+double ExactBox(const BoxSpec& b, const RaySpec& r) {
+  Quat inv = b.rotation.Inverse();
+  Vec3 lo3 = inv * (r.origin - b.center);
+  Vec3 ld3 = inv * r.direction;
+  double o[3] = {lo3.x, lo3.y, lo3.z}, d[3] = {ld3.x, ld3.y, ld3.z}, h[3] = {b.half.x, b.half.y, b.half.z};
+  double enter = -1e300, exit = 1e300;
+  for (int i = 0; i < 3; ++i) {
+    if (d[i] == 0) continue;
+    double t1 = (-h[i] - o[i]) / d[i], t2 = (h[i] - o[i]) / d[i];
+    enter = std::max(enter, std::min(t1, t2));
+    exit = std::min(exit, std::max(t1, t2));
+  }
+  return enter <= exit && enter >= 0 ? enter : -1;
+}
+
+double ExactSphere(const SphereSpec& s, const RaySpec& r) {
+  double m[3] = {double(r.origin.x) - s.center.x, double(r.origin.y) - s.center.y, double(r.origin.z) - s.center.z};
+  double d[3] = {r.direction.x, r.direction.y, r.direction.z};
+  double b = m[0] * d[0] + m[1] * d[1] + m[2] * d[2];
+  double c = m[0] * m[0] + m[1] * m[1] + m[2] * m[2] - double(s.radius) * s.radius;
+  double disc = b * b - c;
+  return disc < 0 ? -1 : -b - std::sqrt(disc);
+}
+
+// The exact crossing of the ray with the triangle under our hit point, in double precision.
+double ExactTerrain(const HeightField& f, const RaySpec& r, double near) {
+  double px = r.origin.x + r.direction.x * near, pz = r.origin.z + r.direction.z * near;
+  double gx = (px - f.Origin().x) / f.CellSize(), gz = (pz - f.Origin().z) / f.CellSize();
+  int ix = std::clamp(static_cast<int>(std::floor(gx)), 0, f.CellsX() - 1);
+  int iz = std::clamp(static_cast<int>(std::floor(gz)), 0, f.CellsZ() - 1);
+  double u = gx - ix, v = gz - iz;
+  double h00 = f.Sample(ix, iz), h10 = f.Sample(ix + 1, iz), h01 = f.Sample(ix, iz + 1), h11 = f.Sample(ix + 1, iz + 1);
+  double s = f.CellSize();
+  // Height of the ray above the triangle's plane, linear in t: solve it at two points.
+  auto above = [&](double t) {
+    double x = (r.origin.x + r.direction.x * t - f.Origin().x) / s - ix;
+    double z = (r.origin.z + r.direction.z * t - f.Origin().z) / s - iz;
+    double plane = u + v <= 1 ? h00 + (h10 - h00) * x + (h01 - h00) * z : h11 + (h01 - h11) * (1 - x) + (h10 - h11) * (1 - z);
+    return r.origin.y + r.direction.y * t - (f.Origin().y + plane);
+  };
+  double a0 = above(near - 1), a1 = above(near + 1);
+  return (near - 1) + 2 * a0 / (a0 - a1);
+}
+
+void Agreement(benchmark::State& state) {
+  OurScene& ours = Ours();
+  ReferenceScene& reference = Reference();
+  const Battlefield& f = Field();
+  std::map<const btCollisionObject*, int> indexOf;  // 0 terrain, then boxes, then spheres
+  for (std::size_t i = 0; i < reference.objects.size(); ++i) indexOf[reference.objects[i].get()] = static_cast<int>(i);
+  auto ourIndex = [&](const RayHit& hit) {
+    const std::string& name = hit.transform->Name();
+    if (name == "Terrain") return 0;
+    auto it = std::find(ours.movers.begin(), ours.movers.end(), hit.transform);
+    return 1 + static_cast<int>(it - ours.movers.begin());
+  };
+  for (auto _ : state) {
+    for (int kind = 0; kind < KindCount; ++kind) {
+      int countMismatches = 0;
+      double terrainVsReference = 0, shapeVsReference = 0, oursVsExact = 0, terrainVsExact = 0;
+      for (const RaySpec& r : f.rays[static_cast<std::size_t>(kind)]) {
+        int n = ours.Cast(r);
+        std::map<int, double> mine;
+        for (int i = 0; i < n; ++i) mine[ourIndex(ours.hits[static_cast<std::size_t>(i)])] = ours.hits[static_cast<std::size_t>(i)].distance;
+        int m = reference.Cast(r);
+        std::map<int, double> theirs;
+        for (int i = 0; i < m; ++i) {
+          int index = indexOf[reference.callback.m_collisionObjects[i]];
+          double distance = reference.callback.m_hitFractions[i] * r.length;
+          auto [it, added] = theirs.emplace(index, distance);
+          if (!added) it->second = std::min(it->second, distance);
+        }
+        if (mine.size() != theirs.size()) ++countMismatches;
+        for (auto [index, distance] : mine) {
+          auto it = theirs.find(index);
+          double exact = index == 0 ? ExactTerrain(f.terrain, r, distance)
+                         : index <= BoxCount ? ExactBox(f.boxes[static_cast<std::size_t>(index - 1)], r)
+                                             : ExactSphere(f.spheres[static_cast<std::size_t>(index - 1 - BoxCount)], r);
+          if (index == 0) terrainVsExact = std::max(terrainVsExact, std::fabs(distance - exact));
+          else oursVsExact = std::max(oursVsExact, std::fabs(distance - exact));
+          if (it == theirs.end()) continue;
+          double gap = std::fabs(it->second - distance);
+          if (index == 0) terrainVsReference = std::max(terrainVsReference, gap);
+          else shapeVsReference = std::max(shapeVsReference, gap);
+        }
+      }
+      std::string k = KindNames[kind];
+      state.counters[k + " count mismatches"] = countMismatches;
+      state.counters[k + " terrain vs ref cm"] = terrainVsReference * 100;
+      state.counters[k + " shapes vs ref cm"] = shapeVsReference * 100;
+      state.counters[k + " terrain vs exact mm"] = terrainVsExact * 1000;
+      state.counters[k + " shapes vs exact mm"] = oursVsExact * 1000;
+    }
+  }
+}
+
+const bool registered = [] {
+  for (int kind = 0; kind < KindCount; ++kind) {
+    Kind k = static_cast<Kind>(kind);
+    benchmark::RegisterBenchmark((std::string("RayCast/") + KindNames[kind] + "/Harrowmark").c_str(),
+                                 [k](benchmark::State& s) { CastRays(s, Ours(), k); });
+    benchmark::RegisterBenchmark((std::string("RayCast/") + KindNames[kind] + "/Bullet").c_str(),
+                                 [k](benchmark::State& s) { CastRays(s, Reference(), k); });
+  }
+  benchmark::RegisterBenchmark("MovingFrame/Harrowmark", OurFrame);
+  benchmark::RegisterBenchmark("MovingFrame/Bullet", ReferenceFrame);
+  benchmark::RegisterBenchmark("Agreement", Agreement)->Iterations(1);
+  return true;
+}();
+
+}  // namespace
