@@ -12,8 +12,10 @@ Collider::~Collider() {
 }
 
 SceneObject& Collider::BodyObject() const {
+  // By type name rather than a cast: this runs for every hit, and Body is final.
   for (SceneObject* o = &Object(); o; o = o->Parent())
-    if (o->GetComponent<Body>()) return *o;
+    for (const auto& c : o->Components())
+      if (c->TypeName() == Body::StaticTypeName && !c->IsPendingDestroy()) return *o;
   return Object();
 }
 

@@ -15,25 +15,22 @@ constexpr float ParallelEpsilon = 1e-20f;
 
 bool RaySphere(Vec3 origin, Vec3 direction, float maxDistance, Vec3 center, float radius, SurfaceHit& hit) {
   if (!(radius > 0.0f)) return false;
-  Vec3 m = origin - center;
-  float b = Dot(m, direction);
-  float c = Dot(m, m) - radius * radius;
-  if (c < 0.0f) return false;  // starts inside: never enters
-  if (c == 0.0f) {
-    if (b >= 0.0f) return false;
-    hit = {0.0f, m / radius};
-    return true;
-  }
-  if (b > 0.0f) return false;  // outside and moving away
-  // Half chord from the closest approach, not b * b - c: the subtraction of two large
-  // squares loses the small answer at long range.
-  Vec3 closest = m - direction * b;
-  float halfChordSqr = radius * radius - Dot(closest, closest);
-  if (halfChordSqr < 0.0f) return false;
-  float t = -b - std::sqrt(halfChordSqr);
-  if (t < 0.0f) t = 0.0f;
+  // In double: a ray grazing a sphere 200 m away loses centimetres to float rounding in the
+  // half chord, which is the square root of a small difference of large squares.
+  double mx = double(origin.x) - center.x, my = double(origin.y) - center.y, mz = double(origin.z) - center.z;
+  double dx = direction.x, dy = direction.y, dz = direction.z;
+  double r2 = double(radius) * radius;
+  double b = mx * dx + my * dy + mz * dz;
+  double c = mx * mx + my * my + mz * mz - r2;
+  if (c < 0.0) return false;  // starts inside: never enters
+  if (b > 0.0 || (c == 0.0 && b == 0.0)) return false;  // outside (or on it) and moving away
+  double qx = mx - dx * b, qy = my - dy * b, qz = mz - dz * b;
+  double halfChordSqr = r2 - (qx * qx + qy * qy + qz * qz);
+  if (halfChordSqr < 0.0) return false;
+  double t = std::max(0.0, -b - std::sqrt(halfChordSqr));
   if (t > maxDistance) return false;
-  hit = {t, Normalized(m + direction * t)};
+  hit = {static_cast<float>(t), Normalized(Vec3{static_cast<float>(mx + dx * t), static_cast<float>(my + dy * t),
+                                                static_cast<float>(mz + dz * t)})};
   return true;
 }
 
@@ -83,24 +80,29 @@ bool RayCapsule(Vec3 origin, Vec3 direction, float maxDistance, Vec3 a, Vec3 b, 
   return found;
 }
 
+namespace {
+
+// Narrows [enter, exit] to one slab of a box; false once it is empty.
+bool ClipSlab(float o, float d, float lo, float hi, float& enter, float& exit) {
+  if (std::fabs(d) < ParallelEpsilon) return o >= lo && o <= hi;
+  float inv = 1.0f / d;
+  float t1 = (lo - o) * inv;
+  float t2 = (hi - o) * inv;
+  if (t1 > t2) std::swap(t1, t2);
+  if (t1 > enter) enter = t1;
+  if (t2 < exit) exit = t2;
+  return enter <= exit;
+}
+
+}  // namespace
+
 bool ClipRayToBox(Vec3 origin, Vec3 direction, float maxDistance, Vec3 boxMin, Vec3 boxMax, float& tEnter, float& tExit) {
   float enter = 0.0f;
   float exit = maxDistance;
-  for (int i = 0; i < 3; ++i) {
-    float o = origin[i];
-    float d = direction[i];
-    if (std::fabs(d) < ParallelEpsilon) {
-      if (o < boxMin[i] || o > boxMax[i]) return false;
-      continue;
-    }
-    float inv = 1.0f / d;
-    float t1 = (boxMin[i] - o) * inv;
-    float t2 = (boxMax[i] - o) * inv;
-    if (t1 > t2) std::swap(t1, t2);
-    if (t1 > enter) enter = t1;
-    if (t2 < exit) exit = t2;
-    if (enter > exit) return false;
-  }
+  if (!ClipSlab(origin.x, direction.x, boxMin.x, boxMax.x, enter, exit) ||
+      !ClipSlab(origin.y, direction.y, boxMin.y, boxMax.y, enter, exit) ||
+      !ClipSlab(origin.z, direction.z, boxMin.z, boxMax.z, enter, exit))
+    return false;
   tEnter = enter;
   tExit = exit;
   return true;

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Engine/Physics/GridWalk.h"
+
 namespace Engine {
 
 namespace {
@@ -18,40 +20,6 @@ constexpr float Infinity = std::numeric_limits<float>::infinity();
 constexpr float EdgeSlack = 1e-4f;
 // Height slack of the block and cell culling, so that grazing rays are not culled early.
 constexpr float HeightSlack = 1e-3f;
-
-// Visits, in order along the ray, the cells of an nx x nz grid of square cells (grid space
-// from 0, 0) that the ray o + d t crosses for t in [t0, t1]. Each cell's bounds are
-// recomputed from its index rather than accumulated, so long walks do not drift.
-// visit(ix, iz, tIn, tOut) returns true to stop; the walk returns what the last visit said.
-template <class Visit>
-bool WalkGrid(float ox, float oz, float dx, float dz, float t0, float t1, float size, int nx, int nz, Visit&& visit) {
-  float invSize = 1.0f / size;
-  int ix = std::clamp(static_cast<int>(std::floor((ox + dx * t0) * invSize)), 0, nx - 1);
-  int iz = std::clamp(static_cast<int>(std::floor((oz + dz * t0) * invSize)), 0, nz - 1);
-  int stepX = dx > 0.0f ? 1 : (dx < 0.0f ? -1 : 0);
-  int stepZ = dz > 0.0f ? 1 : (dz < 0.0f ? -1 : 0);
-  auto nextX = [&](int i) { return stepX == 0 ? Infinity : (static_cast<float>(i + (stepX > 0)) * size - ox) / dx; };
-  auto nextZ = [&](int i) { return stepZ == 0 ? Infinity : (static_cast<float>(i + (stepZ > 0)) * size - oz) / dz; };
-  float tNextX = nextX(ix);
-  float tNextZ = nextZ(iz);
-  float tIn = t0;
-  for (;;) {
-    float tOut = std::min(std::min(tNextX, tNextZ), t1);
-    if (visit(ix, iz, tIn, tOut)) return true;
-    if (tOut >= t1) return false;
-    if (tNextX <= tNextZ) {
-      ix += stepX;
-      if (ix < 0 || ix >= nx) return false;
-      tIn = tNextX;
-      tNextX = nextX(ix);
-    } else {
-      iz += stepZ;
-      if (iz < 0 || iz >= nz) return false;
-      tIn = tNextZ;
-      tNextZ = nextZ(iz);
-    }
-  }
-}
 
 bool RayHeightsMiss(float oy, float dy, float tIn, float tOut, float lo, float hi) {
   float y0 = oy + dy * tIn;
@@ -350,6 +318,12 @@ bool HeightField::Raycast(Vec3 rayOrigin, Vec3 direction, float maxDistance, Geo
   if (!Geometry::ClipRayToBox(o, direction, maxDistance, {-slack, minHeight - HeightSlack, -slack},
                               {Width() + slack, maxHeight + HeightSlack, Length() + slack}, t0, t1))
     return false;
+  if (direction.x == 0.0f && direction.z == 0.0f) {
+    // Straight up or down, as terrain probes are: one cell, no walk.
+    int x = std::clamp(static_cast<int>(std::floor(o.x / cellSize)), 0, cellsX - 1);
+    int z = std::clamp(static_cast<int>(std::floor(o.z / cellSize)), 0, cellsZ - 1);
+    return RaycastCell(x, z, o, direction, t1, hit);
+  }
   float blockSize = cellSize * static_cast<float>(BlockCells);
   return WalkGrid(o.x, o.z, direction.x, direction.z, t0, t1, blockSize, blocksX, blocksZ,
                   [&](int bx, int bz, float tIn, float tOut) {

@@ -8,6 +8,7 @@
 
 #include "Engine/Physics/Collider.h"
 #include "Engine/Physics/Geometry.h"
+#include "Engine/Physics/GridWalk.h"
 #include "Engine/Physics/HeightField.h"
 #include "Engine/Runtime/World.h"
 #include "Engine/Scene/SceneObject.h"
@@ -17,9 +18,10 @@ namespace Engine {
 namespace {
 
 constexpr std::size_t ReservedColliders = 256;
-// Boxes are tested this many at a time into a flag array on the stack, a loop the compiler
-// turns into vector code; the exact tests then visit only the flagged ones.
-constexpr std::size_t BoxBatch = 64;
+constexpr std::size_t BucketCount = 2048;  // a power of two; the battlefield has 1024 cells
+constexpr std::size_t ReservedPerBucket = 8;
+// Beyond this a coordinate counts as unbounded, and cell indices stay far from overflow.
+constexpr float GridReach = 1e6f;
 
 bool TestShape(const WorldShape& s, Vec3 o, Vec3 d, float maxDistance, Geometry::SurfaceHit& hit) {
   switch (s.kind) {
@@ -50,6 +52,10 @@ bool TestShape(const WorldShape& s, Vec3 o, Vec3 d, float maxDistance, Geometry:
 
 bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+std::int32_t CellOf(float coordinate) {
+  return static_cast<std::int32_t>(std::floor(coordinate / PhysicsWorld::CellSize));
+}
+
 // Until the world owns its physics, each world's lives here; entries that no longer hold a
 // collider are dropped, so a later world at the same address starts empty.
 struct Registry {
@@ -63,13 +69,16 @@ std::vector<Registry>& Registries() {
 
 }  // namespace
 
-PhysicsWorld::PhysicsWorld() {
+PhysicsWorld::PhysicsWorld() : buckets(BucketCount) {
   colliders.reserve(ReservedColliders);
   shapes.reserve(ReservedColliders);
+  bounds.reserve(ReservedColliders);
   poses.reserve(ReservedColliders);
-  changed.reserve(ReservedColliders);
+  ranges.reserve(ReservedColliders);
   stale.reserve(ReservedColliders);
-  for (auto* axis : {&minX, &minY, &minZ, &maxX, &maxY, &maxZ}) axis->reserve(ReservedColliders);
+  visited.reserve(ReservedColliders);
+  changed.reserve(ReservedColliders);
+  everywhere.reserve(16);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -84,11 +93,9 @@ PhysicsWorld* PhysicsWorld::Current() {
   World* world = World::CurrentOrNull();
   if (!world) return nullptr;
   auto& registries = Registries();
-  PhysicsWorld* found = nullptr;
   for (auto& entry : registries)
-    if (entry.world == world) found = entry.physics.get();
-  std::erase_if(registries, [&](const Registry& r) { return r.physics.get() != found && r.physics->ColliderCount() == 0; });
-  if (found) return found;
+    if (entry.world == world) return entry.physics.get();
+  std::erase_if(registries, [](const Registry& r) { return r.physics->ColliderCount() == 0; });
   registries.push_back({world, std::make_unique<PhysicsWorld>()});
   return registries.back().physics.get();
 }
@@ -99,33 +106,45 @@ void PhysicsWorld::Add(Collider& collider) {
   collider.slot = static_cast<int>(colliders.size());
   colliders.push_back(&collider);
   shapes.emplace_back();
+  bounds.emplace_back();
   poses.emplace_back();
+  ranges.emplace_back();
   stale.push_back(0);
-  for (auto* axis : {&minX, &minY, &minZ, &maxX, &maxY, &maxZ}) axis->push_back(1e30f);
+  visited.push_back(castStamp);
   MarkChanged(collider);
 }
 
 void PhysicsWorld::Remove(Collider& collider) {
   if (collider.world != this) return;
-  if (stale[static_cast<std::size_t>(collider.slot)]) std::erase(changed, &collider);
-  // Swap the last entry into the hole: O(1), and the order of the rest is kept otherwise.
-  auto slot = static_cast<std::size_t>(collider.slot);
-  std::size_t last = colliders.size() - 1;
+  auto slot = static_cast<std::uint32_t>(collider.slot);
+  if (stale[slot]) std::erase(changed, &collider);
+  Unlist(slot, ranges[slot]);
+  // Swap the last slot into the hole: O(1), and the rest keep their order.
+  auto last = static_cast<std::uint32_t>(colliders.size() - 1);
   if (slot != last) {
+    Renumber(last, slot, ranges[last]);
     colliders[slot] = colliders[last];
     colliders[slot]->slot = static_cast<int>(slot);
     shapes[slot] = shapes[last];
+    bounds[slot] = bounds[last];
     poses[slot] = poses[last];
+    ranges[slot] = ranges[last];
     stale[slot] = stale[last];
-    for (auto* axis : {&minX, &minY, &minZ, &maxX, &maxY, &maxZ}) (*axis)[slot] = (*axis)[last];
+    visited[slot] = visited[last];
   }
   colliders.pop_back();
   shapes.pop_back();
+  bounds.pop_back();
   poses.pop_back();
+  ranges.pop_back();
   stale.pop_back();
-  for (auto* axis : {&minX, &minY, &minZ, &maxX, &maxY, &maxZ}) axis->pop_back();
+  visited.pop_back();
   collider.world = nullptr;
   collider.slot = -1;
+  if (colliders.empty()) {
+    usedX0 = usedZ0 = 0;
+    usedX1 = usedZ1 = -1;
+  }
 }
 
 void PhysicsWorld::MarkChanged(Collider& collider) {
@@ -159,16 +178,79 @@ void PhysicsWorld::Rebuild(std::size_t slot, const Pose& pose) {
   stale[slot] = 0;
   WorldShape& shape = shapes[slot];
   if (!colliders[slot]->BuildWorldShape(pose.position, pose.rotation, pose.scale, shape)) shape.kind = WorldShape::Kind::None;
-  // An empty shape gets a box far out of reach; its exact test refuses it in any case.
-  constexpr float Far = 1e30f;
-  Vec3 lo = shape.kind == WorldShape::Kind::None ? Vec3{Far, Far, Far} : shape.boundsMin;
-  Vec3 hi = shape.kind == WorldShape::Kind::None ? Vec3{Far, Far, Far} : shape.boundsMax;
-  minX[slot] = lo.x;
-  minY[slot] = lo.y;
-  minZ[slot] = lo.z;
-  maxX[slot] = hi.x;
-  maxY[slot] = hi.y;
-  maxZ[slot] = hi.z;
+  bounds[slot] = {shape.boundsMin, shape.boundsMax};
+  CellRange range = RangeOf(shape);
+  if (range == ranges[slot]) return;
+  auto s = static_cast<std::uint32_t>(slot);
+  Unlist(s, ranges[slot]);
+  ranges[slot] = range;
+  List(s, range);
+}
+
+PhysicsWorld::CellRange PhysicsWorld::RangeOf(const WorldShape& shape) {
+  CellRange range;
+  if (shape.kind == WorldShape::Kind::None) return range;
+  Vec3 lo = shape.boundsMin;
+  Vec3 hi = shape.boundsMax;
+  if (!(lo.x > -GridReach && lo.z > -GridReach && hi.x < GridReach && hi.z < GridReach)) {
+    range.where = CellRange::Where::Everywhere;
+    return range;
+  }
+  range = {CellRange::Where::Cells, CellOf(lo.x), CellOf(lo.z), CellOf(hi.x), CellOf(hi.z)};
+  std::int64_t cells = std::int64_t{range.x1 - range.x0 + 1} * std::int64_t{range.z1 - range.z0 + 1};
+  if (cells > MaximumCellsPerCollider) range = {CellRange::Where::Everywhere};
+  return range;
+}
+
+std::vector<std::uint32_t>& PhysicsWorld::Bucket(std::int32_t x, std::int32_t z) {
+  std::uint32_t h = static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(z) * 19349663u;
+  return buckets[h & (BucketCount - 1)];
+}
+
+void PhysicsWorld::List(std::uint32_t slot, const CellRange& range) {
+  if (range.where == CellRange::Where::Everywhere) {
+    everywhere.push_back(slot);
+    return;
+  }
+  if (range.where != CellRange::Where::Cells) return;
+  for (std::int32_t z = range.z0; z <= range.z1; ++z) {
+    for (std::int32_t x = range.x0; x <= range.x1; ++x) {
+      auto& bucket = Bucket(x, z);
+      if (bucket.capacity() == 0) bucket.reserve(ReservedPerBucket);
+      bucket.push_back(slot);
+    }
+  }
+  if (usedX1 < usedX0) {
+    usedX0 = range.x0, usedZ0 = range.z0, usedX1 = range.x1, usedZ1 = range.z1;
+  } else {
+    usedX0 = std::min(usedX0, range.x0), usedZ0 = std::min(usedZ0, range.z0);
+    usedX1 = std::max(usedX1, range.x1), usedZ1 = std::max(usedZ1, range.z1);
+  }
+}
+
+void PhysicsWorld::Unlist(std::uint32_t slot, const CellRange& range) {
+  // One entry per listed cell: cells sharing a bucket hold one entry each.
+  auto drop = [slot](std::vector<std::uint32_t>& list) {
+    auto it = std::find(list.begin(), list.end(), slot);
+    if (it == list.end()) return;
+    *it = list.back();
+    list.pop_back();
+  };
+  if (range.where == CellRange::Where::Everywhere) drop(everywhere);
+  if (range.where != CellRange::Where::Cells) return;
+  for (std::int32_t z = range.z0; z <= range.z1; ++z)
+    for (std::int32_t x = range.x0; x <= range.x1; ++x) drop(Bucket(x, z));
+}
+
+void PhysicsWorld::Renumber(std::uint32_t from, std::uint32_t to, const CellRange& range) {
+  auto renumber = [from, to](std::vector<std::uint32_t>& list) {
+    auto it = std::find(list.begin(), list.end(), from);
+    if (it != list.end()) *it = to;
+  };
+  if (range.where == CellRange::Where::Everywhere) renumber(everywhere);
+  if (range.where != CellRange::Where::Cells) return;
+  for (std::int32_t z = range.z0; z <= range.z1; ++z)
+    for (std::int32_t x = range.x0; x <= range.x1; ++x) renumber(Bucket(x, z));
 }
 
 int PhysicsWorld::RayCast(Vec3 origin, Vec3 direction, float maxDistance, std::span<RayHit> hits, LayerSet mask,
@@ -178,40 +260,63 @@ int PhysicsWorld::RayCast(Vec3 origin, Vec3 direction, float maxDistance, std::s
   if (!(length > 1e-6f)) return 0;
   Vec3 d = direction / length;
   Refresh();
-
-  // Slab test against every world box; a zero direction component gets a huge finite
-  // inverse, which keeps 0 * inverse at 0 and the slab test free of NaN.
-  constexpr float HugeInverse = 1e30f;
-  float ix = d.x != 0.0f ? 1.0f / d.x : HugeInverse;
-  float iy = d.y != 0.0f ? 1.0f / d.y : HugeInverse;
-  float iz = d.z != 0.0f ? 1.0f / d.z : HugeInverse;
-  float ox = origin.x, oy = origin.y, oz = origin.z;
-
-  int count = 0;
-  const std::size_t n = colliders.size();
-  for (std::size_t base = 0; base < n; base += BoxBatch) {
-    std::size_t end = std::min(n, base + BoxBatch);
-    std::uint8_t crossed[BoxBatch];
-    for (std::size_t i = base; i < end; ++i) {
-      float x1 = (minX[i] - ox) * ix, x2 = (maxX[i] - ox) * ix;
-      float y1 = (minY[i] - oy) * iy, y2 = (maxY[i] - oy) * iy;
-      float z1 = (minZ[i] - oz) * iz, z2 = (maxZ[i] - oz) * iz;
-      float enter = std::max(std::max(std::min(x1, x2), std::min(y1, y2)), std::max(std::min(z1, z2), 0.0f));
-      float exit = std::min(std::min(std::max(x1, x2), std::max(y1, y2)), std::min(std::max(z1, z2), maxDistance));
-      crossed[i - base] = enter <= exit;
-    }
-    for (std::size_t i = base; i < end; ++i) {
-      if (!crossed[i - base]) continue;
-      Collider* c = colliders[i];
-      if (triggers == TriggerMode::Ignore && c->IsTrigger()) continue;
-      if (c->IsPendingDestroy() || !mask.Contains(c->Object().Layer())) continue;
-      Geometry::SurfaceHit surface;
-      if (!TestShape(shapes[i], origin, d, maxDistance, surface)) continue;
-      hits[static_cast<std::size_t>(count)] = {origin + d * surface.distance, surface.normal, surface.distance, c,
-                                               &c->BodyObject()};
-      if (++count == static_cast<int>(hits.size())) return count;
-    }
+  if (++castStamp == 0) {
+    // After four billion casts the stamps wrap: start them over.
+    std::fill(visited.begin(), visited.end(), 0u);
+    castStamp = 1;
   }
+
+  // A zero direction component gets a huge finite inverse: 0 * inverse stays 0, and the
+  // slab test stays free of NaN.
+  constexpr float HugeInverse = 1e30f;
+  const Vec3 inverse{d.x != 0.0f ? 1.0f / d.x : HugeInverse, d.y != 0.0f ? 1.0f / d.y : HugeInverse,
+                     d.z != 0.0f ? 1.0f / d.z : HugeInverse};
+  int count = 0;
+  const int capacity = static_cast<int>(hits.size());
+  // Tests one slot; true once the buffer is full.
+  auto test = [&](std::uint32_t slot) {
+    if (visited[slot] == castStamp) return false;
+    visited[slot] = castStamp;
+    const Bounds& b = bounds[slot];
+    float x1 = (b.min.x - origin.x) * inverse.x, x2 = (b.max.x - origin.x) * inverse.x;
+    float y1 = (b.min.y - origin.y) * inverse.y, y2 = (b.max.y - origin.y) * inverse.y;
+    float z1 = (b.min.z - origin.z) * inverse.z, z2 = (b.max.z - origin.z) * inverse.z;
+    float enter = std::max(std::max(std::min(x1, x2), std::min(y1, y2)), std::max(std::min(z1, z2), 0.0f));
+    float exit = std::min(std::min(std::max(x1, x2), std::max(y1, y2)), std::min(std::max(z1, z2), maxDistance));
+    if (!(enter <= exit)) return false;
+    Collider* c = colliders[slot];
+    if (triggers == TriggerMode::Ignore && c->IsTrigger()) return false;
+    if (c->IsPendingDestroy() || !mask.Contains(c->Object().Layer())) return false;
+    Geometry::SurfaceHit surface;
+    if (!TestShape(shapes[slot], origin, d, maxDistance, surface)) return false;
+    hits[static_cast<std::size_t>(count)] = {origin + d * surface.distance, surface.normal, surface.distance, c,
+                                             &c->BodyObject()};
+    return ++count == capacity;
+  };
+
+  for (std::size_t i = 0; i < everywhere.size(); ++i)
+    if (test(everywhere[i])) return count;
+  if (usedX1 < usedX0) return count;
+
+  // Walk the used cells the ray's ground track crosses, within its length.
+  float gridX = static_cast<float>(usedX0) * CellSize;
+  float gridZ = static_cast<float>(usedZ0) * CellSize;
+  int cellsX = usedX1 - usedX0 + 1;
+  int cellsZ = usedZ1 - usedZ0 + 1;
+  float tIn = 0.0f, tOut = 0.0f;
+  constexpr float Below = -std::numeric_limits<float>::max(), Above = std::numeric_limits<float>::max();
+  if (!Geometry::ClipRayToBox(origin, d, maxDistance, {gridX, Below, gridZ},
+                              {gridX + static_cast<float>(cellsX) * CellSize, Above,
+                               gridZ + static_cast<float>(cellsZ) * CellSize},
+                              tIn, tOut))
+    return count;
+  // An endless ray still ends where it leaves the used cells.
+  WalkGrid(origin.x - gridX, origin.z - gridZ, d.x, d.z, tIn, tOut, CellSize, cellsX, cellsZ, [&](int x, int z, float, float) {
+    const auto& bucket = Bucket(usedX0 + x, usedZ0 + z);
+    for (std::size_t i = 0; i < bucket.size(); ++i)
+      if (test(bucket[i])) return true;
+    return false;
+  });
   return count;
 }
 

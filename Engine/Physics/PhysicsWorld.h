@@ -16,12 +16,19 @@ class Collider;
 // The colliders of one world that ray casts can strike, and the casts themselves.
 //
 // Colliders join while they are enabled on active objects and leave when disabled or
-// destroyed; the world only points at them. Each one's placed shape and world box are kept in
-// flat arrays, rebuilt when the collider's object has moved or its settings changed, so a
-// cast is one pass over those boxes and exact tests for the few the ray meets. Casts allocate
-// nothing.
+// destroyed; the world only points at them. Each one's placed shape and world box are kept
+// in flat arrays and rebuilt when the collider's object has moved or its settings changed.
+// A grid of square cells over the ground plane lists the colliders whose box overlaps each
+// cell; colliders too large for it (terrain, infinite planes) sit in one list that every
+// cast tests. A cast walks the cells its path crosses, so short casts and probes meet only
+// the few colliders near them. Casts allocate nothing.
 class PhysicsWorld {
  public:
+  // Cell edge in metres: a unit or a crate spans one to four cells.
+  static constexpr float CellSize = 16.0f;
+  // A collider spanning more cells than this goes to the list every cast tests.
+  static constexpr int MaximumCellsPerCollider = 64;
+
   PhysicsWorld();
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
@@ -46,6 +53,17 @@ class PhysicsWorld {
     Quat rotation;
     Vec3 scale;
   };
+  struct Bounds {
+    Vec3 min;
+    Vec3 max;
+  };
+  // The cells a collider is listed in: x0..x1 by z0..z1, or the everywhere list, or none.
+  struct CellRange {
+    enum class Where : std::uint8_t { Nowhere, Cells, Everywhere };
+    Where where = Where::Nowhere;
+    std::int32_t x0 = 0, z0 = 0, x1 = -1, z1 = -1;
+    bool operator==(const CellRange&) const = default;
+  };
 
   void Add(Collider& collider);
   void Remove(Collider& collider);
@@ -53,14 +71,32 @@ class PhysicsWorld {
   void Refresh();
   void Rebuild(std::size_t slot, const Pose& pose);
 
+  static CellRange RangeOf(const WorldShape& shape);
+  std::vector<std::uint32_t>& Bucket(std::int32_t x, std::int32_t z);
+  // List, unlist or renumber a slot in every cell of its range.
+  void List(std::uint32_t slot, const CellRange& range);
+  void Unlist(std::uint32_t slot, const CellRange& range);
+  void Renumber(std::uint32_t from, std::uint32_t to, const CellRange& range);
+
+  // Per slot, in step: a collider leaving swaps the last slot into its place.
   std::vector<Collider*> colliders;
   std::vector<WorldShape> shapes;
+  std::vector<Bounds> bounds;
   std::vector<Pose> poses;
+  std::vector<CellRange> ranges;
+  std::vector<std::uint8_t> stale;
+  // Casts mark each slot they test, so a collider listed in several cells is tested once.
+  std::vector<std::uint32_t> visited;
+  std::uint32_t castStamp = 0;
+
   // Colliders whose shape must be rebuilt before the next cast, each listed once.
   std::vector<Collider*> changed;
-  std::vector<std::uint8_t> stale;
-  // The world boxes by axis, so the first pass of a cast runs over plain float arrays.
-  std::vector<float> minX, minY, minZ, maxX, maxY, maxZ;
+
+  // Hashed cells: cells far apart may share a bucket, which only costs a box test.
+  std::vector<std::vector<std::uint32_t>> buckets;
+  std::vector<std::uint32_t> everywhere;
+  // Cells that have ever held a collider since the world last emptied: casts walk only these.
+  std::int32_t usedX0 = 0, usedZ0 = 0, usedX1 = -1, usedZ1 = -1;
 };
 
 }  // namespace Engine

@@ -92,6 +92,7 @@ class FieldVisitor {
   // Computed public values, shown in the dump only.
   virtual bool WantsReadOnly() const { return false; }
   virtual void VisitReadOnly(std::string_view, double) {}
+  virtual void VisitReadOnlyInteger(std::string_view, long long) {}
   virtual void VisitReadOnlyText(std::string_view, std::string_view) {}
   virtual void VisitReadOnlyBool(std::string_view, bool) {}
 };
@@ -272,6 +273,7 @@ template <class T>
 void ReadOnly(FieldVisitor& v, std::string_view name, const T& value) {
   if (!v.WantsReadOnly()) return;
   if constexpr (std::is_same_v<T, bool>) v.VisitReadOnlyBool(name, value);
+  else if constexpr (std::is_integral_v<T>) v.VisitReadOnlyInteger(name, static_cast<long long>(value));
   else if constexpr (std::is_arithmetic_v<T>) v.VisitReadOnly(name, static_cast<double>(value));
   else if constexpr (std::is_enum_v<T>) {
     auto idx = static_cast<std::size_t>(value);

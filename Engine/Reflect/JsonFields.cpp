@@ -50,7 +50,7 @@ Json FloatToJson(float value) {
   auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   double d = 0.0;
   std::from_chars(buffer, result.ptr, d);
-  return Json(d);
+  return Json(d == 0.0 ? 0.0 : d);  // no "-0.0" in files and dumps
 }
 
 std::string DescribeParseError(std::string_view file, std::string_view text, std::size_t byteOffset,
@@ -393,6 +393,7 @@ void JsonFieldWriter::VisitReadOnly(std::string_view name, double value) {
   if (std::isfinite(value) && value == static_cast<double>(static_cast<float>(value)))
     Slot(name) = FloatToJson(static_cast<float>(value));
 }
+void JsonFieldWriter::VisitReadOnlyInteger(std::string_view name, long long value) { Slot(name) = value; }
 void JsonFieldWriter::VisitReadOnlyText(std::string_view name, std::string_view value) { Slot(name) = std::string(value); }
 void JsonFieldWriter::VisitReadOnlyBool(std::string_view name, bool value) { Slot(name) = value; }
 

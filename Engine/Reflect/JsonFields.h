@@ -94,6 +94,7 @@ class JsonFieldWriter final : public FieldVisitor {
   void EndList() override;
   bool WantsReadOnly() const override { return readOnly; }
   void VisitReadOnly(std::string_view name, double value) override;
+  void VisitReadOnlyInteger(std::string_view name, long long value) override;
   void VisitReadOnlyText(std::string_view name, std::string_view value) override;
   void VisitReadOnlyBool(std::string_view name, bool value) override;
 

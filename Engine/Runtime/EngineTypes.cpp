@@ -1,5 +1,7 @@
 #include "Engine/Runtime/EngineTypes.h"
 
+#include "Engine/Physics/Physics.h"
+#include "Engine/Render/Camera.h"
 #include "Engine/Render/MeshRenderer.h"
 #include "Engine/Render/TrailRenderer.h"
 #include "Engine/Scene/ComponentRegistry.h"
@@ -10,6 +12,8 @@ namespace Engine {
 void RegisterEngineTypes() {
   ComponentRegistry::Register<MeshRenderer>();
   ComponentRegistry::Register<TrailRenderer>();
+  ComponentRegistry::Register<Camera>();
+  Physics::RegisterTypes();
   ComponentRegistry::Register<EventDispatcher>();
   ComponentRegistry::Register<TouchInputModule>();
 }

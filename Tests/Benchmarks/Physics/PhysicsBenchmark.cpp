@@ -315,7 +315,8 @@ void ReferenceFrame(benchmark::State& state) {
 
 // --- Agreement -----------------------------------------------------------------------------
 
-// The exact entry distance of a ray into a posed box or a sphere, in double precision.
+// The exact entry distance of a ray into a posed box or a sphere, in double precision;
+// negative when it misses or starts inside (which is no entry).
 double ExactBox(const BoxSpec& b, const RaySpec& r) {
   Quat inv = b.rotation.Inverse();
   Vec3 lo3 = inv * (r.origin - b.center);
@@ -323,7 +324,10 @@ double ExactBox(const BoxSpec& b, const RaySpec& r) {
   double o[3] = {lo3.x, lo3.y, lo3.z}, d[3] = {ld3.x, ld3.y, ld3.z}, h[3] = {b.half.x, b.half.y, b.half.z};
   double enter = -1e300, exit = 1e300;
   for (int i = 0; i < 3; ++i) {
-    if (d[i] == 0) continue;
+    if (d[i] == 0) {
+      if (std::fabs(o[i]) > h[i]) return -1;
+      continue;
+    }
     double t1 = (-h[i] - o[i]) / d[i], t2 = (h[i] - o[i]) / d[i];
     enter = std::max(enter, std::min(t1, t2));
     exit = std::min(exit, std::max(t1, t2));
@@ -337,29 +341,34 @@ double ExactSphere(const SphereSpec& s, const RaySpec& r) {
   double b = m[0] * d[0] + m[1] * d[1] + m[2] * d[2];
   double c = m[0] * m[0] + m[1] * m[1] + m[2] * m[2] - double(s.radius) * s.radius;
   double disc = b * b - c;
-  return disc < 0 ? -1 : -b - std::sqrt(disc);
+  if (c < 0 || disc < 0) return -1;
+  double t = -b - std::sqrt(disc);
+  return t >= 0 ? t : -1;
 }
 
 // The exact crossing of the ray with the triangle under our hit point, in double precision.
 double ExactTerrain(const HeightField& f, const RaySpec& r, double near) {
-  double px = r.origin.x + r.direction.x * near, pz = r.origin.z + r.direction.z * near;
-  double gx = (px - f.Origin().x) / f.CellSize(), gz = (pz - f.Origin().z) / f.CellSize();
+  double s = f.CellSize();
+  double gx = (r.origin.x + r.direction.x * near - f.Origin().x) / s;
+  double gz = (r.origin.z + r.direction.z * near - f.Origin().z) / s;
   int ix = std::clamp(static_cast<int>(std::floor(gx)), 0, f.CellsX() - 1);
   int iz = std::clamp(static_cast<int>(std::floor(gz)), 0, f.CellsZ() - 1);
-  double u = gx - ix, v = gz - iz;
+  bool lower = (gx - ix) + (gz - iz) <= 1;
   double h00 = f.Sample(ix, iz), h10 = f.Sample(ix + 1, iz), h01 = f.Sample(ix, iz + 1), h11 = f.Sample(ix + 1, iz + 1);
-  double s = f.CellSize();
-  // Height of the ray above the triangle's plane, linear in t: solve it at two points.
+  // The ray's height above that triangle's plane is linear in t: its root from two samples.
   auto above = [&](double t) {
     double x = (r.origin.x + r.direction.x * t - f.Origin().x) / s - ix;
     double z = (r.origin.z + r.direction.z * t - f.Origin().z) / s - iz;
-    double plane = u + v <= 1 ? h00 + (h10 - h00) * x + (h01 - h00) * z : h11 + (h01 - h11) * (1 - x) + (h10 - h11) * (1 - z);
+    double plane = lower ? h00 + (h10 - h00) * x + (h01 - h00) * z : h11 + (h01 - h11) * (1 - x) + (h10 - h11) * (1 - z);
     return r.origin.y + r.direction.y * t - (f.Origin().y + plane);
   };
   double a0 = above(near - 1), a1 = above(near + 1);
   return (near - 1) + 2 * a0 / (a0 - a1);
 }
 
+// Both sides against each other and against the exact answers. Hits are compared per
+// collider: the reference reports every terrain triangle a ray crosses, we report where the
+// ray first meets the terrain, so its nearest terrain hit is the one compared.
 void Agreement(benchmark::State& state) {
   OurScene& ours = Ours();
   ReferenceScene& reference = Reference();
@@ -367,47 +376,62 @@ void Agreement(benchmark::State& state) {
   std::map<const btCollisionObject*, int> indexOf;  // 0 terrain, then boxes, then spheres
   for (std::size_t i = 0; i < reference.objects.size(); ++i) indexOf[reference.objects[i].get()] = static_cast<int>(i);
   auto ourIndex = [&](const RayHit& hit) {
-    const std::string& name = hit.transform->Name();
-    if (name == "Terrain") return 0;
     auto it = std::find(ours.movers.begin(), ours.movers.end(), hit.transform);
-    return 1 + static_cast<int>(it - ours.movers.begin());
+    return it == ours.movers.end() ? 0 : 1 + static_cast<int>(it - ours.movers.begin());
   };
   for (auto _ : state) {
     for (int kind = 0; kind < KindCount; ++kind) {
-      int countMismatches = 0;
-      double terrainVsReference = 0, shapeVsReference = 0, oursVsExact = 0, terrainVsExact = 0;
+      int countsDiffer = 0, oursWrong = 0, referenceWrong = 0, terrainDiffers = 0;
+      double terrainGap = 0, terrainVsExact = 0, oursVsExact = 0, referenceVsExact = 0;
       for (const RaySpec& r : f.rays[static_cast<std::size_t>(kind)]) {
+        std::map<int, double> mine, theirs, exact;
         int n = ours.Cast(r);
-        std::map<int, double> mine;
-        for (int i = 0; i < n; ++i) mine[ourIndex(ours.hits[static_cast<std::size_t>(i)])] = ours.hits[static_cast<std::size_t>(i)].distance;
+        for (int i = 0; i < n; ++i) {
+          const RayHit& hit = ours.hits[static_cast<std::size_t>(i)];
+          mine[ourIndex(hit)] = hit.distance;
+        }
         int m = reference.Cast(r);
-        std::map<int, double> theirs;
         for (int i = 0; i < m; ++i) {
           int index = indexOf[reference.callback.m_collisionObjects[i]];
           double distance = reference.callback.m_hitFractions[i] * r.length;
           auto [it, added] = theirs.emplace(index, distance);
           if (!added) it->second = std::min(it->second, distance);
         }
-        if (mine.size() != theirs.size()) ++countMismatches;
-        for (auto [index, distance] : mine) {
-          auto it = theirs.find(index);
-          double exact = index == 0 ? ExactTerrain(f.terrain, r, distance)
-                         : index <= BoxCount ? ExactBox(f.boxes[static_cast<std::size_t>(index - 1)], r)
-                                             : ExactSphere(f.spheres[static_cast<std::size_t>(index - 1 - BoxCount)], r);
-          if (index == 0) terrainVsExact = std::max(terrainVsExact, std::fabs(distance - exact));
-          else oursVsExact = std::max(oursVsExact, std::fabs(distance - exact));
-          if (it == theirs.end()) continue;
-          double gap = std::fabs(it->second - distance);
-          if (index == 0) terrainVsReference = std::max(terrainVsReference, gap);
-          else shapeVsReference = std::max(shapeVsReference, gap);
+        for (int i = 0; i < BoxCount + SphereCount; ++i) {
+          double t = i < BoxCount ? ExactBox(f.boxes[static_cast<std::size_t>(i)], r)
+                                  : ExactSphere(f.spheres[static_cast<std::size_t>(i - BoxCount)], r);
+          if (t >= 0 && t <= r.length) exact[1 + i] = t;
+        }
+        if (mine.size() != theirs.size()) ++countsDiffer;
+        if (mine.contains(0) != theirs.contains(0)) ++terrainDiffers;
+        auto shapesOf = [](const std::map<int, double>& hits) {
+          std::vector<int> keys;
+          for (auto [index, distance] : hits)
+            if (index != 0) keys.push_back(index);
+          return keys;
+        };
+        std::vector<int> exactKeys = shapesOf(exact);
+        if (shapesOf(mine) != exactKeys) ++oursWrong;
+        if (shapesOf(theirs) != exactKeys) ++referenceWrong;
+        for (auto [index, t] : exact) {
+          if (auto it = mine.find(index); it != mine.end()) oursVsExact = std::max(oursVsExact, std::fabs(it->second - t));
+          if (auto it = theirs.find(index); it != theirs.end())
+            referenceVsExact = std::max(referenceVsExact, std::fabs(it->second - t));
+        }
+        if (mine.contains(0)) {
+          terrainVsExact = std::max(terrainVsExact, std::fabs(mine[0] - ExactTerrain(f.terrain, r, mine[0])));
+          if (theirs.contains(0)) terrainGap = std::max(terrainGap, std::fabs(mine[0] - theirs[0]));
         }
       }
-      std::string k = KindNames[kind];
-      state.counters[k + " count mismatches"] = countMismatches;
-      state.counters[k + " terrain vs ref cm"] = terrainVsReference * 100;
-      state.counters[k + " shapes vs ref cm"] = shapeVsReference * 100;
-      state.counters[k + " terrain vs exact mm"] = terrainVsExact * 1000;
-      state.counters[k + " shapes vs exact mm"] = oursVsExact * 1000;
+      std::string k = std::string(KindNames[kind]) + " ";
+      state.counters[k + "rays with other hit counts"] = countsDiffer;
+      state.counters[k + "rays, terrain hit by one side only"] = terrainDiffers;
+      state.counters[k + "rays, our shape hits not exact"] = oursWrong;
+      state.counters[k + "rays, reference shape hits not exact"] = referenceWrong;
+      state.counters[k + "terrain ours vs reference cm"] = terrainGap * 100;
+      state.counters[k + "terrain ours vs exact mm"] = terrainVsExact * 1000;
+      state.counters[k + "shapes ours vs exact mm"] = oursVsExact * 1000;
+      state.counters[k + "shapes reference vs exact cm"] = referenceVsExact * 100;
     }
   }
 }

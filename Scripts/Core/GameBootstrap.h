@@ -1,0 +1,56 @@
+#pragma once
+#include <string_view>
+
+namespace Engine {
+class World;
+}
+
+namespace Harrowmark {
+
+// Assembles the game from the authored scene and the editable assets, once per application
+// start, right after the first scene has loaded and before any first-frame hook. Only the base
+// object is wired by hand; everything else comes from fixed resource paths. Failures are logged
+// and leave the game unassembled. Holds no state.
+class GameBootstrap {
+ public:
+  static constexpr std::string_view PrototypeSceneName = "DefencePrototype";
+  static constexpr std::string_view RuntimeObjectName = "[Harrowmark] Game";
+
+  static constexpr std::string_view PlayerBaseName = "PlayerBase";
+  static constexpr std::string_view LegacyPlayerBaseName = "PlayerDefence";
+  static constexpr std::string_view SpawnLocationsName = "Enemy Spawn Locations";
+  static constexpr std::string_view GameInterfaceName = "Game Interface";
+  static constexpr std::string_view EventSystemName = "Event System";
+
+  static constexpr std::string_view GameBalanceSettingsPath = "Settings/GameBalanceSettings";
+  static constexpr std::string_view WeaponSettingsPath = "Settings/StandardMachineGunSettings";
+  static constexpr std::string_view EnemyUnitPath = "Prefabs/EnemyUnit";
+  static constexpr std::string_view PlayerProjectilePath = "Prefabs/PlayerProjectile";
+  static constexpr std::string_view EnemyProjectilePath = "Prefabs/EnemyProjectile";
+  static constexpr std::string_view HeavyImpactPath = "Prefabs/HeavyImpact";
+  static constexpr std::string_view PracticeTargetPath = "Prefabs/PracticeTarget";
+  static constexpr std::string_view EnemySpawnLocationsPath = "Prefabs/EnemySpawnLocations";
+  static constexpr std::string_view MuzzleFlashPath = "Prefabs/MuzzleFlash";
+  static constexpr std::string_view BulletImpactPath = "Prefabs/BulletImpact";
+  static constexpr std::string_view GameInterfacePath = "UI/GameInterface";
+  static constexpr std::string_view GameAudioSettingsPath = "Settings/GameAudioSettings";
+
+  static constexpr std::string_view MissingBaseMessage = "The scene needs a PlayerBase object.";
+  static constexpr std::string_view MissingWeaponMessage = "PlayerBase needs a WeaponController component.";
+  static constexpr std::string_view MissingAssetsMessage =
+      "Editable core assets are missing. Use Harrowmark > Create Missing Editable Assets.";
+
+  static constexpr int TargetFrameRate = 60;
+
+  GameBootstrap() = delete;
+
+  static void BuildGameFromEditableAssets();
+  // Creates the interface event dispatcher when the scene has none.
+  static void EnsureEventSystemExists();
+};
+
+// Registers the game's component types and the bootstrap as the world's start-up hook; call it
+// before the first scene loads.
+void InstallGame(Engine::World& world);
+
+}  // namespace Harrowmark

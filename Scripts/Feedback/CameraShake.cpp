@@ -1,0 +1,48 @@
+#include "Scripts/Feedback/CameraShake.h"
+
+#include <algorithm>
+
+#include "Engine/Core/Random.h"
+#include "Engine/Core/Time.h"
+#include "Engine/Scene/SceneObject.h"
+#include "Scripts/Core/GamePreferences.h"
+
+namespace Harrowmark {
+
+void CameraShake::DescribeFields(Engine::FieldVisitor& v) {
+  Engine::Field(v, "restingLocalPosition", restingLocalPosition);
+  Engine::Field(v, "remainingTime", remainingTime);
+  Engine::Field(v, "currentStrength", currentStrength);
+}
+
+void CameraShake::OnCreate() { restingLocalPosition = Object().LocalPosition(); }
+
+void CameraShake::Play(float strength, float duration) {
+  if (duration <= 0.0f || strength <= 0.0f || !GamePreferences::CameraShake()) return;
+  // A weaker or shorter request never weakens or shortens a running shake.
+  remainingTime = std::max(remainingTime, duration);
+  currentStrength = std::max(currentStrength, strength);
+}
+
+void CameraShake::OnAfterFrame() {
+  // Runs after every frame update so the jitter sits on top of wherever the frame left the
+  // camera's parent; the preference is read every frame so switching it off ends a shake.
+  if (remainingTime > 0.0f && GamePreferences::CameraShake()) {
+    // The frame in which the time runs out is still shaken.
+    remainingTime -= Engine::Time::DeltaTime();
+    Object().SetLocalPosition(restingLocalPosition + Engine::Random::InsideUnitSphere() * currentStrength);
+    return;
+  }
+  // Idle: the next shake starts from its own strength, not the last one's.
+  Settle();
+}
+
+void CameraShake::OnDisabled() { Settle(); }
+
+void CameraShake::Settle() {
+  Object().SetLocalPosition(restingLocalPosition);
+  remainingTime = 0.0f;
+  currentStrength = 0.0f;
+}
+
+}  // namespace Harrowmark

@@ -1,0 +1,10 @@
+#include "Scripts/Input/DragAimInput.h"
+
+namespace Harrowmark {
+
+void DragAimInput::DescribeFields(Engine::FieldVisitor& v) {
+  Engine::Field(v, "aimRegionStart", aimRegionStart, Engine::Range(0, 1));
+  Engine::Field(v, "trackedTouchId", trackedTouchId);
+}
+
+}  // namespace Harrowmark

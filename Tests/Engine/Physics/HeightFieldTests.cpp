@@ -1,0 +1,268 @@
+#include "Engine/Physics/HeightField.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+using namespace Engine;
+
+namespace {
+
+HeightField Make(int cx, int cz, float cell, std::vector<float> heights, Vec3 origin = {}) {
+  std::string error;
+  auto field = HeightField::FromHeights(cx, cz, cell, std::move(heights), origin, error);
+  EXPECT_TRUE(field.has_value()) << error;
+  return field ? *field : HeightField();
+}
+
+HeightField Noise(int cells, float cell, std::uint32_t seed, float amplitude = 15.0f) {
+  HeightFieldNoise noise;
+  noise.seed = seed;
+  noise.amplitude = amplitude;
+  noise.frequency = 0.03f;
+  std::string error;
+  auto field = HeightField::FromNoise(cells, cells, cell, noise, {-20.0f, 3.0f, -10.0f}, error);
+  EXPECT_TRUE(field.has_value()) << error;
+  return field ? *field : HeightField();
+}
+
+// Nearest front-facing crossing over every triangle of the field, in double precision: the
+// answer the grid walk must reproduce.
+bool BruteForce(const HeightField& f, Vec3 o, Vec3 d, float maxDistance, double& best) {
+  bool found = false;
+  best = maxDistance;
+  auto tri = [&](Vec3 a, Vec3 b, Vec3 c) {
+    double e1[3] = {double(b.x) - a.x, double(b.y) - a.y, double(b.z) - a.z};
+    double e2[3] = {double(c.x) - a.x, double(c.y) - a.y, double(c.z) - a.z};
+    double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+    if (n[1] < 0) {
+      for (double& v : n) v = -v;
+    }
+    double denom = n[0] * d.x + n[1] * d.y + n[2] * d.z;
+    double above = n[0] * (double(o.x) - a.x) + n[1] * (double(o.y) - a.y) + n[2] * (double(o.z) - a.z);
+    if (denom >= 0 || above < 0) return;
+    double t = -above / denom;
+    if (t > best) return;
+    double p[3] = {o.x + d.x * t - a.x, o.y + d.y * t - a.y, o.z + d.z * t - a.z};
+    // Barycentric coordinates in the xz projection (the triangles are never vertical there).
+    double det = e1[0] * e2[2] - e1[2] * e2[0];
+    double u = (p[0] * e2[2] - p[2] * e2[0]) / det;
+    double v = (e1[0] * p[2] - e1[2] * p[0]) / det;
+    if (u < -1e-9 || v < -1e-9 || u + v > 1 + 1e-9) return;
+    best = t;
+    found = true;
+  };
+  Vec3 org = f.Origin();
+  float s = f.CellSize();
+  for (int z = 0; z < f.CellsZ(); ++z) {
+    for (int x = 0; x < f.CellsX(); ++x) {
+      auto corner = [&](int cx, int cz) {
+        return org + Vec3{cx * s, f.Sample(cx, cz), cz * s};
+      };
+      tri(corner(x, z), corner(x + 1, z), corner(x, z + 1));
+      tri(corner(x + 1, z + 1), corner(x, z + 1), corner(x + 1, z));
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
+TEST(HeightField, DownwardProbeOnFlatGround) {
+  HeightField flat = Make(4, 4, 2.0f, std::vector<float>(25, 1.5f), {10, 0, 10});
+  Geometry::SurfaceHit hit;
+  ASSERT_TRUE(flat.Raycast({13.3f, 20, 15.1f}, {0, -1, 0}, 50.0f, hit));
+  EXPECT_FLOAT_EQ(hit.distance, 18.5f);
+  EXPECT_NEAR(Angle(hit.normal, Vec3::Up()), 0.0f, 1e-4f);
+  EXPECT_FALSE(flat.Raycast({13.3f, 20, 15.1f}, {0, -1, 0}, 18.4f, hit)) << "beyond the maximum distance";
+}
+
+TEST(HeightField, NormalOfASixtyDegreeSlopeIsSixtyDegreesFromUp) {
+  // Heights rise by tan(60 deg) per metre along +x, then along +z in a second field, and
+  // along -x in a third, so that both triangles of a cell and both diagonals' sides are met.
+  const float rise = std::tan(60.0f * 3.14159265f / 180.0f);
+  for (int variant = 0; variant < 3; ++variant) {
+    std::vector<float> h;
+    for (int z = 0; z <= 3; ++z)
+      for (int x = 0; x <= 3; ++x) h.push_back(rise * float(variant == 0 ? x : variant == 1 ? z : 3 - x));
+    HeightField slope = Make(3, 3, 1.0f, h);
+    for (Vec3 at : {Vec3{0.2f, 0, 0.3f}, Vec3{0.8f, 0, 0.9f}, Vec3{1.5f, 0, 2.5f}}) {
+      Geometry::SurfaceHit hit;
+      ASSERT_TRUE(slope.Raycast(at + Vec3{0, 20, 0}, {0, -1, 0}, 40.0f, hit));
+      EXPECT_NEAR(Angle(hit.normal, Vec3::Up()), 60.0f, 1e-3f) << "variant " << variant;
+      float expected = 0;
+      ASSERT_TRUE(slope.HeightAt(at.x, at.z, expected));
+      EXPECT_NEAR(20.0f - hit.distance, expected, 1e-4f);
+    }
+  }
+}
+
+TEST(HeightField, BordersBelongToTheGridAndNothingLiesBeyond) {
+  HeightField f = Make(2, 2, 5.0f, {0, 1, 2, 1, 2, 3, 2, 3, 4}, {0, 0, 0});
+  struct Case {
+    float x, z;
+    bool hits;
+    float height;
+  };
+  const Case cases[] = {
+      {0, 0, true, 0},        {10, 10, true, 4},   {10, 0, true, 2},    {0, 10, true, 2},
+      {5, 10, true, 3},       {-0.01f, 5, false, 0}, {10.01f, 5, false, 0}, {5, 10.01f, false, 0},
+  };
+  for (const Case& c : cases) {
+    Geometry::SurfaceHit hit;
+    bool got = f.Raycast({c.x, 30, c.z}, {0, -1, 0}, 100, hit);
+    EXPECT_EQ(got, c.hits) << c.x << ", " << c.z;
+    if (got && c.hits) {
+      EXPECT_NEAR(30 - hit.distance, c.height, 1e-4f) << c.x << ", " << c.z;
+    }
+  }
+  // A ray that only passes over the border, entering from outside the grid, meets the slope.
+  Geometry::SurfaceHit hit;
+  ASSERT_TRUE(f.Raycast({-10, 0.5f, 2.5f}, {1, 0, 0}, 100, hit));
+  float h = 0;
+  ASSERT_TRUE(f.HeightAt(-10 + hit.distance, 2.5f, h));
+  EXPECT_NEAR(h, 0.5f, 1e-4f);
+}
+
+TEST(HeightField, SurfaceIsOneSidedAndARayInItsPlaneMissesIt) {
+  HeightField flat = Make(2, 2, 1.0f, std::vector<float>(9, 0.0f));
+  Geometry::SurfaceHit hit;
+  EXPECT_FALSE(flat.Raycast({1, -5, 1}, {0, 1, 0}, 20, hit)) << "from below";
+  EXPECT_FALSE(flat.Raycast({-1, 0, 1}, {1, 0, 0}, 20, hit)) << "lying in the surface";
+  EXPECT_FALSE(flat.Raycast({-1, 0.001f, 1}, {1, 0, 0}, 20, hit)) << "parallel just above";
+}
+
+TEST(HeightField, RaysThroughEdgesAndDiagonalsAreNotLost) {
+  // Probes exactly on cell edges, corners and the diagonals of a bumpy field.
+  HeightField f = Make(2, 2, 1.0f, {0, 1, 0, 2, 0, 3, 1, 0, 2});
+  for (float x : {0.0f, 0.5f, 1.0f, 1.5f, 2.0f}) {
+    for (float z : {0.0f, 0.5f, 1.0f, 1.5f, 2.0f}) {
+      Geometry::SurfaceHit hit;
+      ASSERT_TRUE(f.Raycast({x, 10, z}, {0, -1, 0}, 20, hit)) << x << ", " << z;
+      float h = 0;
+      ASSERT_TRUE(f.HeightAt(x, z, h));
+      EXPECT_NEAR(10 - hit.distance, h, 1e-4f) << x << ", " << z;
+    }
+  }
+  // Horizontal-ish rays along the shared edge z = 1 and along the diagonal x + z = 2.
+  for (Vec3 d : {Normalized(Vec3{1, -0.2f, 0}), Normalized(Vec3{1, -0.3f, -1})}) {
+    Vec3 o = d.z == 0 ? Vec3{-1, 3, 1} : Vec3{0, 3.5f, 2};
+    Geometry::SurfaceHit hit;
+    double expected = 0;
+    bool reference = BruteForce(f, o, d, 20, expected);
+    ASSERT_EQ(f.Raycast(o, d, 20, hit), reference);
+    if (reference) {
+      EXPECT_NEAR(hit.distance, expected, 1e-4);
+    }
+  }
+}
+
+TEST(HeightField, GridWalkAgreesWithEveryTriangleOnRandomRays) {
+  // 40 x 40 cells span several 16-cell blocks, so block skipping and partial border blocks
+  // are exercised; each ray's answer is checked against all 3200 triangles.
+  HeightField f = Noise(40, 1.5f, 7);
+  std::mt19937 rng(12345);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  int hits = 0;
+  for (int i = 0; i < 400; ++i) {
+    Vec3 o{-30 + 80 * unit(rng), f.MaxHeight() + 3.0f + 10 * unit(rng) - (i % 2 ? 12.0f : 0.0f), -20 + 80 * unit(rng)};
+    Vec3 d = Normalized(Vec3{unit(rng) - 0.5f, -unit(rng) * (i % 3 ? 0.3f : 1.0f), unit(rng) - 0.5f});
+    if (d.SqrLength() == 0) continue;
+    float maxDistance = 5 + 120 * unit(rng);
+    Geometry::SurfaceHit hit;
+    double expected = 0;
+    bool reference = BruteForce(f, o, d, maxDistance, expected);
+    bool got = f.Raycast(o, d, maxDistance, hit);
+    ASSERT_EQ(got, reference) << "ray " << i;
+    if (got) {
+      ++hits;
+      EXPECT_NEAR(hit.distance, expected, 2e-4 * (1 + expected)) << "ray " << i;
+    }
+  }
+  EXPECT_GT(hits, 100) << "the sample should mostly strike the hills";
+}
+
+TEST(HeightField, NoiseIsDeterministicPerSeedAndBounded) {
+  HeightField a = Noise(16, 2.0f, 3);
+  HeightField b = Noise(16, 2.0f, 3);
+  HeightField c = Noise(16, 2.0f, 4);
+  EXPECT_EQ(a.Heights(), b.Heights());
+  EXPECT_NE(a.Heights(), c.Heights());
+  // Octave amplitudes 15, 7.5, 3.75, 1.875 bound the sum; noise is within [-1, 1].
+  EXPECT_GE(a.MinHeight(), -28.125f);
+  EXPECT_LE(a.MaxHeight(), 28.125f);
+  EXPECT_GT(a.MaxHeight() - a.MinHeight(), 1.0f) << "not flat";
+}
+
+TEST(HeightField, BuildErrorsNameTheReason) {
+  std::string error;
+  EXPECT_FALSE(HeightField::FromHeights(2, 2, 1.0f, std::vector<float>(8, 0.0f), {}, error));
+  EXPECT_NE(error.find("needs 9 heights, not 8"), std::string::npos) << error;
+  EXPECT_FALSE(HeightField::FromHeights(2, 2, 0.0f, std::vector<float>(9, 0.0f), {}, error));
+  EXPECT_NE(error.find("cell size"), std::string::npos) << error;
+  EXPECT_FALSE(HeightField::FromHeights(0, 2, 1.0f, {}, {}, error));
+  EXPECT_NE(error.find("cells per side"), std::string::npos) << error;
+  std::vector<float> bad(9, 0.0f);
+  bad[4] = std::nanf("");
+  EXPECT_FALSE(HeightField::FromHeights(2, 2, 1.0f, bad, {}, error));
+  EXPECT_NE(error.find("height 4"), std::string::npos) << error;
+  HeightFieldNoise noise;
+  noise.octaves = 0;
+  EXPECT_FALSE(HeightField::FromNoise(4, 4, 1.0f, noise, {}, error));
+  EXPECT_NE(error.find("octaves"), std::string::npos) << error;
+}
+
+TEST(HeightField, JsonDescriptionsAndTheirErrors) {
+  std::string error;
+  auto grid = HeightField::FromJson(
+      nlohmann::json::parse(R"({"cellsX": 1, "cellsZ": 1, "cellSize": 2, "origin": [1, 2, 3], "heights": [0, 1, 2, 3]})"),
+      error);
+  ASSERT_TRUE(grid) << error;
+  EXPECT_EQ(grid->Origin(), (Vec3{1, 2, 3}));
+  EXPECT_FLOAT_EQ(grid->Sample(1, 1), 3.0f);
+
+  auto hills = HeightField::FromJson(
+      nlohmann::json::parse(R"({"cellsX": 8, "cellsZ": 4, "cellSize": 1, "noise": {"seed": 9, "amplitude": 3}})"), error);
+  ASSERT_TRUE(hills) << error;
+  EXPECT_EQ(hills->CellsX(), 8);
+
+  const std::pair<const char*, const char*> bad[] = {
+      {R"({"cellsZ": 1, "cellSize": 2, "heights": [0, 0, 0, 0]})", "missing \"cellsX\""},
+      {R"({"cellsX": 1.5, "cellsZ": 1, "cellSize": 2, "heights": [0, 0, 0, 0]})", "\"cellsX\" must be an integer"},
+      {R"({"cellsX": 1, "cellsZ": 1, "cellSize": "big", "heights": [0, 0, 0, 0]})", "\"cellSize\" must be"},
+      {R"({"cellsX": 1, "cellsZ": 1, "cellSize": 2})", "either \"heights\" or \"noise\""},
+      {R"({"cellsX": 1, "cellsZ": 1, "cellSize": 2, "heights": [0, 0, "x", 0]})", "\"heights\"[2] is not a number"},
+      {R"({"cellsX": 1, "cellsZ": 1, "cellSize": 2, "noise": {"amplitude": "tall"}})", "\"noise\": \"amplitude\""},
+      {R"({"cellsX": 1, "cellsZ": 1, "cellSize": 2, "origin": [1, 2], "heights": [0, 0, 0, 0]})", "\"origin\""},
+  };
+  for (const auto& [text, reason] : bad) {
+    error.clear();
+    EXPECT_FALSE(HeightField::FromJson(nlohmann::json::parse(text), error)) << text;
+    EXPECT_NE(error.find(reason), std::string::npos) << text << " -> " << error;
+  }
+}
+
+TEST(HeightField, LoadFileNamesTheFileInErrors) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("harrowmark-heightfield-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  fs::create_directories(dir);
+  fs::path good = dir / "Good.json";
+  fs::path broken = dir / "Broken.json";
+  std::ofstream(good) << R"({"cellsX": 1, "cellsZ": 1, "cellSize": 1, "heights": [0, 0, 0, 0]})";
+  std::ofstream(broken) << "{\"cellsX\": 1,\n \"cellsZ\": }";
+  std::string error;
+  EXPECT_TRUE(HeightField::LoadFile(good.string(), error)) << error;
+  EXPECT_FALSE(HeightField::LoadFile(broken.string(), error));
+  EXPECT_EQ(error.rfind(broken.string() + ": ", 0), 0u) << error;
+  EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+  EXPECT_FALSE(HeightField::LoadFile((dir / "Missing.json").string(), error));
+  EXPECT_NE(error.find("Missing.json: cannot be opened"), std::string::npos) << error;
+  fs::remove_all(dir);
+}

@@ -1,0 +1,33 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "Engine/Physics/Physics.h"
+#include "Support/TestWorld.h"
+
+// A world with an empty scene and a hit buffer, for tests that cast rays at colliders.
+struct PhysicsTestScene : ::testing::Test {
+  TestSupport::TestWorld test;
+  Engine::Scene& scene = test.GetScene();
+  std::array<Engine::RayHit, 8> hits{};
+
+  Engine::SceneObject& Place(const char* name, Engine::Vec3 position, Engine::Quat rotation = Engine::Quat::Identity(),
+                             Engine::Vec3 scale = Engine::Vec3::One()) {
+    Engine::SceneObject& o = scene.CreateObject(name);
+    o.SetPositionAndRotation(position, rotation);
+    o.SetLocalScale(scale);
+    return o;
+  }
+  int Cast(Engine::Vec3 origin, Engine::Vec3 direction, float distance = 100.0f,
+           Engine::LayerSet mask = Engine::LayerSet::Everything(),
+           Engine::TriggerMode triggers = Engine::TriggerMode::Ignore) {
+    return Engine::Physics::RayCast(origin, direction, distance, hits, mask, triggers);
+  }
+};
+
+inline void ExpectNear(Engine::Vec3 actual, Engine::Vec3 expected, float tolerance = 1e-4f) {
+  EXPECT_NEAR(actual.x, expected.x, tolerance);
+  EXPECT_NEAR(actual.y, expected.y, tolerance);
+  EXPECT_NEAR(actual.z, expected.z, tolerance);
+}

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+#include "Engine/Core/Log.h"
+#include "Engine/Resources/Resources.h"
+#include "Engine/Runtime/EngineTypes.h"
+#include "Scripts/Data/GameBalanceSettings.h"
+#include "Scripts/Enemies/EnemySpawnZone.h"
+#include "Scripts/GameTypes.h"
+#include "Support/TestWorld.h"
+#include "Tools/harrowmark-author/JsonText.h"
+#include "Tools/harrowmark-author/StandardAssets.h"
+
+namespace Authoring = Harrowmark::Authoring;
+using Harrowmark::BattlefieldSide;
+using Harrowmark::EnemyTravelMode;
+using Harrowmark::EnemyUnitType;
+
+TEST(StandardAssets, RoutesCoverEveryUnitTypeWithinTheirDomain) {
+  Harrowmark::GameBalanceSettings starter;
+  starter.ApplyStarterDefaults();
+  auto root = Authoring::BuildEnemySpawnLocationsTemplate();
+  std::vector<Harrowmark::EnemySpawnZone*> zones;
+  root->GetComponentsInChildren(zones);
+  ASSERT_EQ(zones.size(), 4u);
+
+  std::set<BattlefieldSide> sides;
+  std::set<EnemyUnitType> allowed;
+  for (const Harrowmark::EnemySpawnZone* zone : zones) {
+    SCOPED_TRACE(zone->Object().Name());
+    sides.insert(zone->side);
+    for (EnemyUnitType type : zone->allowedUnitTypes) {
+      allowed.insert(type);
+      EnemyTravelMode mode = starter.GetEnemySettings(type)->travelMode;
+      switch (zone->side) {
+        case BattlefieldSide::Road: EXPECT_EQ(mode, EnemyTravelMode::Ground); break;
+        case BattlefieldSide::Sea: EXPECT_EQ(mode, EnemyTravelMode::Sea); break;
+        case BattlefieldSide::Air: EXPECT_EQ(mode, EnemyTravelMode::Air); break;
+        case BattlefieldSide::Lowland: EXPECT_NE(mode, EnemyTravelMode::Sea); break;
+      }
+    }
+    // Up to three spawn locations, each a part of its own route.
+    ASSERT_EQ(zone->spawnLocations.size(), 3u);
+    for (const auto& spawn : zone->spawnLocations) {
+      ASSERT_TRUE(spawn);
+      EXPECT_TRUE(spawn->IsChildOf(zone->Object()));
+    }
+  }
+  EXPECT_EQ(sides.size(), 4u);
+  EXPECT_EQ(allowed.size(), 9u);
+}
+
+// Reading a standard template back and writing it again gives the same text, so nothing is
+// lost or changed between the definitions, the files and what the game loads.
+TEST(StandardAssets, TemplateFilesReadBackUnchanged) {
+  Engine::RegisterEngineTypes();
+  Harrowmark::RegisterGameTypes();
+  TestSupport::TempFolder tmp;
+  for (const auto& resource : Authoring::StandardResources())
+    tmp.Write(std::string(resource.path) + ".json", Authoring::StandardFileText(resource.path));
+
+  Engine::LogCapture log;
+  Engine::Resources resources(tmp.path);
+  for (const auto& resource : Authoring::StandardResources()) {
+    if (resource.kind != Authoring::ResourceKind::Template) continue;
+    SCOPED_TRACE(resource.path);
+    const Engine::SceneObject* loaded = resources.LoadTemplate(resource.path);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->Name(), resource.path.substr(resource.path.find('/') + 1));
+    EXPECT_EQ(Authoring::TemplateFileText(*loaded), Authoring::StandardFileText(resource.path));
+  }
+  EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0);
+  EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 0);
+}
+
+TEST(StandardAssets, EveryResourceHasContentAndOnlyTheTwelveDo) {
+  ASSERT_EQ(Authoring::StandardResources().size(), 12u);
+  int optional = 0;
+  for (const auto& resource : Authoring::StandardResources()) {
+    EXPECT_FALSE(Authoring::StandardFileText(resource.path).empty()) << resource.path;
+    optional += resource.required ? 0 : 1;
+  }
+  EXPECT_EQ(optional, 1);
+  EXPECT_TRUE(Authoring::StandardFileText("Prefabs/Unknown").empty());
+}

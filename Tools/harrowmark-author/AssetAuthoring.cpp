@@ -1,0 +1,332 @@
+#include "Tools/harrowmark-author/AssetAuthoring.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#include "Engine/Core/Log.h"
+#include "Engine/Resources/Resources.h"
+#include "Engine/Runtime/EngineTypes.h"
+#include "Scripts/Core/GameBootstrap.h"
+#include "Scripts/Data/GameAudioSettings.h"
+#include "Scripts/Data/GameBalanceSettings.h"
+#include "Scripts/Data/WeaponSettings.h"
+#include "Scripts/Enemies/EnemyProjectile.h"
+#include "Scripts/Enemies/EnemySpawnZone.h"
+#include "Scripts/Enemies/EnemyUnit.h"
+#include "Scripts/Enemies/PracticeTarget.h"
+#include "Scripts/Feedback/PlaceholderExplosion.h"
+#include "Scripts/GameTypes.h"
+#include "Scripts/UI/GameUI.h"
+#include "Scripts/Weapons/WeaponImpactEffect.h"
+#include "Tools/harrowmark-author/JsonText.h"
+#include "Tools/harrowmark-author/StandardAssets.h"
+
+namespace Harrowmark::Authoring {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Bootstrap = GameBootstrap;
+constexpr std::string_view BalancePath = Bootstrap::GameBalanceSettingsPath;
+
+void RegisterTypes() {
+  // Registration replaces an entry of the same name, so running it again is harmless.
+  Engine::RegisterEngineTypes();
+  RegisterGameTypes();
+}
+
+std::string FileLabel(std::string_view resourcePath) { return std::string(resourcePath) + ".json"; }
+
+bool Exists(const fs::path& file) {
+  std::error_code ec;
+  return fs::symlink_status(file, ec).type() != fs::file_type::not_found && !ec;
+}
+
+// Exclusive creation: a file that appears meanwhile is still never overwritten.
+bool WriteNewFile(const fs::path& file, const std::string& text, std::string& error) {
+  std::error_code ec;
+  fs::create_directories(file.parent_path(), ec);
+  if (ec) {
+    error = ec.message();
+    return false;
+  }
+  std::FILE* handle = std::fopen(file.c_str(), "wx");
+  if (!handle) {
+    error = std::strerror(errno);
+    return false;
+  }
+  bool ok = std::fwrite(text.data(), 1, text.size(), handle) == text.size();
+  ok = std::fflush(handle) == 0 && ok;
+  ok = std::fclose(handle) == 0 && ok;
+  if (!ok) {
+    error = "the file could not be written completely";
+    fs::remove(file, ec);
+  }
+  return ok;
+}
+
+// Through a temporary file and a rename, so an interrupted write never leaves half a file.
+bool ReplaceFile(const fs::path& file, const std::string& text, std::string& error) {
+  fs::path temporary = file;
+  temporary += ".tmp";
+  std::error_code ec;
+  fs::remove(temporary, ec);
+  if (!WriteNewFile(temporary, text, error)) return false;
+  fs::rename(temporary, file, ec);
+  if (ec) {
+    error = ec.message();
+    fs::remove(temporary, ec);
+    return false;
+  }
+  return true;
+}
+
+// "X.json.bak", then "X.json.bak2", ...: an earlier backup is never replaced.
+fs::path NextBackupPath(const fs::path& file) {
+  for (int n = 1;; ++n) {
+    fs::path candidate = file;
+    candidate += n == 1 ? std::string(".bak") : ".bak" + std::to_string(n);
+    if (!Exists(candidate)) return candidate;
+  }
+}
+
+// The findings for one resource: lines to print, and whether they stop the game assembling.
+struct Findings {
+  std::vector<std::string> lines;
+  int blocking = 0;
+  int other = 0;
+  void Block(std::string line) {
+    lines.push_back(std::move(line));
+    ++blocking;
+  }
+  void Note(std::string line) {
+    lines.push_back(std::move(line));
+    ++other;
+  }
+};
+
+// Whether the loaded template carries what the game looks for. BulletImpact and the
+// interface are loaded through their component, so without it they count as missing.
+void InspectTemplate(std::string_view path, const Engine::SceneObject& root, Findings& findings) {
+  const std::string label = FileLabel(path);
+  auto lacks = [&](std::string_view component, bool blocks) {
+    std::string line = "incomplete: " + label + ": the root carries no " + std::string(component) + " component";
+    if (blocks) findings.Block(line + ", so the game treats the template as missing");
+    else findings.Note(line);
+  };
+  if (path == Bootstrap::EnemyUnitPath && !root.GetComponent<EnemyUnit>()) lacks("EnemyUnit", false);
+  if (path == Bootstrap::EnemyProjectilePath && !root.GetComponent<EnemyProjectile>()) lacks("EnemyProjectile", false);
+  if (path == Bootstrap::HeavyImpactPath && !root.GetComponent<PlaceholderExplosion>()) lacks("PlaceholderExplosion", false);
+  if (path == Bootstrap::PracticeTargetPath && !root.GetComponent<PracticeTarget>()) lacks("PracticeTarget", false);
+  if (path == Bootstrap::BulletImpactPath && !root.GetComponent<WeaponImpactEffect>()) lacks("WeaponImpactEffect", true);
+  if (path == Bootstrap::GameInterfacePath && !root.GetComponent<GameUI>()) lacks("GameUI", true);
+  if (path == Bootstrap::EnemySpawnLocationsPath) {
+    std::vector<EnemySpawnZone*> zones;
+    root.GetComponentsInChildren(zones);
+    if (zones.empty()) findings.Note("incomplete: " + label + ": no active EnemySpawnZone, so there are no routes");
+  }
+}
+
+// Loads one resource as the game would; every logged error is a malformed file.
+Findings Inspect(Engine::Resources& resources, const StandardResource& resource) {
+  Findings findings;
+  const std::string label = FileLabel(resource.path);
+  if (!Exists(resources.FileFor(resource.path, ".json"))) {
+    if (resource.required) findings.Block("missing: " + label + " (required)");
+    else findings.Note("missing: " + label + " (optional: the game then plays without sound settings)");
+    return findings;
+  }
+  Engine::LogCapture capture;
+  bool loaded = false;
+  if (resource.path == BalancePath) {
+    auto balance = resources.Load<GameBalanceSettings>(resource.path);
+    loaded = balance != nullptr;
+    if (balance && balance->NeedsRosterUpgrade())
+      findings.Note("stale: " + label +
+                    " predates the current roster and phases (NeedsRosterUpgrade); run `harrowmark-author "
+                    "upgrade-roster`");
+  } else if (resource.path == Bootstrap::WeaponSettingsPath) {
+    loaded = resources.Load<WeaponSettings>(resource.path) != nullptr;
+  } else if (resource.path == Bootstrap::GameAudioSettingsPath) {
+    loaded = resources.Load<GameAudioSettings>(resource.path) != nullptr;
+  } else if (const Engine::SceneObject* root = resources.LoadTemplate(resource.path)) {
+    loaded = true;
+    InspectTemplate(resource.path, *root, findings);
+  }
+  for (const Engine::LogEntry& entry : capture.Entries()) {
+    if (entry.level == Engine::LogLevel::Warning) findings.Note("warning: " + entry.message);
+    else if (entry.level == Engine::LogLevel::Error) findings.lines.push_back("malformed: " + entry.message);
+  }
+  if (!loaded) {
+    if (resource.required) ++findings.blocking;
+    else ++findings.other;
+    if (capture.Count(Engine::LogLevel::Error) == 0) findings.lines.push_back("malformed: " + label + ": not readable");
+  }
+  return findings;
+}
+
+std::string Plural(int count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+int CreateMissing(const fs::path& assets, std::ostream& out) {
+  out << "Assets folder: " << assets.string() << "\n";
+  int written = 0, kept = 0, failed = 0;
+  for (const StandardResource& resource : StandardResources()) {
+    const std::string label = FileLabel(resource.path);
+    const fs::path file = assets / label;
+    if (Exists(file)) {
+      ++kept;
+      continue;
+    }
+    std::string error;
+    if (!WriteNewFile(file, StandardFileText(resource.path), error)) {
+      out << "error: could not write " << label << ": " << error << "\n";
+      ++failed;
+      continue;
+    }
+    out << "wrote " << label << "\n";
+    ++written;
+  }
+  if (written == 0 && failed == 0) out << "Nothing to write: all " << kept << " resources exist.\n";
+  else out << "Wrote " << Plural(written, "resource", "resources") << "; kept " << kept << " existing.\n";
+  return failed == 0 ? ExitOk : ExitProblems;
+}
+
+int Check(const fs::path& assets, std::ostream& out) {
+  RegisterTypes();
+  out << "Assets folder: " << assets.string() << "\n";
+  std::error_code ec;
+  if (!fs::is_directory(assets, ec)) {
+    out << "error: there is no folder at " << assets.string() << "\n";
+    return ExitProblems;
+  }
+  Engine::Resources resources(assets);
+  int blocking = 0, other = 0;
+  for (const StandardResource& resource : StandardResources()) {
+    Findings findings = Inspect(resources, resource);
+    if (findings.lines.empty()) out << "ok: " << FileLabel(resource.path) << "\n";
+    for (const auto& line : findings.lines) out << line << "\n";
+    blocking += findings.blocking;
+    other += findings.other;
+  }
+  if (blocking > 0) {
+    out << "The game would not assemble: " << Plural(blocking, "blocking problem", "blocking problems")
+        << ". Run `harrowmark-author create-missing` for missing files; fix or remove malformed ones.\n";
+    return ExitProblems;
+  }
+  out << "The game assembles from this folder";
+  if (other > 0) out << " (" << Plural(other, "other problem", "other problems") << " above)";
+  out << ".\n";
+  return ExitOk;
+}
+
+int UpgradeRoster(const fs::path& assets, std::ostream& out) {
+  RegisterTypes();
+  const std::string label = FileLabel(BalancePath);
+  const fs::path file = assets / label;
+  if (!Exists(file)) {
+    out << "missing: " << label << "; run `harrowmark-author create-missing` to write the starter balance.\n";
+    return ExitProblems;
+  }
+  Engine::Json json;
+  std::string error;
+  if (!Engine::ReadJsonFile(file, label, json, error)) {
+    out << "malformed: " << error << "\nThe file was left unchanged.\n";
+    return ExitProblems;
+  }
+  GameBalanceSettings balance;
+  std::vector<std::string> errors, warnings;
+  if (!Engine::LoadSettingsFromJson(balance, json, label, nullptr, errors, warnings)) {
+    for (const auto& e : errors) out << "malformed: " << e << "\n";
+    out << "The file was left unchanged.\n";
+    return ExitProblems;
+  }
+  if (!balance.NeedsRosterUpgrade()) {
+    out << "current: " << label << " already holds the current roster (content version " << balance.contentVersion
+        << "); nothing changed.\n";
+    return ExitOk;
+  }
+  const fs::path backup = NextBackupPath(file);
+  std::error_code ec;
+  fs::copy_file(file, backup, fs::copy_options::none, ec);
+  if (ec) {
+    out << "error: could not keep a backup at " << backup.string() << ": " << ec.message()
+        << "\nThe file was left unchanged.\n";
+    return ExitProblems;
+  }
+  out << "kept a backup at " << fs::relative(backup, assets, ec).string() << "\n";
+  balance.ApplyStarterDefaults();
+  if (!ReplaceFile(file, SettingsFileText(balance), error)) {
+    out << "error: could not write " << label << ": " << error << "\n";
+    return ExitProblems;
+  }
+  out << "upgraded " << label << " to the starter content (content version " << balance.contentVersion << ", "
+      << balance.enemyUnits.size() << " unit types, " << balance.phases.size() << " phases).\n";
+  return ExitOk;
+}
+
+std::string AuthorUsage() {
+  return "usage: harrowmark-author COMMAND [--assets DIR]\n"
+         "\n"
+         "Commands:\n"
+         "  create-missing   write every missing settings asset and template with its standard content;\n"
+         "                   existing files are never overwritten\n"
+         "  check            load every resource as the game does and report problems; exits 1 when\n"
+         "                   the game would not assemble\n"
+         "  upgrade-roster   replace stale balance content by the starter roster and phases, keeping\n"
+         "                   a backup of the old file\n"
+         "\n"
+         "--assets DIR       the resource root (default: " +
+         Engine::Resources::DefaultRoot().string() + ")\n";
+}
+
+int RunAuthor(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+  std::string command;
+  fs::path assets = Engine::Resources::DefaultRoot();
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      out << AuthorUsage();
+      return ExitOk;
+    }
+    if (arg == "--assets" || arg.starts_with("--assets=")) {
+      std::string value;
+      if (arg == "--assets") {
+        if (i + 1 >= args.size()) {
+          err << "harrowmark-author: --assets needs a folder\n" << AuthorUsage();
+          return ExitUsage;
+        }
+        value = args[++i];
+      } else {
+        value = arg.substr(std::string_view("--assets=").size());
+      }
+      if (value.empty()) {
+        err << "harrowmark-author: --assets needs a folder\n" << AuthorUsage();
+        return ExitUsage;
+      }
+      assets = value;
+      continue;
+    }
+    if (arg.starts_with("-") || !command.empty()) {
+      err << "harrowmark-author: unexpected argument '" << arg << "'\n" << AuthorUsage();
+      return ExitUsage;
+    }
+    command = arg;
+  }
+  if (command == "create-missing") return CreateMissing(assets, out);
+  if (command == "check") return Check(assets, out);
+  if (command == "upgrade-roster") return UpgradeRoster(assets, out);
+  if (command.empty()) err << "harrowmark-author: no command given\n" << AuthorUsage();
+  else err << "harrowmark-author: unknown command '" << command << "'\n" << AuthorUsage();
+  return ExitUsage;
+}
+
+}  // namespace Harrowmark::Authoring

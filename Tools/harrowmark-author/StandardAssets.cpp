@@ -1,0 +1,225 @@
+#include "Tools/harrowmark-author/StandardAssets.h"
+
+#include <array>
+#include <vector>
+
+#include "Engine/Physics/BoxCollider.h"
+#include "Engine/Physics/PhysicsLayers.h"
+#include "Engine/Render/MeshRenderer.h"
+#include "Engine/Render/TrailRenderer.h"
+#include "Scripts/Core/GameBootstrap.h"
+#include "Scripts/Data/GameAudioSettings.h"
+#include "Scripts/Data/GameBalanceSettings.h"
+#include "Scripts/Data/WeaponSettings.h"
+#include "Scripts/Enemies/EnemyProjectile.h"
+#include "Scripts/Enemies/EnemySpawnZone.h"
+#include "Scripts/Enemies/EnemyUnit.h"
+#include "Scripts/Enemies/PracticeTarget.h"
+#include "Scripts/Feedback/PlaceholderExplosion.h"
+#include "Scripts/UI/GameUI.h"
+#include "Scripts/Weapons/WeaponImpactEffect.h"
+#include "Tools/harrowmark-author/JsonText.h"
+
+namespace Harrowmark::Authoring {
+
+namespace {
+
+using Engine::PhysicsLayers;
+using Engine::Rgba;
+using Engine::SceneObject;
+using Engine::Vec3;
+
+using Bootstrap = GameBootstrap;
+
+// The game's own paths, in the order its start-up loads them.
+constexpr std::array<StandardResource, 12> ResourceTable{{
+    {Bootstrap::GameBalanceSettingsPath, ResourceKind::Settings, true},
+    {Bootstrap::WeaponSettingsPath, ResourceKind::Settings, true},
+    {Bootstrap::EnemyUnitPath, ResourceKind::Template, true},
+    {Bootstrap::PlayerProjectilePath, ResourceKind::Template, true},
+    {Bootstrap::EnemyProjectilePath, ResourceKind::Template, true},
+    {Bootstrap::HeavyImpactPath, ResourceKind::Template, true},
+    {Bootstrap::PracticeTargetPath, ResourceKind::Template, true},
+    {Bootstrap::EnemySpawnLocationsPath, ResourceKind::Template, true},
+    {Bootstrap::MuzzleFlashPath, ResourceKind::Template, true},
+    {Bootstrap::BulletImpactPath, ResourceKind::Template, true},
+    {Bootstrap::GameInterfacePath, ResourceKind::Template, true},
+    {Bootstrap::GameAudioSettingsPath, ResourceKind::Settings, false},
+}};
+
+std::unique_ptr<SceneObject> MakeRoot(std::string name, int layer) {
+  auto root = std::make_unique<SceneObject>(std::move(name));
+  root->SetLayer(layer);
+  return root;
+}
+
+void AddShape(SceneObject& object, std::string mesh, Rgba colour, bool transparent = false) {
+  auto* renderer = object.AddComponent<Engine::MeshRenderer>();
+  renderer->mesh = std::move(mesh);
+  renderer->materialColor = colour;
+  renderer->transparent = transparent;
+}
+
+void AddTrail(SceneObject& object, float seconds, float width, Rgba colour) {
+  auto* trail = object.AddComponent<Engine::TrailRenderer>();
+  trail->time = seconds;
+  trail->startWidth = width;
+  trail->endWidth = 0.0f;
+  trail->startColor = colour;
+  trail->endColor = {colour.r, colour.g, colour.b, 0.0f};
+}
+
+// One route of the spawn-location template: placed relative to the base, which the game puts
+// at the template's origin facing +Z, with its spawn points further out along `outward`.
+struct RouteLayout {
+  const char* name;
+  BattlefieldSide side;
+  Vec3 position;
+  Vec3 outward;  // from the route toward its first spawn location
+  Vec3 across;   // from the first spawn location to the second; the third lies opposite
+  std::vector<EnemyUnitType> allowed;
+};
+
+void AddRoute(SceneObject& root, const RouteLayout& layout) {
+  auto route = std::make_unique<SceneObject>(layout.name);
+  route->SetLocalPosition(layout.position);
+  auto* zone = route->AddComponent<EnemySpawnZone>();
+  zone->side = layout.side;
+  zone->allowedUnitTypes = layout.allowed;
+  const std::array<Vec3, EnemySpawnZone::MaximumSpawnLocations> offsets{
+      layout.outward, layout.outward + layout.across, layout.outward - layout.across};
+  for (std::size_t i = 0; i < offsets.size(); ++i) {
+    auto spawn = std::make_unique<SceneObject>("Spawn " + std::to_string(i + 1));
+    spawn->SetLocalPosition(offsets[i]);
+    SceneObject& placed = route->AddChild(std::move(spawn));
+    zone->spawnLocations.emplace_back(&placed);
+  }
+  root.AddChild(std::move(route));
+}
+
+}  // namespace
+
+std::span<const StandardResource> StandardResources() { return ResourceTable; }
+
+std::unique_ptr<SceneObject> BuildEnemyUnitTemplate() {
+  // A unit takes its scale and colour from its roster record when configured.
+  auto root = MakeRoot("EnemyUnit", PhysicsLayers::Enemies);
+  AddShape(*root, "Cube", {0.5f, 0.5f, 0.5f, 1.0f});
+  root->AddComponent<Engine::BoxCollider>();  // a unit cube, scaled with the unit
+  root->AddComponent<EnemyUnit>();
+  return root;
+}
+
+std::unique_ptr<SceneObject> BuildPlayerProjectileTemplate() {
+  auto root = MakeRoot("PlayerProjectile", PhysicsLayers::Projectiles);
+  root->SetLocalScale({0.12f, 0.12f, 0.12f});
+  AddShape(*root, "Sphere", {1.0f, 0.86f, 0.35f, 1.0f});
+  AddTrail(*root, 0.08f, 0.06f, {1.0f, 0.9f, 0.5f, 0.8f});
+  return root;
+}
+
+std::unique_ptr<SceneObject> BuildEnemyProjectileTemplate() {
+  // The shot is tinted with the firing unit's projectile colour at launch.
+  auto root = MakeRoot("EnemyProjectile", PhysicsLayers::Projectiles);
+  root->SetLocalScale({0.3f, 0.3f, 0.3f});
+  AddShape(*root, "Sphere", {1.0f, 0.3f, 0.1f, 1.0f});
+  AddTrail(*root, 0.15f, 0.15f, {1.0f, 0.45f, 0.2f, 0.8f});
+  root->AddComponent<EnemyProjectile>();
+  return root;
+}
+
+std::unique_ptr<SceneObject> BuildHeavyImpactTemplate() {
+  auto root = MakeRoot("HeavyImpact", PhysicsLayers::Effects);
+  AddShape(*root, "Sphere", {1.0f, 0.55f, 0.15f, 0.85f}, /*transparent=*/true);
+  root->AddComponent<PlaceholderExplosion>();
+  return root;
+}
+
+std::unique_ptr<SceneObject> BuildPracticeTargetTemplate() {
+  // A board facing the base, which the battle script places in front of the camera.
+  auto root = MakeRoot("PracticeTarget", PhysicsLayers::Enemies);
+  root->SetLocalScale({1.6f, 1.6f, 0.25f});
+  AddShape(*root, "Cube", {0.92f, 0.2f, 0.14f, 1.0f});
+  root->AddComponent<Engine::BoxCollider>();
+  root->AddComponent<PracticeTarget>();
+  return root;
+}
+
+std::unique_ptr<SceneObject> BuildEnemySpawnLocationsTemplate() {
+  // Road on the right, sea at the rear, air on the left, lowland in front. The lowland route
+  // mixes ground units with helicopters.
+  auto root = MakeRoot("EnemySpawnLocations", PhysicsLayers::Default);
+  using T = EnemyUnitType;
+  AddRoute(*root, {"Road Route", BattlefieldSide::Road, {40.0f, 0.0f, 15.0f}, {30.0f, 0.0f, 0.0f},
+                   {0.0f, 0.0f, 18.0f}, {T::Soldier, T::Tank, T::SupplyCarrier}});
+  AddRoute(*root, {"Sea Route", BattlefieldSide::Sea, {0.0f, 0.0f, -45.0f}, {0.0f, 0.0f, -35.0f},
+                   {25.0f, 0.0f, 0.0f}, {T::PatrolBoat, T::Gunboat, T::Warship}});
+  AddRoute(*root, {"Air Route", BattlefieldSide::Air, {-40.0f, 0.0f, 15.0f}, {-45.0f, 0.0f, 0.0f},
+                   {0.0f, 0.0f, 25.0f}, {T::Bomber, T::Jet, T::Helicopter}});
+  AddRoute(*root, {"Lowland Route", BattlefieldSide::Lowland, {0.0f, 0.0f, 50.0f}, {0.0f, 0.0f, 35.0f},
+                   {20.0f, 0.0f, 0.0f}, {T::Soldier, T::Tank, T::SupplyCarrier, T::Helicopter}});
+  return root;
+}
+
+std::unique_ptr<SceneObject> BuildMuzzleFlashTemplate() {
+  auto root = MakeRoot("MuzzleFlash", PhysicsLayers::Effects);
+  root->SetLocalScale({0.35f, 0.35f, 0.6f});
+  AddShape(*root, "Sphere", {1.0f, 0.85f, 0.4f, 0.9f}, /*transparent=*/true);
+  return root;
+}
+
+std::unique_ptr<SceneObject> BuildBulletImpactTemplate() {
+  // Sized and tinted by the marker itself each time it is shown.
+  auto root = MakeRoot("BulletImpact", PhysicsLayers::Effects);
+  AddShape(*root, "Sphere", {1.0f, 0.62f, 0.15f, 1.0f});
+  root->AddComponent<WeaponImpactEffect>();
+  return root;
+}
+
+std::unique_ptr<SceneObject> BuildGameInterfaceTemplate() {
+  // Every screen starts hidden; the interface shows the ones the game state asks for.
+  auto root = MakeRoot("GameInterface", PhysicsLayers::Interface);
+  auto* ui = root->AddComponent<GameUI>();
+  auto addPanel = [&root](const char* name) {
+    auto panel = std::make_unique<SceneObject>(name);
+    panel->SetLayer(PhysicsLayers::Interface);
+    panel->SetActive(false);
+    return Engine::Ref<SceneObject>(&root->AddChild(std::move(panel)));
+  };
+  ui->welcomePanel = addPanel("Welcome");
+  ui->mainMenuPanel = addPanel("Main Menu");
+  ui->headsUpDisplay = addPanel("Heads-Up Display");
+  ui->pausePanel = addPanel("Pause");
+  ui->settingsPanel = addPanel("Settings");
+  ui->gameOverPanel = addPanel("Game Over");
+  return root;
+}
+
+std::string StandardFileText(std::string_view path) {
+  if (path == Bootstrap::GameBalanceSettingsPath) {
+    GameBalanceSettings balance;
+    balance.ApplyStarterDefaults();
+    return SettingsFileText(balance);
+  }
+  if (path == Bootstrap::WeaponSettingsPath) {
+    WeaponSettings weapon;
+    return SettingsFileText(weapon);
+  }
+  if (path == Bootstrap::GameAudioSettingsPath) {
+    GameAudioSettings audio;
+    return SettingsFileText(audio);
+  }
+  std::unique_ptr<SceneObject> root;
+  if (path == Bootstrap::EnemyUnitPath) root = BuildEnemyUnitTemplate();
+  else if (path == Bootstrap::PlayerProjectilePath) root = BuildPlayerProjectileTemplate();
+  else if (path == Bootstrap::EnemyProjectilePath) root = BuildEnemyProjectileTemplate();
+  else if (path == Bootstrap::HeavyImpactPath) root = BuildHeavyImpactTemplate();
+  else if (path == Bootstrap::PracticeTargetPath) root = BuildPracticeTargetTemplate();
+  else if (path == Bootstrap::EnemySpawnLocationsPath) root = BuildEnemySpawnLocationsTemplate();
+  else if (path == Bootstrap::MuzzleFlashPath) root = BuildMuzzleFlashTemplate();
+  else if (path == Bootstrap::BulletImpactPath) root = BuildBulletImpactTemplate();
+  else if (path == Bootstrap::GameInterfacePath) root = BuildGameInterfaceTemplate();
+  return root ? TemplateFileText(*root) : std::string();
+}
+
+}  // namespace Harrowmark::Authoring
