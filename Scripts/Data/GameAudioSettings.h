@@ -4,7 +4,7 @@
 
 #include "Engine/Reflect/Fields.h"
 #include "Engine/Resources/Asset.h"
-#include "Scripts/Data/SoundEvent.h"
+#include "Scripts/Audio/SoundEvent.h"
 #include "Scripts/Data/SurfaceImpact.h"
 
 namespace Harrowmark {

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "Engine/Reflect/Fields.h"
-#include "Scripts/Data/SoundEvent.h"
+#include "Scripts/Audio/SoundEvent.h"
 
 namespace Harrowmark {
 

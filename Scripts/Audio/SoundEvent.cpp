@@ -1,4 +1,4 @@
-#include "Scripts/Data/SoundEvent.h"
+#include "Scripts/Audio/SoundEvent.h"
 
 namespace Harrowmark {
 
