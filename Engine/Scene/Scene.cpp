@@ -199,6 +199,10 @@ void Scene::BroadcastPause(bool paused) {
 
 void Scene::Destroy(SceneObject& object) {
   if (object.pendingDestroy) return;
+  if (object.scene != this) {
+    Log::Error("Only objects in the scene can be destroyed; template originals belong to the resources.", &object);
+    return;
+  }
   object.ForEachInHierarchy([](SceneObject& o) {
     o.pendingDestroy = true;
     for (auto& c : o.components) c->pendingDestroy = true;
@@ -208,6 +212,11 @@ void Scene::Destroy(SceneObject& object) {
 
 void Scene::Destroy(Component& component) {
   if (component.pendingDestroy) return;
+  if (component.owner->scene != this) {
+    Log::Error("Only components in the scene can be destroyed; template originals belong to the resources.",
+               component.owner);
+    return;
+  }
   component.pendingDestroy = true;
   destroyComponents.push_back(&component);
 }

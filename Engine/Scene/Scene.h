@@ -106,17 +106,26 @@ class Scene {
 // fields, with internal references remapped. Used by instantiation and the tools.
 std::unique_ptr<SceneObject> CloneHierarchy(const SceneObject& original);
 
+namespace Detail {
+// The copy's counterpart of a component of the original object (same place in the list).
+template <class T>
+T* Counterpart(const T& originalComponent, SceneObject& copy) {
+  auto originals = originalComponent.Object().Components();
+  auto copies = copy.Components();
+  for (std::size_t i = 0; i < originals.size() && i < copies.size(); ++i)
+    if (originals[i].get() == &originalComponent) return dynamic_cast<T*>(copies[i].get());
+  return copy.GetComponent<T>();
+}
+}  // namespace Detail
+
 template <class T>
 T* Scene::Instantiate(const T& originalComponent, Vec3 position, Quat rotation, SceneObject* parent) {
-  const SceneObject& source = originalComponent.Object();
-  SceneObject& copy = Instantiate(source, position, rotation, parent);
-  return copy.GetComponent<T>();
+  return Detail::Counterpart(originalComponent, Instantiate(originalComponent.Object(), position, rotation, parent));
 }
 
 template <class T>
 T* Scene::Instantiate(const T& originalComponent, SceneObject* parent) {
-  SceneObject& copy = Instantiate(originalComponent.Object(), parent);
-  return copy.GetComponent<T>();
+  return Detail::Counterpart(originalComponent, Instantiate(originalComponent.Object(), parent));
 }
 
 template <class T>
