@@ -11,6 +11,10 @@ Collider::~Collider() {
   if (world) world->Remove(*this);
 }
 
+int Collider::Layer() const { return Object().Layer(); }
+
+const std::string& Collider::Tag() const { return Object().Tag(); }
+
 SceneObject& Collider::BodyObject() const {
   // By type name rather than a cast: this runs for every hit, and Body is final.
   for (SceneObject* o = &Object(); o; o = o->Parent())
@@ -27,6 +31,10 @@ void Collider::OnEnabled() {
 
 void Collider::OnDisabled() {
   if (world) world->Remove(*this);
+}
+
+void Collider::OnTransformChanged() {
+  if (world) world->MarkChanged(*this);
 }
 
 void Collider::ShapeChanged() {

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "Engine/Math/Quat.h"
 #include "Engine/Math/Vec3.h"
 #include "Engine/Physics/WorldShape.h"
@@ -19,6 +21,9 @@ class Collider : public Component {
 
   bool IsTrigger() const { return isTrigger; }
   void SetTrigger(bool value) { isTrigger = value; }
+  // Its object's, read at each cast: changing the object's layer or tag needs no notice.
+  int Layer() const;
+  const std::string& Tag() const;
 
   // The object a hit reports as the body: the nearest ancestor-or-self carrying a Body,
   // else this collider's own object.
@@ -33,6 +38,7 @@ class Collider : public Component {
  protected:
   void OnEnabled() override;
   void OnDisabled() override;
+  void OnTransformChanged() override;
   // Subclasses call this when a setting of their shape changes.
   void ShapeChanged();
 

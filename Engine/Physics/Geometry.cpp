@@ -15,19 +15,21 @@ constexpr float ParallelEpsilon = 1e-20f;
 
 bool RaySphere(Vec3 origin, Vec3 direction, float maxDistance, Vec3 center, float radius, SurfaceHit& hit) {
   if (!(radius > 0.0f)) return false;
-  // In double: a ray grazing a sphere 200 m away loses centimetres to float rounding in the
-  // half chord, which is the square root of a small difference of large squares.
+  // In double, and with the direction's own length: for a ray grazing a sphere 200 m away
+  // the half chord is the root of a small difference of large squares, and float rounding
+  // (or the 1e-7 by which a float unit vector is not of unit length) moves it by centimetres.
   double mx = double(origin.x) - center.x, my = double(origin.y) - center.y, mz = double(origin.z) - center.z;
   double dx = direction.x, dy = direction.y, dz = direction.z;
+  double a = dx * dx + dy * dy + dz * dz;
   double r2 = double(radius) * radius;
-  double b = mx * dx + my * dy + mz * dz;
+  double b = (mx * dx + my * dy + mz * dz) / a;
   double c = mx * mx + my * my + mz * mz - r2;
   if (c < 0.0) return false;  // starts inside: never enters
   if (b > 0.0 || (c == 0.0 && b == 0.0)) return false;  // outside (or on it) and moving away
   double qx = mx - dx * b, qy = my - dy * b, qz = mz - dz * b;
   double halfChordSqr = r2 - (qx * qx + qy * qy + qz * qz);
   if (halfChordSqr < 0.0) return false;
-  double t = std::max(0.0, -b - std::sqrt(halfChordSqr));
+  double t = std::max(0.0, -b - std::sqrt(halfChordSqr / a));
   if (t > maxDistance) return false;
   hit = {static_cast<float>(t), Normalized(Vec3{static_cast<float>(mx + dx * t), static_cast<float>(my + dy * t),
                                                 static_cast<float>(mz + dz * t)})};
@@ -51,18 +53,25 @@ bool RayCapsule(Vec3 origin, Vec3 direction, float maxDistance, Vec3 a, Vec3 b, 
   // entry into the union is the first entry into any of the three.
   bool found = false;
   SurfaceHit best{std::numeric_limits<float>::infinity(), {}};
-  Vec3 radialDirection = direction - axis * Dot(direction, axis);
-  Vec3 radialOrigin = fromA - axis * along;
-  float a2 = Dot(radialDirection, radialDirection);
-  if (a2 > 1e-12f) {
-    float tClosest = -Dot(radialOrigin, radialDirection) / a2;
-    Vec3 closest = radialOrigin + radialDirection * tClosest;
-    float gapSqr = radius * radius - Dot(closest, closest);
-    if (gapSqr >= 0.0f) {
-      float t = tClosest - std::sqrt(gapSqr / a2);
-      float height = along + Dot(direction, axis) * t;
-      if (t >= 0.0f && t <= maxDistance && height >= 0.0f && height <= length) {
-        best = {t, Normalized(radialOrigin + radialDirection * t)};
+  // The side in double, for the same reason as the sphere.
+  double ax = axis.x, ay = axis.y, az = axis.z;
+  double ox = fromA.x, oy = fromA.y, oz = fromA.z;
+  double dx = direction.x, dy = direction.y, dz = direction.z;
+  double dAlong = dx * ax + dy * ay + dz * az;
+  double oAlong = ox * ax + oy * ay + oz * az;
+  double rdx = dx - ax * dAlong, rdy = dy - ay * dAlong, rdz = dz - az * dAlong;
+  double rox = ox - ax * oAlong, roy = oy - ay * oAlong, roz = oz - az * oAlong;
+  double a2 = rdx * rdx + rdy * rdy + rdz * rdz;
+  if (a2 > 1e-12) {
+    double tClosest = -(rox * rdx + roy * rdy + roz * rdz) / a2;
+    double cx = rox + rdx * tClosest, cy = roy + rdy * tClosest, cz = roz + rdz * tClosest;
+    double gapSqr = double(radius) * radius - (cx * cx + cy * cy + cz * cz);
+    if (gapSqr >= 0.0) {
+      double t = tClosest - std::sqrt(gapSqr / a2);
+      double height = oAlong + dAlong * t;
+      if (t >= 0.0 && t <= maxDistance && height >= 0.0 && height <= length) {
+        best = {static_cast<float>(t), Normalized(Vec3{static_cast<float>(rox + rdx * t), static_cast<float>(roy + rdy * t),
+                                                        static_cast<float>(roz + rdz * t)})};
         found = true;
       }
     }

@@ -308,7 +308,7 @@ bool HeightField::HeightAt(float x, float z, float& height) const {
   return true;
 }
 
-bool HeightField::Raycast(Vec3 rayOrigin, Vec3 direction, float maxDistance, Geometry::SurfaceHit& hit) const {
+bool HeightField::RayCast(Vec3 rayOrigin, Vec3 direction, float maxDistance, Geometry::SurfaceHit& hit) const {
   if (Empty() || !(maxDistance >= 0.0f)) return false;
   Vec3 o = rayOrigin - origin;
   // The rest works in grid space: corner (0, 0) at the origin, heights relative to origin.y.
@@ -322,18 +322,18 @@ bool HeightField::Raycast(Vec3 rayOrigin, Vec3 direction, float maxDistance, Geo
     // Straight up or down, as terrain probes are: one cell, no walk.
     int x = std::clamp(static_cast<int>(std::floor(o.x / cellSize)), 0, cellsX - 1);
     int z = std::clamp(static_cast<int>(std::floor(o.z / cellSize)), 0, cellsZ - 1);
-    return RaycastCell(x, z, o, direction, t1, hit);
+    return RayCastCell(x, z, o, direction, t1, hit);
   }
   float blockSize = cellSize * static_cast<float>(BlockCells);
   return WalkGrid(o.x, o.z, direction.x, direction.z, t0, t1, blockSize, blocksX, blocksZ,
                   [&](int bx, int bz, float tIn, float tOut) {
                     const HeightRange& r = blockRanges[static_cast<std::size_t>(bz) * static_cast<std::size_t>(blocksX) + bx];
                     if (RayHeightsMiss(o.y, direction.y, tIn, tOut, r.min, r.max)) return false;
-                    return RaycastBlock(bx, bz, o, direction, tIn, tOut, maxDistance, hit);
+                    return RayCastBlock(bx, bz, o, direction, tIn, tOut, maxDistance, hit);
                   });
 }
 
-bool HeightField::RaycastBlock(int blockX, int blockZ, Vec3 o, Vec3 d, float tIn, float tOut, float maxDistance,
+bool HeightField::RayCastBlock(int blockX, int blockZ, Vec3 o, Vec3 d, float tIn, float tOut, float maxDistance,
                                Geometry::SurfaceHit& hit) const {
   int firstX = blockX * BlockCells;
   int firstZ = blockZ * BlockCells;
@@ -349,11 +349,11 @@ bool HeightField::RaycastBlock(int blockX, int blockZ, Vec3 o, Vec3 d, float tIn
                     float lo = std::min(std::min(h00, h10), std::min(h01, h11));
                     float hi = std::max(std::max(h00, h10), std::max(h01, h11));
                     if (RayHeightsMiss(o.y, d.y, cellIn, cellOut, lo, hi)) return false;
-                    return RaycastCell(x, z, o, d, maxDistance, hit);
+                    return RayCastCell(x, z, o, d, maxDistance, hit);
                   });
 }
 
-bool HeightField::RaycastCell(int x, int z, Vec3 o, Vec3 d, float maxDistance, Geometry::SurfaceHit& hit) const {
+bool HeightField::RayCastCell(int x, int z, Vec3 o, Vec3 d, float maxDistance, Geometry::SurfaceHit& hit) const {
   // In cell units: u along x, v along z, both 0..1 over the cell. Each triangle is the plane
   // y = h(u, v); the ray's height above it is linear in t, so the crossing is one division.
   float inv = 1.0f / cellSize;

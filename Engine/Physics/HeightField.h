@@ -71,7 +71,7 @@ class HeightField {
 
   // The first front-facing crossing of the ray, in the field's local space; `direction` need
   // not be of unit length and distances are in units of it.
-  bool Raycast(Vec3 rayOrigin, Vec3 direction, float maxDistance, Geometry::SurfaceHit& hit) const;
+  bool RayCast(Vec3 rayOrigin, Vec3 direction, float maxDistance, Geometry::SurfaceHit& hit) const;
 
  private:
   struct HeightRange {
@@ -80,9 +80,9 @@ class HeightField {
   };
 
   void BuildBlocks();
-  bool RaycastBlock(int blockX, int blockZ, Vec3 o, Vec3 d, float tIn, float tOut, float maxDistance,
+  bool RayCastBlock(int blockX, int blockZ, Vec3 o, Vec3 d, float tIn, float tOut, float maxDistance,
                     Geometry::SurfaceHit& hit) const;
-  bool RaycastCell(int x, int z, Vec3 o, Vec3 d, float maxDistance, Geometry::SurfaceHit& hit) const;
+  bool RayCastCell(int x, int z, Vec3 o, Vec3 d, float maxDistance, Geometry::SurfaceHit& hit) const;
   float At(int x, int z) const { return heights[static_cast<std::size_t>(z) * static_cast<std::size_t>(cellsX + 1) + x]; }
 
   int cellsX = 0;

@@ -41,7 +41,7 @@ bool TestShape(const WorldShape& s, Vec3 o, Vec3 d, float maxDistance, Geometry:
       hit.normal = s.frame.ToWorldNormal(hit.normal);
       return true;
     case WorldShape::Kind::Terrain:
-      if (!s.field->Raycast(s.frame.ToLocalPoint(o), s.frame.ToLocalDirection(d), maxDistance, hit)) return false;
+      if (!s.field->RayCast(s.frame.ToLocalPoint(o), s.frame.ToLocalDirection(d), maxDistance, hit)) return false;
       hit.normal = s.frame.ToWorldNormal(hit.normal);
       return true;
     case WorldShape::Kind::None:
@@ -54,17 +54,6 @@ bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::is
 
 std::int32_t CellOf(float coordinate) {
   return static_cast<std::int32_t>(std::floor(coordinate / PhysicsWorld::CellSize));
-}
-
-// Until the world owns its physics, each world's lives here; entries that no longer hold a
-// collider are dropped, so a later world at the same address starts empty.
-struct Registry {
-  const World* world;
-  std::unique_ptr<PhysicsWorld> physics;
-};
-std::vector<Registry>& Registries() {
-  static std::vector<Registry> registries;
-  return registries;
 }
 
 }  // namespace
@@ -91,13 +80,7 @@ PhysicsWorld::~PhysicsWorld() {
 
 PhysicsWorld* PhysicsWorld::Current() {
   World* world = World::CurrentOrNull();
-  if (!world) return nullptr;
-  auto& registries = Registries();
-  for (auto& entry : registries)
-    if (entry.world == world) return entry.physics.get();
-  std::erase_if(registries, [](const Registry& r) { return r.physics->ColliderCount() == 0; });
-  registries.push_back({world, std::make_unique<PhysicsWorld>()});
-  return registries.back().physics.get();
+  return world ? &world->GetPhysics() : nullptr;
 }
 
 void PhysicsWorld::Add(Collider& collider) {
@@ -156,16 +139,8 @@ void PhysicsWorld::MarkChanged(Collider& collider) {
 }
 
 void PhysicsWorld::Refresh() {
-  // The scene graph does not announce moves, so every pose is compared with the one its
-  // shape was built from. A root's world pose is its local one, which reads inline.
-  for (std::size_t i = 0; i < colliders.size(); ++i) {
-    const SceneObject& o = colliders[i]->Object();
-    Pose now = o.Parent() ? Pose{o.Position(), o.Rotation(), o.LossyScale()}
-                          : Pose{o.LocalPosition(), o.LocalRotation(), o.LocalScale()};
-    const Pose& was = poses[i];
-    if (now.position != was.position || now.rotation != was.rotation || now.scale != was.scale)
-      MarkChanged(*colliders[i]);
-  }
+  // Moves are announced (OnTransformChanged), so only the colliders listed are rebuilt;
+  // reading the pose through the world cache re-arms the announcement for the next move.
   for (Collider* c : changed) {
     const SceneObject& o = c->Object();
     Rebuild(static_cast<std::size_t>(c->slot), {o.Position(), o.Rotation(), o.LossyScale()});
@@ -258,7 +233,8 @@ int PhysicsWorld::RayCast(Vec3 origin, Vec3 direction, float maxDistance, std::s
   if (hits.empty() || !(maxDistance >= 0.0f) || !Finite(origin) || !Finite(direction)) return 0;
   float length = direction.Length();
   if (!(length > 1e-6f)) return 0;
-  Vec3 d = direction / length;
+  // A unit direction is used as given: dividing by its rounded length would nudge it.
+  Vec3 d = std::fabs(length - 1.0f) <= 1e-6f ? direction : direction / length;
   Refresh();
   if (++castStamp == 0) {
     // After four billion casts the stamps wrap: start them over.

@@ -12,6 +12,7 @@
 namespace Engine {
 
 class Collider;
+class SceneObject;
 
 // The colliders of one world that ray casts can strike, and the casts themselves.
 //
@@ -53,6 +54,7 @@ class PhysicsWorld {
     Quat rotation;
     Vec3 scale;
   };
+  static_assert(sizeof(Pose) == 10 * sizeof(float), "poses are compared bitwise");
   struct Bounds {
     Vec3 min;
     Vec3 max;

@@ -17,7 +17,8 @@ class TerrainCollider : public Collider {
   ENGINE_COMPONENT(TerrainCollider)
 
   const HeightField& TerrainData() const { return field; }
-  // Uses a field built in code in place of the description.
+  // Uses a field built in code in place of the description. It is not a described setting:
+  // a copy of the object builds its terrain from the settings again.
   void SetHeightField(HeightField value);
   // Builds the field again from the described settings (after they were edited).
   void RebuildFromSettings();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Engine/Core/Time.h"
+#include "Engine/Physics/PhysicsWorld.h"
 #include "Engine/Platform/Device.h"
 #include "Engine/Platform/PreferenceStore.h"
 #include "Engine/Platform/TouchInput.h"
@@ -41,6 +42,7 @@ class World {
   TimeState& GetTime() { return time; }
   const TimeState& GetTime() const { return time; }
   RoutineScheduler& GetRoutines() { return routines; }
+  PhysicsWorld& GetPhysics() { return physics; }
   Resources& GetResources() { return resources; }
   TouchInput& GetTouch() { return touch; }
   Device& GetDevice() { return device; }
@@ -75,6 +77,7 @@ class World {
   TouchInput touch;
   Device device;
   std::unique_ptr<PreferenceStore> preferences;
+  PhysicsWorld physics;  // outlives the scene's colliders
   std::unique_ptr<Scene> scene;
   RoutineScheduler routines;
   std::vector<std::function<void()>> startupHooks;

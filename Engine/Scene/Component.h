@@ -53,6 +53,9 @@ class Component {
   virtual void OnAfterFrame() {}
   virtual void OnDisabled() {}
   virtual void OnDestroyed() {}
+  // The world placement of its object changed (it or an ancestor moved, turned, was scaled or
+  // re-parented). Called once per change until something reads the placement again.
+  virtual void OnTransformChanged() {}
   virtual void OnFocusChanged(bool /*hasFocus*/) {}
   virtual void OnPauseChanged(bool /*paused*/) {}
 

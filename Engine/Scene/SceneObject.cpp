@@ -37,6 +37,7 @@ void SceneObject::MarkSurviveSceneLoad() {
 void SceneObject::MarkWorldDirty() {
   if (worldDirty) return;  // a dirty object's descendants are dirty already
   worldDirty = true;
+  for (auto& component : components) component->OnTransformChanged();
   for (auto& child : children) child->MarkWorldDirty();
 }
 

@@ -40,16 +40,16 @@ constexpr int SphereCount = 100;
 constexpr int RaysPerKind = 4096;
 constexpr std::size_t HitCapacity = 24;
 
-struct BoxSpec {
+struct PlacedBox {
   Vec3 center;
   Quat rotation;
   Vec3 half;
 };
-struct SphereSpec {
+struct PlacedSphere {
   Vec3 center;
   float radius;
 };
-struct RaySpec {
+struct TestRay {
   Vec3 origin;
   Vec3 direction;  // unit length
   float length;
@@ -61,9 +61,9 @@ const char* const KindNames[KindCount] = {"Short", "Long", "Probe"};
 // buildings on the ground, units on the ground and aircraft above it.
 struct Battlefield {
   HeightField terrain;
-  std::vector<BoxSpec> boxes;
-  std::vector<SphereSpec> spheres;
-  std::array<std::vector<RaySpec>, KindCount> rays;
+  std::vector<PlacedBox> boxes;
+  std::vector<PlacedSphere> spheres;
+  std::array<std::vector<TestRay>, KindCount> rays;
 
   Battlefield() {
     HeightFieldNoise noise;
@@ -123,11 +123,11 @@ struct Battlefield {
   }
 
   bool Inside(Vec3 p) const {
-    for (const BoxSpec& b : boxes) {
+    for (const PlacedBox& b : boxes) {
       Vec3 l = b.rotation.Inverse() * (p - b.center);
       if (std::fabs(l.x) <= b.half.x && std::fabs(l.y) <= b.half.y && std::fabs(l.z) <= b.half.z) return true;
     }
-    for (const SphereSpec& s : spheres)
+    for (const PlacedSphere& s : spheres)
       if (Distance(p, s.center) <= s.radius) return true;
     float h = 0;
     return terrain.HeightAt(p.x, p.z, h) && p.y < h;
@@ -156,20 +156,20 @@ struct OurScene {
     const Battlefield& f = Field();
     Scene& scene = world.GetScene();
     scene.CreateObject("Terrain").AddComponent<TerrainCollider>()->SetHeightField(f.terrain);
-    for (const BoxSpec& b : f.boxes) {
+    for (const PlacedBox& b : f.boxes) {
       SceneObject& o = scene.CreateObject("Crate");
       o.SetPositionAndRotation(b.center, b.rotation);
       o.AddComponent<BoxCollider>()->SetSize(b.half * 2.0f);
       movers.push_back(&o);
     }
-    for (const SphereSpec& s : f.spheres) {
+    for (const PlacedSphere& s : f.spheres) {
       SceneObject& o = scene.CreateObject("Unit");
       o.SetPosition(s.center);
       o.AddComponent<SphereCollider>()->SetRadius(s.radius);
       movers.push_back(&o);
     }
   }
-  int Cast(const RaySpec& r) { return Physics::RayCast(r.origin, r.direction, r.length, hits); }
+  int Cast(const TestRay& r) { return Physics::RayCast(r.origin, r.direction, r.length, hits); }
 };
 
 OurScene& Ours() {
@@ -205,11 +205,11 @@ struct ReferenceScene {
     terrainShape->buildAccelerator();
     Vec3 center = f.terrain.Origin() + Vec3{f.terrain.Width() * 0.5f, (lo + hi) * 0.5f, f.terrain.Length() * 0.5f};
     terrain = Add(terrainShape.get(), center, Quat::Identity());
-    for (const BoxSpec& b : f.boxes) {
+    for (const PlacedBox& b : f.boxes) {
       shapes.push_back(std::make_unique<btBoxShape>(V(b.half)));
       Add(shapes.back().get(), b.center, b.rotation);
     }
-    for (const SphereSpec& s : f.spheres) {
+    for (const PlacedSphere& s : f.spheres) {
       shapes.push_back(std::make_unique<btSphereShape>(s.radius));
       Add(shapes.back().get(), s.center, Quat::Identity());
     }
@@ -229,7 +229,7 @@ struct ReferenceScene {
     objects.push_back(std::move(object));
     return objects.back().get();
   }
-  int Cast(const RaySpec& r) {
+  int Cast(const TestRay& r) {
     btVector3 from = V(r.origin);
     btVector3 to = V(r.origin + r.direction * r.length);
     callback.m_rayFromWorld = from;
@@ -252,7 +252,7 @@ ReferenceScene& Reference() {
 
 template <class Scene>
 void CastRays(benchmark::State& state, Scene& scene, Kind kind) {
-  const std::vector<RaySpec>& rays = Field().rays[kind];
+  const std::vector<TestRay>& rays = Field().rays[kind];
   std::size_t next = 0;
   long hits = 0;
   std::uint64_t allocationsBefore = TestSupport::AllocationCount();
@@ -317,7 +317,7 @@ void ReferenceFrame(benchmark::State& state) {
 
 // The exact entry distance of a ray into a posed box or a sphere, in double precision;
 // negative when it misses or starts inside (which is no entry).
-double ExactBox(const BoxSpec& b, const RaySpec& r) {
+double ExactBox(const PlacedBox& b, const TestRay& r) {
   Quat inv = b.rotation.Inverse();
   Vec3 lo3 = inv * (r.origin - b.center);
   Vec3 ld3 = inv * r.direction;
@@ -335,19 +335,22 @@ double ExactBox(const BoxSpec& b, const RaySpec& r) {
   return enter <= exit && enter >= 0 ? enter : -1;
 }
 
-double ExactSphere(const SphereSpec& s, const RaySpec& r) {
+double ExactSphere(const PlacedSphere& s, const TestRay& r) {
+  // The ray as given: its float direction is of unit length only to within 1e-7, which
+  // matters for a grazing ray 200 m out.
   double m[3] = {double(r.origin.x) - s.center.x, double(r.origin.y) - s.center.y, double(r.origin.z) - s.center.z};
   double d[3] = {r.direction.x, r.direction.y, r.direction.z};
+  double a = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
   double b = m[0] * d[0] + m[1] * d[1] + m[2] * d[2];
   double c = m[0] * m[0] + m[1] * m[1] + m[2] * m[2] - double(s.radius) * s.radius;
-  double disc = b * b - c;
+  double disc = b * b - a * c;
   if (c < 0 || disc < 0) return -1;
-  double t = -b - std::sqrt(disc);
+  double t = (-b - std::sqrt(disc)) / a;
   return t >= 0 ? t : -1;
 }
 
 // The exact crossing of the ray with the triangle under our hit point, in double precision.
-double ExactTerrain(const HeightField& f, const RaySpec& r, double near) {
+double ExactTerrain(const HeightField& f, const TestRay& r, double near) {
   double s = f.CellSize();
   double gx = (r.origin.x + r.direction.x * near - f.Origin().x) / s;
   double gz = (r.origin.z + r.direction.z * near - f.Origin().z) / s;
@@ -383,7 +386,7 @@ void Agreement(benchmark::State& state) {
     for (int kind = 0; kind < KindCount; ++kind) {
       int countsDiffer = 0, oursWrong = 0, referenceWrong = 0, terrainDiffers = 0;
       double terrainGap = 0, terrainVsExact = 0, oursVsExact = 0, referenceVsExact = 0;
-      for (const RaySpec& r : f.rays[static_cast<std::size_t>(kind)]) {
+      for (const TestRay& r : f.rays[static_cast<std::size_t>(kind)]) {
         std::map<int, double> mine, theirs, exact;
         int n = ours.Cast(r);
         for (int i = 0; i < n; ++i) {

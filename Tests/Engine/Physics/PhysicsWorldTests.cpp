@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Engine/Physics/Body.h"
+#include "Engine/Physics/Geometry.h"
 #include "Engine/Physics/BoxCollider.h"
 #include "Engine/Physics/Physics.h"
 #include "Engine/Physics/PhysicsLayers.h"
@@ -222,6 +223,58 @@ TEST_F(PhysicsWorldTest, StaysConsistentWhileCollidersComeAndGo) {
       for (const Entry& e : entries)
         if (e.enabled && e.active && e.lane == lane) expected.insert(e.box);
       ASSERT_EQ(Struck(lane * 3.0f), expected) << "step " << step << ", lane " << lane;
+    }
+  }
+}
+
+TEST_F(PhysicsWorldTest, CellGridFindsWhatTestingEveryColliderFinds) {
+  // Boxes and spheres scattered over 1.2 km, some of them large enough to span many cells or
+  // to need the everywhere list, keep moving; rays of every length must strike exactly the
+  // colliders a direct test of each one strikes.
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  struct Thing {
+    SceneObject* object;
+    Vec3 half;     // box half extents, or zero for a sphere
+    float radius;  // sphere radius
+  };
+  std::vector<Thing> things;
+  auto place = [&](Thing& t) {
+    float reach = u(rng) < 0.1f ? 600.0f : 100.0f;
+    t.object->SetPosition({(u(rng) - 0.5f) * 2 * reach, (u(rng) - 0.5f) * 40, (u(rng) - 0.5f) * 2 * reach});
+  };
+  for (int i = 0; i < 120; ++i) {
+    float size = u(rng) < 0.05f ? 150.0f : 1.0f + 10.0f * u(rng);
+    Thing t{&scene.CreateObject("Thing"), {}, 0.0f};
+    if (i % 2) {
+      t.half = {size * 0.5f, size * 0.3f, size * 0.4f};
+      t.object->AddComponent<BoxCollider>()->SetSize(t.half * 2.0f);
+    } else {
+      t.radius = size * 0.5f;
+      t.object->AddComponent<SphereCollider>()->SetRadius(t.radius);
+    }
+    place(t);
+    things.push_back(t);
+  }
+  std::array<RayHit, 128> all{};
+  for (int round = 0; round < 40; ++round) {
+    for (int i = 0; i < 10; ++i) place(things[rng() % things.size()]);
+    for (int ray = 0; ray < 50; ++ray) {
+      Vec3 o{(u(rng) - 0.5f) * 400, (u(rng) - 0.5f) * 60, (u(rng) - 0.5f) * 400};
+      Vec3 d = Normalized(Vec3{u(rng) - 0.5f, (u(rng) - 0.5f) * 0.2f, u(rng) - 0.5f});
+      float length = ray % 3 == 0 ? 2.0f : ray % 3 == 1 ? 240.0f : 2000.0f;
+      std::set<const SceneObject*> expected;
+      for (const Thing& t : things) {
+        Geometry::SurfaceHit h;
+        Vec3 p = t.object->Position();
+        bool hit = t.radius > 0 ? Geometry::RaySphere(o, d, length, p, t.radius, h)
+                                : Geometry::RayBox(o - p, d, length, t.half, h);
+        if (hit) expected.insert(t.object);
+      }
+      int n = Physics::RayCast(o, d, length, all);
+      std::set<const SceneObject*> got;
+      for (int i = 0; i < n; ++i) got.insert(all[static_cast<std::size_t>(i)].transform);
+      ASSERT_EQ(got, expected) << "round " << round << ", ray " << ray;
     }
   }
 }
