@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Engine/Physics/GridWalk.h"
+#include "Engine/Reflect/JsonFields.h"
 
 namespace Engine {
 
@@ -243,21 +244,8 @@ std::optional<HeightField> HeightField::FromJson(const nlohmann::json& descripti
 }
 
 std::optional<HeightField> HeightField::LoadFile(const std::string& path, std::string& error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = path + ": cannot be opened";
-    return std::nullopt;
-  }
-  std::stringstream text;
-  text << file.rdbuf();
   nlohmann::json description;
-  try {
-    description = nlohmann::json::parse(text.str());
-  } catch (const nlohmann::json::parse_error& e) {
-    // The library's message carries the line and column.
-    error = path + ": " + e.what();
-    return std::nullopt;
-  }
+  if (!ReadJsonFile(path, path, description, error)) return std::nullopt;
   std::string reason;
   auto field = FromJson(description, reason);
   if (!field) error = path + ": " + reason;

@@ -59,6 +59,8 @@ std::int32_t CellOf(float coordinate) {
 }  // namespace
 
 PhysicsWorld::PhysicsWorld() : buckets(BucketCount) {
+  // Up front, so that colliders moving into new cells during play allocate nothing.
+  for (auto& bucket : buckets) bucket.reserve(ReservedPerBucket);
   colliders.reserve(ReservedColliders);
   shapes.reserve(ReservedColliders);
   bounds.reserve(ReservedColliders);
@@ -191,7 +193,6 @@ void PhysicsWorld::List(std::uint32_t slot, const CellRange& range) {
   for (std::int32_t z = range.z0; z <= range.z1; ++z) {
     for (std::int32_t x = range.x0; x <= range.x1; ++x) {
       auto& bucket = Bucket(x, z);
-      if (bucket.capacity() == 0) bucket.reserve(ReservedPerBucket);
       bucket.push_back(slot);
     }
   }

@@ -51,7 +51,12 @@ void TerrainCollider::Build() {
       Log::Error("TerrainCollider: a height field file needs a running world for its resource root.", this);
       return;
     }
-    made = HeightField::LoadFile(running->GetResources().FileFor(heightFieldPath, ".json").string(), error);
+    std::filesystem::path file = running->GetResources().FileFor(heightFieldPath, ".json");
+    if (file.empty()) {
+      Log::Error("TerrainCollider: " + heightFieldPath + ": resource paths stay inside the resource root", this);
+      return;
+    }
+    made = HeightField::LoadFile(file.string(), error);
   } else if (!heights.empty()) {
     made = HeightField::FromHeights(cellsX, cellsZ, cellSize, heights, origin, error);
   } else {

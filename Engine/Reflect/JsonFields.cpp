@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "Engine/Resources/Asset.h"
@@ -78,6 +79,10 @@ bool ParseJson(std::string_view file, std::string_view text, Json& out, std::str
     std::string reason = colon == std::string::npos ? what : what.substr(colon + 2);
     std::size_t at = e.byte > 0 ? e.byte - 1 : 0;
     error = DescribeParseError(file, text, at, "malformed JSON: " + reason);
+    return false;
+  } catch (const Json::exception& e) {
+    // Numbers such as 1e400 that no double holds.
+    error = std::string(file) + ": malformed JSON: " + e.what();
     return false;
   }
 }
@@ -166,12 +171,13 @@ namespace {
 template <class T>
 T ApplyLimits(T v, const FieldLimits& limits, const std::string& path, std::vector<std::string>& warnings,
               const std::string& file) {
-  if (limits.hasMin && static_cast<double>(v) < limits.min) {
+  // Compared in the field's own type: 0.01f is at the minimum 0.01, not below it.
+  if (limits.hasMin && v < static_cast<T>(limits.min)) {
     warnings.push_back(file + ": field '" + path + "': " + FormatNumber(static_cast<double>(v)) +
                        " is below the minimum " + FormatNumber(limits.min) + ", clamped");
     return static_cast<T>(limits.min);
   }
-  if (limits.hasMax && static_cast<double>(v) > limits.max) {
+  if (limits.hasMax && v > static_cast<T>(limits.max)) {
     warnings.push_back(file + ": field '" + path + "': " + FormatNumber(static_cast<double>(v)) +
                        " is above the maximum " + FormatNumber(limits.max) + ", clamped");
     return static_cast<T>(limits.max);
@@ -196,7 +202,9 @@ void JsonFieldReader::VisitFloat(std::string_view name, float& value, const Fiel
   const Json* j = Lookup(name, path);
   if (!j || j->is_null()) return;
   if (!j->is_number()) return Error(path, std::string("expected a number, got ") + TypeOf(*j));
-  value = ApplyLimits(static_cast<float>(j->get<double>()), limits, path, warnings, file);
+  double d = j->get<double>();
+  if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return Error(path, "number out of range");
+  value = ApplyLimits(static_cast<float>(d), limits, path, warnings, file);
 }
 
 void JsonFieldReader::VisitString(std::string_view name, std::string& value) {

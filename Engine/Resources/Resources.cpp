@@ -50,14 +50,26 @@ bool LoadSettingsFromJson(SettingsAsset& asset, const Json& json, const std::str
   return !reader.Failed();
 }
 
-bool SettingsAsset::LoadFromFile(const std::filesystem::path& file, std::string& error) {
+namespace {
+// Reads one settings file; warnings are logged, the one error (first problem and count)
+// goes to `error`, which names `label`.
+bool LoadSettingsFile(SettingsAsset& asset, const std::filesystem::path& file, const std::string& label,
+                      Resources* resources, std::string& error) {
   Json json;
-  if (!ReadJsonFile(file, file.string(), json, error)) return false;
+  if (!ReadJsonFile(file, label, json, error)) return false;
   std::vector<std::string> errors, warnings;
-  bool ok = LoadSettingsFromJson(*this, json, file.string(), nullptr, errors, warnings);
+  bool ok = LoadSettingsFromJson(asset, json, label, resources, errors, warnings);
   ReportWarnings(warnings);
-  if (!ok) error = errors.front();
+  if (!ok) {
+    error = errors.front();
+    if (errors.size() > 1) error += " (and " + std::to_string(errors.size() - 1) + " more problems)";
+  }
   return ok;
+}
+}  // namespace
+
+bool SettingsAsset::LoadFromFile(const std::filesystem::path& file, std::string& error) {
+  return LoadSettingsFile(*this, file, file.string(), nullptr, error);
 }
 
 Resources::Resources(std::filesystem::path rootFolder) : root(rootFolder.empty() ? DefaultRoot() : std::move(rootFolder)) {}
@@ -83,6 +95,7 @@ void Resources::Clear() {
 }
 
 std::filesystem::path Resources::FileFor(std::string_view path, std::string_view extension) const {
+  if (!IsSafeResourcePath(path)) return {};
   return root / (std::string(path) + std::string(extension));
 }
 
@@ -100,21 +113,10 @@ std::shared_ptr<const Asset> Resources::LoadAsset(std::string_view path, std::un
     Log::Error(label + ": resource paths stay inside the resource root");
   } else if (FileExists(file)) {
     std::string error;
-    bool ok = false;
-    if (auto* settings = dynamic_cast<SettingsAsset*>(asset.get())) {
-      Json json;
-      if (ReadJsonFile(file, label, json, error)) {
-        std::vector<std::string> errors, warnings;
-        ok = LoadSettingsFromJson(*settings, json, label, this, errors, warnings);
-        ReportWarnings(warnings);
-        if (!ok) ReportErrors(errors);
-      } else {
-        Log::Error(error);
-      }
-    } else {
-      ok = asset->LoadFromFile(file, error);
-      if (!ok) Log::Error(label + ": " + error);
-    }
+    // Settings may name other assets, which resolve through this cache.
+    auto* settings = dynamic_cast<SettingsAsset*>(asset.get());
+    bool ok = settings ? LoadSettingsFile(*settings, file, label, this, error) : asset->LoadFromFile(file, error);
+    if (!ok) Log::Error(settings ? error : label + ": " + error);
     if (ok) {
       asset->SetResourcePath(std::string(path));
       result = std::shared_ptr<const Asset>(std::move(asset));
@@ -181,6 +183,10 @@ bool Resources::ReadScene(std::string_view sceneName, std::string& nameOut,
   }
   if (!json.is_object() || !json.contains("objects") || !json["objects"].is_array()) {
     Log::Error(label + ": a scene is an object with an \"objects\" list");
+    return false;
+  }
+  if (json.contains("name") && !json["name"].is_string()) {
+    Log::Error(label + ": \"name\" must be text");
     return false;
   }
   nameOut = json.value("name", std::string(sceneName));

@@ -50,6 +50,7 @@ class Resources {
   // Reads a scene file into detached roots; false (reason logged) when it cannot be read.
   bool ReadScene(std::string_view sceneName, std::string& nameOut, std::vector<std::unique_ptr<SceneObject>>& roots);
 
+  // The file of a resource path; empty when the path would leave the resource root.
   std::filesystem::path FileFor(std::string_view path, std::string_view extension) const;
   void Clear();
 

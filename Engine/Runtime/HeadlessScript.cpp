@@ -57,11 +57,14 @@ bool ParseHeadlessScript(const std::string& text, const std::string& fileLabel, 
   int lineNumber = 0;
   while (std::getline(in, raw)) {
     ++lineNumber;
-    if (auto hash = raw.find('#'); hash != std::string::npos) {
-      // A '#' inside quotes belongs to a path.
-      std::size_t quotes = 0;
-      for (std::size_t i = 0; i < hash; ++i) quotes += raw[i] == '"';
-      if (quotes % 2 == 0) raw.erase(hash);
+    // A comment starts at the first '#' outside quotes; one inside quotes belongs to a path.
+    bool quoted = false;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+      if (raw[i] == '"') quoted = !quoted;
+      if (raw[i] == '#' && !quoted) {
+        raw.erase(i);
+        break;
+      }
     }
     std::vector<std::string> w = Words(raw);
     if (w.empty()) continue;

@@ -27,7 +27,16 @@ World::World(WorldOptions options) : resources(options.assetsRoot), scene(std::m
 
 World::~World() {
   // Members go in reverse order: routines (whose frames may hold Refs) before the scene.
-  if (current == this) current = previous;
+  // Worlds may end in any order: this one is unlinked wherever it stands.
+  if (current == this) {
+    current = previous;
+    return;
+  }
+  for (World* w = current; w; w = w->previous)
+    if (w->previous == this) {
+      w->previous = previous;
+      break;
+    }
 }
 
 World& World::Current() {
@@ -51,6 +60,11 @@ void World::RunStartupHooksOnce() {
 }
 
 bool World::LoadScene(std::string_view sceneName) {
+  if (inFrame) {
+    // Loading frees the scene while its hooks run: take the request to the frame's end.
+    pendingSceneLoad = std::string(sceneName);
+    return true;
+  }
   std::string name;
   std::vector<std::unique_ptr<SceneObject>> roots;
   if (!resources.ReadScene(sceneName, name, roots)) return false;
@@ -70,6 +84,7 @@ void World::StartWithScene(std::string sceneName) {
 }
 
 void World::Tick(float realDeltaSeconds) {
+  inFrame = true;
   time.Advance(realDeltaSeconds);
   touch.BeginFrame();
   scene->RunFirstFrameHooks();
@@ -78,6 +93,12 @@ void World::Tick(float realDeltaSeconds) {
   scene->RunAfterFrameHooks();
   if (presentHook) presentHook(*this);
   scene->FlushDestroyed();
+  inFrame = false;
+  if (pendingSceneLoad) {
+    std::string next = std::move(*pendingSceneLoad);
+    pendingSceneLoad.reset();
+    LoadScene(next);
+  }
 }
 
 void World::SetFocus(bool hasFocus) {

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,7 +55,8 @@ class World {
   // before any first-frame hook.
   void AddStartupHook(std::function<void()> hook);
   // Loads "Scenes/NAME" from the resource root in place of the current scene (objects marked
-  // to survive stay). False, with the reason logged, when it cannot be loaded.
+  // to survive stay). False, with the reason logged, when it cannot be loaded. Asked during a
+  // frame, the load happens when the frame ends.
   bool LoadScene(std::string_view sceneName);
   // Uses an already built scene as the first scene (tests, tools): hooks as for LoadScene.
   void StartWithScene(std::string sceneName);
@@ -82,6 +84,8 @@ class World {
   RoutineScheduler routines;
   std::vector<std::function<void()>> startupHooks;
   bool startupDone = false;
+  bool inFrame = false;
+  std::optional<std::string> pendingSceneLoad;
   float listenerVolume = 1.0f;
   World* previous = nullptr;
 };

@@ -16,6 +16,8 @@ class CloneCodec final : public RefCodec {
   std::vector<const SceneObject*> sourceNodes;
   std::vector<SceneObject*> copyNodes;
   std::unordered_map<const SceneObject*, std::size_t> nodeIndex;
+  std::unordered_map<const Component*, std::size_t> componentIndex;  // original -> copyComponents
+  std::vector<Component*> copyComponents;
   std::vector<std::pair<SceneObject*, Component*>> external;
   std::vector<std::shared_ptr<const Asset>> assets;
 
@@ -28,13 +30,11 @@ class CloneCodec final : public RefCodec {
       external.emplace_back(object, component);
       return Json{{"$external", external.size() - 1}};
     }
-    Json j{{"$node", it->second}};
-    if (component) {
-      auto comps = object->Components();
-      for (std::size_t i = 0; i < comps.size(); ++i)
-        if (comps[i].get() == component) j["$component"] = i;
-    }
-    return j;
+    if (!component) return Json{{"$node", it->second}};
+    // A component that could not be copied leaves the reference empty.
+    auto copied = componentIndex.find(component);
+    if (copied == componentIndex.end()) return nullptr;
+    return Json{{"$component", copied->second}};
   }
 
   bool DecodeObjectRef(const Json& value, ObjectRefSlot& slot, std::string& error) override {
@@ -42,15 +42,12 @@ class CloneCodec final : public RefCodec {
       auto [object, component] = external.at(value["$external"].get<std::size_t>());
       return component ? slot.AssignComponent(component) : slot.AssignObject(object);
     }
-    SceneObject* node = copyNodes.at(value["$node"].get<std::size_t>());
     if (value.contains("$component")) {
-      auto comps = node->Components();
-      std::size_t i = value["$component"].get<std::size_t>();
-      if (i < comps.size()) return slot.AssignComponent(comps[i].get());
-      error = "component missing in the copy";
+      if (slot.AssignComponent(copyComponents.at(value["$component"].get<std::size_t>()))) return true;
+      error = "the copied component is of another type";
       return false;
     }
-    return slot.AssignObject(node);
+    return slot.AssignObject(copyNodes.at(value["$node"].get<std::size_t>()));
   }
 
   // Assets are shared by the copy: the writer parks each pointer, the reader takes it back.
@@ -86,7 +83,8 @@ std::unique_ptr<SceneObject> CloneStructure(const SceneObject& source, CloneCode
       continue;
     }
     made->SetEnabled(c->Enabled());
-    copy->AddComponent(std::move(made));
+    codec.componentIndex[c.get()] = codec.copyComponents.size();
+    codec.copyComponents.push_back(copy->AddComponent(std::move(made)));
   }
   for (std::size_t i = 0; i < source.ChildCount(); ++i) {
     copy->AddChild(CloneStructure(*source.Child(i), codec));

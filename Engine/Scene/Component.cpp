@@ -23,6 +23,10 @@ bool Component::IsActiveAndEnabled() const { return live && !pendingDestroy; }
 RoutineId Component::StartRoutine(Routine routine) {
   World* world = World::CurrentOrNull();
   if (!world || pendingDestroy) return 0;
+  if (!owner || !owner->OwnerScene() || !owner->ActiveInHierarchy()) {
+    Log::Warning("A routine cannot start on an object that is inactive or outside the scene.", this);
+    return 0;
+  }
   return world->GetRoutines().Start(this, std::move(routine), world->Clock());
 }
 

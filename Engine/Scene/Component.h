@@ -35,7 +35,9 @@ class Component {
   bool IsPendingDestroy() const { return pendingDestroy; }
   LifeToken* Lifetime() const { return token; }
 
-  // Routines owned by this component; all stop when it is destroyed.
+  // Routines owned by this component: they start only on an active object in the scene, keep
+  // running while the component is disabled, and stop when its object is deactivated or the
+  // component is destroyed.
   RoutineId StartRoutine(Routine routine);
   void StopRoutine(RoutineId id);
   void StopAllRoutines();

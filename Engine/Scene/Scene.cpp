@@ -119,6 +119,8 @@ void Scene::Refresh(Component& c) {
   } else if (!shouldLive && c.live) {
     MakeNotLive(c);
     c.OnDisabled();
+    // Deactivating an object ends its components' routines; merely disabling one does not.
+    if (routines && !o.ActiveInHierarchy()) routines->StopAll(&c);
   }
 }
 
@@ -238,6 +240,19 @@ void Scene::RunDestroyHooks(Component& c) {
 }
 
 void Scene::DestroyNow(SceneObject& object) {
+  // Everything in the subtree is marked first, so that hooks cannot queue parts of it again.
+  auto mark = [](SceneObject& o) {
+    o.pendingDestroy = true;
+    for (auto& c : o.components) c->pendingDestroy = true;
+  };
+  object.ForEachInHierarchy(mark);
+  object.ForEachInHierarchy([this](SceneObject& o) {
+    for (std::size_t i = 0; i < o.components.size(); ++i) RunDestroyHooks(*o.components[i]);
+  });
+  object.ForEachInHierarchy([&mark](SceneObject& o) {
+    mark(o);  // children a hook attached meanwhile go too
+    o.token->alive = false;
+  });
   // Queued entries inside this subtree are freed with it.
   SceneObject* root = &object;
   auto inside = [root](const SceneObject* o) { return o == root || o->IsChildOf(*root); };
@@ -245,17 +260,15 @@ void Scene::DestroyNow(SceneObject& object) {
   destroyComponents.erase(std::remove_if(destroyComponents.begin(), destroyComponents.end(),
                                          [&inside](Component* c) { return inside(c->owner); }),
                           destroyComponents.end());
-  object.ForEachInHierarchy([this](SceneObject& o) {
-    o.pendingDestroy = true;
-    for (std::size_t i = 0; i < o.components.size(); ++i) RunDestroyHooks(*o.components[i]);
-  });
-  object.ForEachInHierarchy([](SceneObject& o) { o.token->alive = false; });
   std::unique_ptr<SceneObject> owned = object.DetachFromParent();
   // `owned` frees the subtree here.
 }
 
 void Scene::DestroyImmediate(SceneObject& object) {
-  object.pendingDestroy = true;
+  if (object.scene != this) {
+    Log::Error("Only objects in the scene can be destroyed; template originals belong to the resources.", &object);
+    return;
+  }
   DestroyNow(object);
 }
 
@@ -327,15 +340,10 @@ SceneObject& Scene::Instantiate(const SceneObject& original, Vec3 position, Quat
 
 SceneObject& Scene::FinishInstantiate(std::unique_ptr<SceneObject> copy, SceneObject* parent, bool hasPlacement,
                                       Vec3 position, Quat rotation) {
-  // Placement is set before adoption so creation hooks already see it.
-  SceneObject& ref = *copy;
-  SetSceneRecursive(ref, this);
-  if (parent && parent->scene == this) parent->AdoptChild(std::move(copy), parent->children.size());
-  else OnRootAdded(std::move(copy), roots.size());
-  ref.worldDirty = false;
-  ref.MarkWorldDirty();
+  // Placed before the creation hooks run, so they already see where the copy stands.
+  SceneObject& ref = Adopt(std::move(copy), parent, false, false);
   if (hasPlacement) ref.SetPositionAndRotation(position, rotation);
-  if (ref.ActiveInHierarchy()) Activate(ref);
+  RunActivationHooks(ref);
   return ref;
 }
 

@@ -107,14 +107,18 @@ class Scene {
 std::unique_ptr<SceneObject> CloneHierarchy(const SceneObject& original);
 
 namespace Detail {
-// The copy's counterpart of a component of the original object (same place in the list).
+// The copy's counterpart of a component of the original object: the same place among the
+// components of its type (a component that could not be copied does not shift it).
 template <class T>
 T* Counterpart(const T& originalComponent, SceneObject& copy) {
-  auto originals = originalComponent.Object().Components();
-  auto copies = copy.Components();
-  for (std::size_t i = 0; i < originals.size() && i < copies.size(); ++i)
-    if (originals[i].get() == &originalComponent) return dynamic_cast<T*>(copies[i].get());
-  return copy.GetComponent<T>();
+  std::size_t rank = 0;
+  for (const auto& c : originalComponent.Object().Components()) {
+    if (c.get() == &originalComponent) break;
+    if (c->TypeName() == originalComponent.TypeName()) ++rank;
+  }
+  for (const auto& c : copy.Components())
+    if (c->TypeName() == originalComponent.TypeName() && rank-- == 0) return dynamic_cast<T*>(c.get());
+  return nullptr;
 }
 }  // namespace Detail
 

@@ -200,8 +200,8 @@ void SceneObject::SetParent(SceneObject* newParent, bool keepWorldPlacement) {
     Log::Error("An object can only be moved under a parent in the same scene.", this);
     return;
   }
-  if (!parent && !scene) {
-    Log::Error("A detached root object is owned by its creator and cannot be re-parented.", this);
+  if (!scene && (!parent || !newParent)) {
+    Log::Error("Outside a scene an object is owned by its creator: it cannot become or stop being a root.", this);
     return;
   }
   Vec3 position = Position();

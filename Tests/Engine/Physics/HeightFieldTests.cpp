@@ -260,9 +260,8 @@ TEST(HeightField, LoadFileNamesTheFileInErrors) {
   std::string error;
   EXPECT_TRUE(HeightField::LoadFile(good.string(), error)) << error;
   EXPECT_FALSE(HeightField::LoadFile(broken.string(), error));
-  EXPECT_EQ(error.rfind(broken.string() + ": ", 0), 0u) << error;
-  EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+  EXPECT_EQ(error.rfind(broken.string() + ":2:12: malformed JSON", 0), 0u) << error;
   EXPECT_FALSE(HeightField::LoadFile((dir / "Missing.json").string(), error));
-  EXPECT_NE(error.find("Missing.json: cannot be opened"), std::string::npos) << error;
+  EXPECT_NE(error.find("Missing.json: cannot be read"), std::string::npos) << error;
   fs::remove_all(dir);
 }

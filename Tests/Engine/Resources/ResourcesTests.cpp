@@ -22,9 +22,11 @@ namespace {
 struct Wave {
   int count = 3;
   float weight = 1.0f;
+  float step = 0.5f;
   void DescribeFields(FieldVisitor& v) {
     Field(v, "count", count, Min(1));
     Field(v, "weight", weight, Range(0, 1));
+    Field(v, "step", step, Range(0.01, 0.99));
   }
 };
 
@@ -123,6 +125,8 @@ TEST_F(ResourcesFixture, BadFilesGiveOneErrorNamingFileAndReasonAndReadAsNotFoun
       {R"({"waves": [{"count": "x"}]})", "field 'waves[0].count'"},
       {R"({"next": "Settings/Missing"})", "field 'next': SampleSettings \"Settings/Missing\" not found"},
       {R"([1, 2])", "expected an object"},
+      {R"({"speed": 1e400})", "Settings/Bad.json: malformed JSON"},
+      {R"({"speed": 1e39})", "field 'speed': number out of range"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -147,10 +151,21 @@ TEST_F(ResourcesFixture, UnknownFieldsWarnAndOutOfRangeValuesAreClamped) {
   EXPECT_EQ(w.log.Count(LogLevel::Error), 0);
 }
 
+TEST_F(ResourcesFixture, ValuesOnTheLimitsAreKeptWithoutWarnings) {
+  assets.Write("Settings/Edge.json", R"({"waves": [{"step": 0.01}, {"step": 0.99}]})");
+  auto s = Res().Load<SampleSettings>("Settings/Edge");
+  ASSERT_NE(s, nullptr);
+  EXPECT_FLOAT_EQ(s->waves[0].step, 0.01f);
+  EXPECT_FLOAT_EQ(s->waves[1].step, 0.99f);
+  EXPECT_TRUE(w.log.Entries().empty()) << w.log.Entries().front().message;
+}
+
 TEST_F(ResourcesFixture, PathsOutsideTheResourceRootAreRefused) {
   EXPECT_EQ(Res().Load<SampleSettings>("../etc/passwd"), nullptr);
   EXPECT_EQ(Res().LoadTemplate("/etc/hosts"), nullptr);
   EXPECT_EQ(w.log.Count(LogLevel::Error), 2);
+  EXPECT_TRUE(Res().FileFor("Terrain/../../outside", ".json").empty());
+  EXPECT_FALSE(Res().FileFor("Terrain/Hills", ".json").empty());
 }
 
 TEST_F(ResourcesFixture, TemplateCopiesPointAtTheirOwnObjects) {

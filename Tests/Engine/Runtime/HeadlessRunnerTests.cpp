@@ -150,6 +150,16 @@ TEST_F(HeadlessRun, FrozenGameTimeCannotPassSeconds) {
   EXPECT_NE(errors.str().find("game time is frozen"), std::string::npos);
 }
 
+TEST(HeadlessScript, CommentsStartAtTheFirstHashOutsideQuotes) {
+  std::vector<ScriptCommand> commands;
+  std::string error;
+  ASSERT_TRUE(ParseHeadlessScript("dump \"A#1\" B  # two paths\nframes 2 # wait\n", "s.txt", commands, error)) << error;
+  ASSERT_EQ(commands.size(), 2u);
+  EXPECT_EQ(commands[0].arguments, (std::vector<std::string>{"A#1", "B"}));
+  EXPECT_EQ(commands[1].count, 2);
+  EXPECT_EQ(commands[1].line, 2);
+}
+
 TEST(HeadlessOptions, ParsesEveryOptionAndRefusesBadOnes) {
   HeadlessOptions o;
   std::string error;

@@ -209,3 +209,83 @@ TEST(SceneLoad, ObjectsMarkedToSurviveStay) {
   EXPECT_FALSE(world.LoadScene("Missing"));
   EXPECT_EQ(log.Count(LogLevel::Error, "Scenes/Missing.json: scene not found"), 1);
 }
+
+namespace {
+// Destroys a given object from its own destruction hook.
+struct DestroysOnDestroy : Component {
+  ENGINE_COMPONENT(DestroysOnDestroy)
+  Ref<SceneObject> victim;
+  void OnDestroyed() override {
+    if (SceneObject* v = victim.Get()) World::Current().GetScene().Destroy(*v);
+  }
+};
+
+struct LoadsSceneOnFrame : Component {
+  ENGINE_COMPONENT(LoadsSceneOnFrame)
+  int frames = 0;
+  void OnFrame() override {
+    ++frames;
+    World::Current().LoadScene("Next");
+  }
+};
+}  // namespace
+
+TEST(Destruction, HooksQueueingPartsOfTheDyingSubtreeAreSafe) {
+  // Sketch: P has child C; P's hook destroys C, and a child D is attached to P after Destroy(P).
+  TestSupport::TestWorld w;
+  SceneObject& p = w.GetScene().CreateObject("P");
+  SceneObject& c = w.GetScene().CreateObject("C", &p);
+  p.AddComponent<DestroysOnDestroy>()->victim = Ref<SceneObject>(&c);
+  w.GetScene().Destroy(p);
+  SceneObject& d = w.GetScene().CreateObject("D", &p);
+  d.AddComponent<DestroysOnDestroy>()->victim = Ref<SceneObject>(&d);
+  w.Frames(1);
+  EXPECT_TRUE(w.GetScene().Roots().empty());
+
+  SceneObject& q = w.GetScene().CreateObject("Q");
+  SceneObject& e = w.GetScene().CreateObject("E", &q);
+  q.AddComponent<DestroysOnDestroy>()->victim = Ref<SceneObject>(&e);
+  w.GetScene().DestroyImmediate(q);
+  w.Frames(1);
+  EXPECT_TRUE(w.GetScene().Roots().empty());
+}
+
+TEST(Destruction, TemplateOriginalsAreNotDestroyedOrUnparentedFromOutside) {
+  TestSupport::TestWorld w;
+  auto original = std::make_unique<SceneObject>("Template");
+  SceneObject& child = original->AddChild(std::make_unique<SceneObject>("Part"));
+  w.GetScene().Destroy(*original);
+  w.GetScene().DestroyImmediate(*original);
+  child.SetParent(nullptr);
+  child.MarkSurviveSceneLoad();
+  EXPECT_EQ(child.Parent(), original.get());
+  EXPECT_EQ(w.log.Count(LogLevel::Error), 4);
+  Ref<SceneObject> ref(original.get());
+  EXPECT_TRUE(ref);
+}
+
+TEST(SceneLoad, AskedDuringAFrameHappensWhenTheFrameEnds) {
+  TestSupport::TempFolder assets;
+  ComponentRegistry::Register<LoadsSceneOnFrame>();
+  assets.Write("Scenes/First.json", R"({"objects": [{"name": "Loader", "components": [{"type": "LoadsSceneOnFrame"}]}]})");
+  assets.Write("Scenes/Next.json", R"({"name": "Next", "objects": [{"name": "Arrived"}]})");
+  World world(TestSupport::TestWorld::MakeOptions(assets.path));
+  LogCapture log;
+  ASSERT_TRUE(world.LoadScene("First"));
+  world.Tick(0.016f);
+  EXPECT_EQ(world.GetScene().Name(), "Next");
+  ASSERT_EQ(world.GetScene().Roots().size(), 1u);
+  EXPECT_EQ(world.GetScene().Roots()[0]->Name(), "Arrived");
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
+TEST(WorldOrder, WorldsMayEndInAnyOrder) {
+  World* before = World::CurrentOrNull();
+  auto a = std::make_unique<World>(TestSupport::TestWorld::MakeOptions({}));
+  auto b = std::make_unique<World>(TestSupport::TestWorld::MakeOptions({}));
+  EXPECT_EQ(World::CurrentOrNull(), b.get());
+  a.reset();
+  EXPECT_EQ(World::CurrentOrNull(), b.get());
+  b.reset();
+  EXPECT_EQ(World::CurrentOrNull(), before);
+}

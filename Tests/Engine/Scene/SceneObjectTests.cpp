@@ -182,6 +182,22 @@ TEST(ComponentRoutines, StopAndDestructionEndRoutines) {
   EXPECT_EQ(w.world.GetRoutines().Count(), 0u);
 }
 
+TEST(ComponentRoutines, DeactivationEndsRoutinesAndInactiveObjectsStartNone) {
+  TestSupport::TestWorld w;
+  SceneObject& o = w.GetScene().CreateObject("W");
+  auto* c = o.AddComponent<Waiter>();
+  RoutineId id = c->StartRoutine(c->Outer());
+  c->SetEnabled(false);
+  EXPECT_TRUE(c->IsRoutineRunning(id)) << "disabling alone keeps routines";
+  c->SetEnabled(true);
+  o.SetActive(false);
+  EXPECT_FALSE(c->IsRoutineRunning(id));
+  EXPECT_EQ(c->StartRoutine(c->Outer()), 0u);
+  EXPECT_EQ(w.log.Count(LogLevel::Warning), 1);
+  w.Frames(30, 0.1f);
+  EXPECT_EQ(c->steps.size(), 2u) << "nothing resumed after deactivation";
+}
+
 TEST(Time, FrameTimeIsCappedAndScaled) {
   TestSupport::TestWorld w;
   w.world.Tick(2.0f);
