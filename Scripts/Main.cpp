@@ -6,10 +6,7 @@
 #include "Engine/Platform/Device.h"
 #include "Engine/Runtime/HeadlessRunner.h"
 #include "Engine/Runtime/World.h"
-
-namespace Harrowmark {
-void InstallGame(Engine::World& world);
-}
+#include "Scripts/Core/GameBootstrap.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);

@@ -6,6 +6,7 @@
 #include "Engine/Render/TrailRenderer.h"
 #include "Engine/Scene/ComponentRegistry.h"
 #include "Engine/UI/EventDispatcher.h"
+#include "Engine/UI/TouchInputModule.h"
 
 namespace Engine {
 

@@ -4,17 +4,11 @@
 namespace Engine {
 
 // Turns touches and clicks into presses, releases, clicks and drags on interface elements.
-// The scene needs exactly one; the widgets that it feeds arrive with the interface work, so
-// for now it only marks where that dispatch will live.
+// A scene has one. It carries no dispatch yet: the interface widgets it will feed do not
+// exist, and until then the headless runner's `press` command says so instead of pretending.
 class EventDispatcher : public Component {
  public:
   ENGINE_COMPONENT(EventDispatcher)
-};
-
-// Feeds the dispatcher from the touch input system.
-class TouchInputModule : public Component {
- public:
-  ENGINE_COMPONENT(TouchInputModule)
 };
 
 }  // namespace Engine

@@ -1,5 +1,6 @@
 #include "Scripts/Core/GameBootstrap.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -7,10 +8,12 @@
 #include "Engine/Core/Time.h"
 #include "Engine/Platform/Device.h"
 #include "Engine/Render/Camera.h"
+#include "Engine/Resources/Resources.h"
 #include "Engine/Runtime/World.h"
 #include "Engine/Scene/Scene.h"
 #include "Engine/Scene/SceneObject.h"
 #include "Engine/UI/EventDispatcher.h"
+#include "Engine/UI/TouchInputModule.h"
 #include "Scripts/Audio/AudioDirector.h"
 #include "Scripts/Core/GameManager.h"
 #include "Scripts/Core/GamePreferences.h"
@@ -32,41 +35,65 @@ namespace {
 
 using Bootstrap = GameBootstrap;
 
-// The twelve resources, in the order they are loaded.
+using Kind = GameBootstrap::ResourceKind;
+
+constexpr std::array<GameBootstrap::EditableResource, 12> ResourceTable{{
+    {Bootstrap::GameBalanceSettingsPath, Kind::Settings, true, GameBalanceSettings::StaticTypeName},
+    {Bootstrap::WeaponSettingsPath, Kind::Settings, true, WeaponSettings::StaticTypeName},
+    {Bootstrap::EnemyUnitPath, Kind::Template, true, {}},
+    {Bootstrap::PlayerProjectilePath, Kind::Template, true, {}},
+    {Bootstrap::EnemyProjectilePath, Kind::Template, true, {}},
+    {Bootstrap::HeavyImpactPath, Kind::Template, true, {}},
+    {Bootstrap::PracticeTargetPath, Kind::Template, true, {}},
+    {Bootstrap::EnemySpawnLocationsPath, Kind::Template, true, {}},
+    {Bootstrap::MuzzleFlashPath, Kind::Template, true, {}},
+    {Bootstrap::BulletImpactPath, Kind::TemplateThroughComponent, true, WeaponImpactEffect::StaticTypeName},
+    {Bootstrap::GameInterfacePath, Kind::TemplateThroughComponent, true, GameUI::StaticTypeName},
+    {Bootstrap::GameAudioSettingsPath, Kind::Settings, false, GameAudioSettings::StaticTypeName},
+}};
+
+std::shared_ptr<const Engine::Asset> LoadSettings(Engine::Resources& resources, const Bootstrap::EditableResource& r) {
+  if (r.typeName == GameBalanceSettings::StaticTypeName) return resources.Load<GameBalanceSettings>(r.path);
+  if (r.typeName == WeaponSettings::StaticTypeName) return resources.Load<WeaponSettings>(r.path);
+  if (r.typeName == GameAudioSettings::StaticTypeName) return resources.Load<GameAudioSettings>(r.path);
+  return nullptr;
+}
+
+Engine::Component* RootComponentNamed(const Engine::SceneObject& root, std::string_view typeName) {
+  for (const auto& component : root.Components())
+    if (component->TypeName() == typeName) return component.get();
+  return nullptr;
+}
+
+// Every resource of the table, loaded in its order, so one test afterwards covers every gap.
 struct EditableAssets {
-  Engine::AssetRef<GameBalanceSettings> balance;
-  Engine::AssetRef<WeaponSettings> weapon;
-  Engine::SceneObject* enemyUnit = nullptr;
-  Engine::SceneObject* playerProjectile = nullptr;
-  Engine::SceneObject* enemyProjectile = nullptr;
-  Engine::SceneObject* heavyImpact = nullptr;
-  Engine::SceneObject* practiceTarget = nullptr;
-  Engine::SceneObject* spawnLocations = nullptr;
-  Engine::SceneObject* muzzleFlash = nullptr;
-  WeaponImpactEffect* bulletImpact = nullptr;
-  GameUI* gameInterface = nullptr;
-  Engine::AssetRef<GameAudioSettings> audio;  // optional
+  std::vector<Bootstrap::LoadedResource> loaded;
 
   bool RequiredPresent() const {
-    return balance && weapon && enemyUnit && playerProjectile && enemyProjectile && heavyImpact && practiceTarget &&
-           spawnLocations && muzzleFlash && bulletImpact && gameInterface;
+    for (std::size_t i = 0; i < loaded.size(); ++i)
+      if (ResourceTable[i].required && !loaded[i].present) return false;
+    return true;
+  }
+  const Bootstrap::LoadedResource& Get(std::string_view path) const {
+    for (std::size_t i = 0; i < loaded.size(); ++i)
+      if (ResourceTable[i].path == path) return loaded[i];
+    static const Bootstrap::LoadedResource none;
+    return none;
+  }
+  template <class T>
+  Engine::AssetRef<T> Settings(std::string_view path) const {
+    return std::dynamic_pointer_cast<const T>(Get(path).settings);
+  }
+  Engine::SceneObject* Template(std::string_view path) const { return Get(path).root; }
+  template <class T>
+  T* TemplateComponent(std::string_view path) const {
+    return dynamic_cast<T*>(Get(path).component);
   }
 };
 
 EditableAssets LoadEditableAssets(Engine::Resources& resources) {
   EditableAssets a;
-  a.balance = resources.Load<GameBalanceSettings>(Bootstrap::GameBalanceSettingsPath);
-  a.weapon = resources.Load<WeaponSettings>(Bootstrap::WeaponSettingsPath);
-  a.enemyUnit = resources.LoadTemplate(Bootstrap::EnemyUnitPath);
-  a.playerProjectile = resources.LoadTemplate(Bootstrap::PlayerProjectilePath);
-  a.enemyProjectile = resources.LoadTemplate(Bootstrap::EnemyProjectilePath);
-  a.heavyImpact = resources.LoadTemplate(Bootstrap::HeavyImpactPath);
-  a.practiceTarget = resources.LoadTemplate(Bootstrap::PracticeTargetPath);
-  a.spawnLocations = resources.LoadTemplate(Bootstrap::EnemySpawnLocationsPath);
-  a.muzzleFlash = resources.LoadTemplate(Bootstrap::MuzzleFlashPath);
-  a.bulletImpact = resources.LoadTemplate<WeaponImpactEffect>(Bootstrap::BulletImpactPath);
-  a.gameInterface = resources.LoadTemplate<GameUI>(Bootstrap::GameInterfacePath);
-  a.audio = resources.Load<GameAudioSettings>(Bootstrap::GameAudioSettingsPath);
+  for (const auto& resource : ResourceTable) a.loaded.push_back(Bootstrap::LoadEditableResource(resources, resource));
   return a;
 }
 
@@ -129,23 +156,45 @@ void GameBootstrap::BuildGameFromEditableAssets() {
     return;
   }
 
-  weapon->Configure(assets.weapon, assets.playerProjectile, assets.muzzleFlash, assets.bulletImpact);
-  std::vector<EnemySpawnZone*> zones = PlaceSpawnLocations(scene, *assets.spawnLocations, *base);
-  GameUI* gameInterface = scene.Instantiate(*assets.gameInterface);
+  weapon->Configure(assets.Settings<WeaponSettings>(WeaponSettingsPath), assets.Template(PlayerProjectilePath),
+                    assets.Template(MuzzleFlashPath), assets.TemplateComponent<WeaponImpactEffect>(BulletImpactPath));
+  std::vector<EnemySpawnZone*> zones = PlaceSpawnLocations(scene, *assets.Template(EnemySpawnLocationsPath), *base);
+  GameUI* gameInterface = scene.Instantiate(*assets.TemplateComponent<GameUI>(GameInterfacePath));
   gameInterface->Object().SetName(std::string(GameInterfaceName));
   EnsureEventSystemExists();
-  world.SetListenerVolume(GamePreferences::SoundVolume());
+  GamePreferences::ApplyRuntimeSettings();
   CameraShake* shake = PrepareCameraShake();
   DeactivateTargetDummies(scene);
 
   Engine::SceneObject& runtime = scene.CreateObject(std::string(RuntimeObjectName));
-  runtime.AddComponent<AudioDirector>()->ApplySettings(assets.audio);
-  runtime.AddComponent<GameManager>()->Configure(base, baseHealth, weapon, assets.balance, assets.enemyUnit,
-                                                 assets.enemyProjectile, assets.heavyImpact, assets.practiceTarget,
-                                                 zones, gameInterface, shake);
+  runtime.AddComponent<AudioDirector>()->ApplySettings(assets.Settings<GameAudioSettings>(GameAudioSettingsPath));
+  runtime.AddComponent<GameManager>()->Configure(
+      base, baseHealth, weapon, assets.Settings<GameBalanceSettings>(GameBalanceSettingsPath),
+      assets.Template(EnemyUnitPath), assets.Template(EnemyProjectilePath), assets.Template(HeavyImpactPath),
+      assets.Template(PracticeTargetPath), zones, gameInterface, shake);
 
   Engine::Time::SetTargetFrameRate(TargetFrameRate);
   world.GetDevice().SetSleepTimeout(Engine::SleepTimeout::NeverSleep);
+}
+
+std::span<const GameBootstrap::EditableResource> GameBootstrap::EditableResources() { return ResourceTable; }
+
+GameBootstrap::LoadedResource GameBootstrap::LoadEditableResource(Engine::Resources& resources,
+                                                                  const EditableResource& resource) {
+  LoadedResource loaded;
+  if (resource.kind == ResourceKind::Settings) {
+    loaded.settings = LoadSettings(resources, resource);
+    loaded.present = loaded.settings != nullptr;
+    return loaded;
+  }
+  loaded.root = resources.LoadTemplate(resource.path);
+  if (resource.kind == ResourceKind::Template) {
+    loaded.present = loaded.root != nullptr;
+    return loaded;
+  }
+  loaded.component = loaded.root ? RootComponentNamed(*loaded.root, resource.typeName) : nullptr;
+  loaded.present = loaded.component != nullptr;
+  return loaded;
 }
 
 void GameBootstrap::EnsureEventSystemExists() {

@@ -1,9 +1,15 @@
 #pragma once
+#include <memory>
+#include <span>
 #include <string_view>
 
 namespace Engine {
+class Asset;
+class Component;
+class Resources;
+class SceneObject;
 class World;
-}
+}  // namespace Engine
 
 namespace Harrowmark {
 
@@ -42,7 +48,35 @@ class GameBootstrap {
 
   static constexpr int TargetFrameRate = 60;
 
+  enum class ResourceKind { Settings, Template, TemplateThroughComponent };
+
+  // One of the resources start-up loads. The authoring tool works from the same rows, so what
+  // it writes and checks is what the game loads.
+  struct EditableResource {
+    std::string_view path;  // relative to the resource root, without ".json"
+    ResourceKind kind;
+    bool required;
+    // The settings record's type, or the root component a template is loaded through; empty
+    // for a plain template.
+    std::string_view typeName;
+  };
+
+  // What loading one resource gave. Present: the settings record loaded, or the template
+  // loaded (and, when loaded through a component, its root carries that component).
+  struct LoadedResource {
+    std::shared_ptr<const Engine::Asset> settings;
+    Engine::SceneObject* root = nullptr;
+    Engine::Component* component = nullptr;
+    bool present = false;
+  };
+
   GameBootstrap() = delete;
+
+  // The twelve resources in the order start-up loads them: the eleven required, then the
+  // optional audio settings.
+  static std::span<const EditableResource> EditableResources();
+  // Loads one resource as start-up does; missing or malformed reads as not present.
+  static LoadedResource LoadEditableResource(Engine::Resources& resources, const EditableResource& resource);
 
   static void BuildGameFromEditableAssets();
   // Creates the interface event dispatcher when the scene has none.

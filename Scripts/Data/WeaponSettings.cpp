@@ -1,7 +1,5 @@
 #include "Scripts/Data/WeaponSettings.h"
 
-#include <algorithm>
-
 namespace Harrowmark {
 
 namespace {
@@ -11,7 +9,8 @@ constexpr float SlowestShotsPerSecond = 0.1f;
 }  // namespace
 
 float WeaponSettings::SecondsBetweenShots() const {
-  return 1.0f / std::max(shotsPerSecond, SlowestShotsPerSecond);
+  // Written so that a NaN rate takes the floor too (std::max would pass it on).
+  return 1.0f / (shotsPerSecond > SlowestShotsPerSecond ? shotsPerSecond : SlowestShotsPerSecond);
 }
 
 void WeaponSettings::ApplyActionDefaults() {

@@ -50,8 +50,9 @@ void PlayerBase::ResetForNewGame() {
 }
 
 void PlayerBase::TakeDamage(float amount) {
-  // A lost base is left alone entirely, its quiet-time clock included.
-  if (amount <= 0.0f || currentHealth <= 0.0f) return;
+  // A lost base is left alone entirely, its quiet-time clock included. Written so that NaN is
+  // refused too; an infinite hit simply takes everything.
+  if (!(amount > 0.0f) || currentHealth <= 0.0f) return;
   // Even a hit the armour swallows whole restarts the wait before health regenerates.
   lastDamageTime = Engine::Time::GameTime();
   if (currentArmor > 0.0f) {
@@ -71,7 +72,7 @@ void PlayerBase::TakeDamage(float amount) {
 }
 
 void PlayerBase::RestoreArmor(float amount) {
-  if (amount <= 0.0f) return;
+  if (!(amount > 0.0f)) return;
   // Raised even when already full, so listeners hear about every reward.
   currentArmor = std::min(maximumArmor, currentArmor + amount);
   ArmorChanged.Raise(currentArmor, maximumArmor);
@@ -79,7 +80,7 @@ void PlayerBase::RestoreArmor(float amount) {
 
 void PlayerBase::RestoreHealth(float amount) {
   // Health is never brought back from 0: a lost base stays lost until the next reset.
-  if (amount <= 0.0f || currentHealth <= 0.0f) return;
+  if (!(amount > 0.0f) || currentHealth <= 0.0f) return;
   currentHealth = std::min(maximumHealth, currentHealth + amount);
   HealthChanged.Raise(currentHealth, maximumHealth);
 }

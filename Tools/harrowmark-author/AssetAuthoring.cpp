@@ -11,17 +11,14 @@
 #include "Engine/Resources/Resources.h"
 #include "Engine/Runtime/EngineTypes.h"
 #include "Scripts/Core/GameBootstrap.h"
-#include "Scripts/Data/GameAudioSettings.h"
 #include "Scripts/Data/GameBalanceSettings.h"
-#include "Scripts/Data/WeaponSettings.h"
 #include "Scripts/Enemies/EnemyProjectile.h"
 #include "Scripts/Enemies/EnemySpawnZone.h"
 #include "Scripts/Enemies/EnemyUnit.h"
 #include "Scripts/Enemies/PracticeTarget.h"
 #include "Scripts/Feedback/PlaceholderExplosion.h"
 #include "Scripts/GameTypes.h"
-#include "Scripts/UI/GameUI.h"
-#include "Scripts/Weapons/WeaponImpactEffect.h"
+#include "Scripts/Weapons/WeaponController.h"
 #include "Tools/harrowmark-author/JsonText.h"
 #include "Tools/harrowmark-author/StandardAssets.h"
 
@@ -32,6 +29,8 @@ namespace {
 namespace fs = std::filesystem;
 
 using Bootstrap = GameBootstrap;
+using EditableResource = GameBootstrap::EditableResource;
+using ResourceKind = GameBootstrap::ResourceKind;
 constexpr std::string_view BalancePath = Bootstrap::GameBalanceSettingsPath;
 
 void RegisterTypes() {
@@ -110,21 +109,23 @@ struct Findings {
   }
 };
 
-// Whether the loaded template carries what the game looks for. BulletImpact and the
-// interface are loaded through their component, so without it they count as missing.
-void InspectTemplate(std::string_view path, const Engine::SceneObject& root, Findings& findings) {
+// Whether the loaded template carries what the game looks for. A template loaded through a
+// component counts as missing without it; the other roots only work less without theirs.
+void InspectTemplate(const EditableResource& resource, const GameBootstrap::LoadedResource& loaded,
+                     Findings& findings) {
+  const std::string_view path = resource.path;
+  const Engine::SceneObject& root = *loaded.root;
   const std::string label = FileLabel(path);
   auto lacks = [&](std::string_view component, bool blocks) {
     std::string line = "incomplete: " + label + ": the root carries no " + std::string(component) + " component";
     if (blocks) findings.Block(line + ", so the game treats the template as missing");
     else findings.Note(line);
   };
+  if (resource.kind == ResourceKind::TemplateThroughComponent && !loaded.present) lacks(resource.typeName, true);
   if (path == Bootstrap::EnemyUnitPath && !root.GetComponent<EnemyUnit>()) lacks("EnemyUnit", false);
   if (path == Bootstrap::EnemyProjectilePath && !root.GetComponent<EnemyProjectile>()) lacks("EnemyProjectile", false);
   if (path == Bootstrap::HeavyImpactPath && !root.GetComponent<PlaceholderExplosion>()) lacks("PlaceholderExplosion", false);
   if (path == Bootstrap::PracticeTargetPath && !root.GetComponent<PracticeTarget>()) lacks("PracticeTarget", false);
-  if (path == Bootstrap::BulletImpactPath && !root.GetComponent<WeaponImpactEffect>()) lacks("WeaponImpactEffect", true);
-  if (path == Bootstrap::GameInterfacePath && !root.GetComponent<GameUI>()) lacks("GameUI", true);
   if (path == Bootstrap::EnemySpawnLocationsPath) {
     std::vector<EnemySpawnZone*> zones;
     root.GetComponentsInChildren(zones);
@@ -132,8 +133,8 @@ void InspectTemplate(std::string_view path, const Engine::SceneObject& root, Fin
   }
 }
 
-// Loads one resource as the game would; every logged error is a malformed file.
-Findings Inspect(Engine::Resources& resources, const StandardResource& resource) {
+// Loads one resource as the game does; every logged error is a malformed file.
+Findings Inspect(Engine::Resources& resources, const EditableResource& resource) {
   Findings findings;
   const std::string label = FileLabel(resource.path);
   if (!Exists(resources.FileFor(resource.path, ".json"))) {
@@ -142,30 +143,75 @@ Findings Inspect(Engine::Resources& resources, const StandardResource& resource)
     return findings;
   }
   Engine::LogCapture capture;
-  bool loaded = false;
-  if (resource.path == BalancePath) {
-    auto balance = resources.Load<GameBalanceSettings>(resource.path);
-    loaded = balance != nullptr;
-    if (balance && balance->NeedsRosterUpgrade())
-      findings.Note("stale: " + label +
-                    " predates the current roster and phases (NeedsRosterUpgrade); run `harrowmark-author "
-                    "upgrade-roster`");
-  } else if (resource.path == Bootstrap::WeaponSettingsPath) {
-    loaded = resources.Load<WeaponSettings>(resource.path) != nullptr;
-  } else if (resource.path == Bootstrap::GameAudioSettingsPath) {
-    loaded = resources.Load<GameAudioSettings>(resource.path) != nullptr;
-  } else if (const Engine::SceneObject* root = resources.LoadTemplate(resource.path)) {
-    loaded = true;
-    InspectTemplate(resource.path, *root, findings);
+  const GameBootstrap::LoadedResource loaded = GameBootstrap::LoadEditableResource(resources, resource);
+  if (auto balance = std::dynamic_pointer_cast<const GameBalanceSettings>(loaded.settings);
+      balance && balance->NeedsRosterUpgrade()) {
+    findings.Note("stale: " + label +
+                  " predates the current roster and phases (NeedsRosterUpgrade); run `harrowmark-author "
+                  "upgrade-roster`");
   }
+  if (loaded.root) InspectTemplate(resource, loaded, findings);
   for (const Engine::LogEntry& entry : capture.Entries()) {
     if (entry.level == Engine::LogLevel::Warning) findings.Note("warning: " + entry.message);
     else if (entry.level == Engine::LogLevel::Error) findings.lines.push_back("malformed: " + entry.message);
   }
-  if (!loaded) {
+  // A template lacking the component it is loaded through was reported above.
+  if (!loaded.present && !loaded.root) {
     if (resource.required) ++findings.blocking;
     else ++findings.other;
     if (capture.Count(Engine::LogLevel::Error) == 0) findings.lines.push_back("malformed: " + label + ": not readable");
+  }
+  return findings;
+}
+
+const Engine::SceneObject* FindIn(const std::vector<std::unique_ptr<Engine::SceneObject>>& roots,
+                                  std::string_view name) {
+  // As the scene searches: depth first, parents first, inactive objects left out.
+  auto search = [name](auto& self, const Engine::SceneObject& object) -> const Engine::SceneObject* {
+    if (!object.ActiveSelf()) return nullptr;
+    if (object.Name() == name) return &object;
+    for (std::size_t i = 0; i < object.ChildCount(); ++i)
+      if (const Engine::SceneObject* found = self(self, *object.Child(i))) return found;
+    return nullptr;
+  };
+  for (const auto& root : roots)
+    if (const Engine::SceneObject* found = search(search, *root)) return found;
+  return nullptr;
+}
+
+// The scene, read as the game reads it, and the base object start-up wires by hand.
+Findings InspectScene(Engine::Resources& resources) {
+  Findings findings;
+  const std::string label = FileLabel(StandardScenePath());
+  if (!Exists(resources.FileFor(StandardScenePath(), ".json"))) {
+    findings.Block("missing: " + label + " (required)");
+    return findings;
+  }
+  Engine::LogCapture capture;
+  std::string name;
+  std::vector<std::unique_ptr<Engine::SceneObject>> roots;
+  const bool read = resources.ReadScene(Bootstrap::PrototypeSceneName, name, roots);
+  for (const Engine::LogEntry& entry : capture.Entries()) {
+    if (entry.level == Engine::LogLevel::Warning) findings.Note("warning: " + entry.message);
+    else if (entry.level == Engine::LogLevel::Error) findings.lines.push_back("malformed: " + entry.message);
+  }
+  if (!read) {
+    ++findings.blocking;
+    if (capture.Count(Engine::LogLevel::Error) == 0) findings.lines.push_back("malformed: " + label + ": not readable");
+    return findings;
+  }
+  if (name != Bootstrap::PrototypeSceneName) {
+    findings.Block("incomplete: " + label + ": the scene is named \"" + name + "\", and the game assembles only in \"" +
+                   std::string(Bootstrap::PrototypeSceneName) + "\"");
+    return findings;
+  }
+  const Engine::SceneObject* base = FindIn(roots, Bootstrap::PlayerBaseName);
+  if (!base) base = FindIn(roots, Bootstrap::LegacyPlayerBaseName);
+  if (!base) {
+    findings.Block("incomplete: " + label + ": no active object named \"" + std::string(Bootstrap::PlayerBaseName) +
+                   "\" or \"" + std::string(Bootstrap::LegacyPlayerBaseName) + "\"");
+  } else if (!base->GetComponent<WeaponController>()) {
+    findings.Block("incomplete: " + label + ": \"" + base->Name() + "\" carries no WeaponController component");
   }
   return findings;
 }
@@ -178,16 +224,19 @@ std::string Plural(int count, const char* one, const char* many) {
 
 int CreateMissing(const fs::path& assets, std::ostream& out) {
   out << "Assets folder: " << assets.string() << "\n";
+  std::vector<std::string> paths;
+  for (const EditableResource& resource : GameBootstrap::EditableResources()) paths.emplace_back(resource.path);
+  paths.push_back(StandardScenePath());
   int written = 0, kept = 0, failed = 0;
-  for (const StandardResource& resource : StandardResources()) {
-    const std::string label = FileLabel(resource.path);
+  for (const std::string& path : paths) {
+    const std::string label = FileLabel(path);
     const fs::path file = assets / label;
     if (Exists(file)) {
       ++kept;
       continue;
     }
     std::string error;
-    if (!WriteNewFile(file, StandardFileText(resource.path), error)) {
+    if (!WriteNewFile(file, StandardFileText(path), error)) {
       out << "error: could not write " << label << ": " << error << "\n";
       ++failed;
       continue;
@@ -195,8 +244,8 @@ int CreateMissing(const fs::path& assets, std::ostream& out) {
     out << "wrote " << label << "\n";
     ++written;
   }
-  if (written == 0 && failed == 0) out << "Nothing to write: all " << kept << " resources exist.\n";
-  else out << "Wrote " << Plural(written, "resource", "resources") << "; kept " << kept << " existing.\n";
+  if (written == 0 && failed == 0) out << "Nothing to write: all " << kept << " files exist.\n";
+  else out << "Wrote " << Plural(written, "file", "files") << "; kept " << kept << " existing.\n";
   return failed == 0 ? ExitOk : ExitProblems;
 }
 
@@ -210,13 +259,15 @@ int Check(const fs::path& assets, std::ostream& out) {
   }
   Engine::Resources resources(assets);
   int blocking = 0, other = 0;
-  for (const StandardResource& resource : StandardResources()) {
-    Findings findings = Inspect(resources, resource);
-    if (findings.lines.empty()) out << "ok: " << FileLabel(resource.path) << "\n";
+  auto report = [&](std::string_view path, const Findings& findings) {
+    if (findings.lines.empty()) out << "ok: " << FileLabel(path) << "\n";
     for (const auto& line : findings.lines) out << line << "\n";
     blocking += findings.blocking;
     other += findings.other;
-  }
+  };
+  for (const EditableResource& resource : GameBootstrap::EditableResources())
+    report(resource.path, Inspect(resources, resource));
+  report(StandardScenePath(), InspectScene(resources));
   if (blocking > 0) {
     out << "The game would not assemble: " << Plural(blocking, "blocking problem", "blocking problems")
         << ". Run `harrowmark-author create-missing` for missing files; fix or remove malformed ones.\n";
@@ -277,10 +328,10 @@ std::string AuthorUsage() {
   return "usage: harrowmark-author COMMAND [--assets DIR]\n"
          "\n"
          "Commands:\n"
-         "  create-missing   write every missing settings asset and template with its standard content;\n"
-         "                   existing files are never overwritten\n"
-         "  check            load every resource as the game does and report problems; exits 1 when\n"
-         "                   the game would not assemble\n"
+         "  create-missing   write every missing settings asset, template and the scene with its standard\n"
+         "                   content; existing files are never overwritten\n"
+         "  check            load every resource and the scene as the game does and report problems;\n"
+         "                   exits 1 when the game would not assemble\n"
          "  upgrade-roster   replace stale balance content by the starter roster and phases, keeping\n"
          "                   a backup of the old file\n"
          "\n"

@@ -11,13 +11,13 @@ constexpr int ExitOk = 0;
 constexpr int ExitProblems = 1;
 constexpr int ExitUsage = 2;
 
-// Writes the standard content of every one of the twelve resources that has no file yet, and
-// lists what it wrote. An existing file is never touched, readable or not.
+// Writes the standard content of every one of the twelve resources, and of the scene, that has
+// no file yet, and lists what it wrote. An existing file is never touched, readable or not.
 int CreateMissing(const std::filesystem::path& assets, std::ostream& out);
 
-// Loads every resource as the game does and reports what is missing, malformed (file and
-// reason), lacking the component the game looks for, or holding stale starter content.
-// ExitProblems exactly when the game would not assemble from the folder.
+// Loads every resource and the scene as the game does and reports what is missing, malformed
+// (file and reason), lacking the component or base object the game looks for, or holding
+// stale starter content. ExitProblems exactly when the game would not assemble from the folder.
 int Check(const std::filesystem::path& assets, std::ostream& out);
 
 // Replaces stale balance content by the starter content, after copying the old file to a

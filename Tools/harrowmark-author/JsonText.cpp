@@ -184,4 +184,18 @@ std::string TemplateFileText(const Engine::SceneObject& root) {
   return FormatJson(json, &order);
 }
 
+std::string SceneFileText(std::string_view name, const std::vector<std::unique_ptr<Engine::SceneObject>>& roots) {
+  Engine::Json json = Engine::Json::object();
+  json["name"] = std::string(name);
+  json["objects"] = Engine::Json::array();
+  KeyOrder order;
+  order.keys = {"name", "objects"};
+  KeyOrder& objects = order.nested["objects"];
+  for (const auto& root : roots) {
+    json["objects"].push_back(Engine::WriteHierarchy(*root, nullptr));
+    objects.elements.push_back(HierarchyOrderOf(*root));
+  }
+  return FormatJson(json, &order);
+}
+
 }  // namespace Harrowmark::Authoring

@@ -1,6 +1,8 @@
 #pragma once
 #include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Engine/Reflect/JsonFields.h"
@@ -40,5 +42,7 @@ std::string FormatJson(const Engine::Json& value, const KeyOrder* order = nullpt
 std::string SettingsFileText(Engine::SettingsAsset& asset);
 // A template's file text, written with Engine::WriteHierarchy.
 std::string TemplateFileText(const Engine::SceneObject& root);
+// A scene's file text: its name, then each root as a template's is written.
+std::string SceneFileText(std::string_view name, const std::vector<std::unique_ptr<Engine::SceneObject>>& roots);
 
 }  // namespace Harrowmark::Authoring

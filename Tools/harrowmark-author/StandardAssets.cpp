@@ -5,6 +5,7 @@
 
 #include "Engine/Physics/BoxCollider.h"
 #include "Engine/Physics/PhysicsLayers.h"
+#include "Engine/Render/Camera.h"
 #include "Engine/Render/MeshRenderer.h"
 #include "Engine/Render/TrailRenderer.h"
 #include "Scripts/Core/GameBootstrap.h"
@@ -15,8 +16,11 @@
 #include "Scripts/Enemies/EnemySpawnZone.h"
 #include "Scripts/Enemies/EnemyUnit.h"
 #include "Scripts/Enemies/PracticeTarget.h"
+#include "Scripts/Enemies/TargetDummy.h"
 #include "Scripts/Feedback/PlaceholderExplosion.h"
+#include "Scripts/Player/PlayerBase.h"
 #include "Scripts/UI/GameUI.h"
+#include "Scripts/Weapons/WeaponController.h"
 #include "Scripts/Weapons/WeaponImpactEffect.h"
 #include "Tools/harrowmark-author/JsonText.h"
 
@@ -30,22 +34,6 @@ using Engine::SceneObject;
 using Engine::Vec3;
 
 using Bootstrap = GameBootstrap;
-
-// The game's own paths, in the order its start-up loads them.
-constexpr std::array<StandardResource, 12> ResourceTable{{
-    {Bootstrap::GameBalanceSettingsPath, ResourceKind::Settings, true},
-    {Bootstrap::WeaponSettingsPath, ResourceKind::Settings, true},
-    {Bootstrap::EnemyUnitPath, ResourceKind::Template, true},
-    {Bootstrap::PlayerProjectilePath, ResourceKind::Template, true},
-    {Bootstrap::EnemyProjectilePath, ResourceKind::Template, true},
-    {Bootstrap::HeavyImpactPath, ResourceKind::Template, true},
-    {Bootstrap::PracticeTargetPath, ResourceKind::Template, true},
-    {Bootstrap::EnemySpawnLocationsPath, ResourceKind::Template, true},
-    {Bootstrap::MuzzleFlashPath, ResourceKind::Template, true},
-    {Bootstrap::BulletImpactPath, ResourceKind::Template, true},
-    {Bootstrap::GameInterfacePath, ResourceKind::Template, true},
-    {Bootstrap::GameAudioSettingsPath, ResourceKind::Settings, false},
-}};
 
 std::unique_ptr<SceneObject> MakeRoot(std::string name, int layer) {
   auto root = std::make_unique<SceneObject>(std::move(name));
@@ -97,9 +85,54 @@ void AddRoute(SceneObject& root, const RouteLayout& layout) {
   root.AddChild(std::move(route));
 }
 
+SceneObject& AddObject(SceneObject& parent, std::string name, int layer, Vec3 position) {
+  auto child = std::make_unique<SceneObject>(std::move(name));
+  child->SetLayer(layer);
+  child->SetLocalPosition(position);
+  return parent.AddChild(std::move(child));
+}
+
+// A flat ground or water surface: a plane to see, a box below it for shots to strike.
+std::unique_ptr<SceneObject> MakeSurface(std::string name, int layer, Vec3 position, Vec3 scale, Rgba colour) {
+  auto surface = MakeRoot(std::move(name), layer);
+  surface->SetLocalPosition(position);
+  surface->SetLocalScale(scale);
+  AddShape(*surface, "Plane", colour);
+  surface->AddComponent<Engine::BoxCollider>()->SetCenter({0.0f, -0.5f, 0.0f});
+  return surface;
+}
+
+// The base: bunker, and a turret that turns about its yaw object and tilts about its pitch
+// object, carrying the barrel, the muzzle and the camera that looks over it.
+std::unique_ptr<SceneObject> MakePlayerBase() {
+  auto base = MakeRoot(std::string(Bootstrap::PlayerBaseName), PhysicsLayers::Player);
+  auto* weapon = base->AddComponent<WeaponController>();
+  base->AddComponent<PlayerBase>();
+
+  SceneObject& bunker = AddObject(*base, "Bunker", PhysicsLayers::Player, {0.0f, 1.0f, 0.0f});
+  bunker.SetLocalScale({4.0f, 2.0f, 4.0f});
+  AddShape(bunker, "Cube", {0.45f, 0.44f, 0.4f, 1.0f});
+
+  SceneObject& yaw = AddObject(*base, "Turret Yaw", PhysicsLayers::Player, {0.0f, 2.3f, 0.0f});
+  SceneObject& pitch = AddObject(yaw, "Turret Pitch", PhysicsLayers::Player, Vec3::Zero());
+  SceneObject& barrel = AddObject(pitch, "Barrel", PhysicsLayers::Player, {0.0f, 0.0f, 0.9f});
+  barrel.SetLocalRotation(Engine::Quat::Euler(90.0f, 0.0f, 0.0f));
+  barrel.SetLocalScale({0.22f, 0.9f, 0.22f});
+  AddShape(barrel, "Cylinder", {0.2f, 0.21f, 0.22f, 1.0f});
+  weapon->muzzlePoint = &AddObject(pitch, "Muzzle", PhysicsLayers::Player, {0.0f, 0.0f, 1.85f});
+
+  SceneObject& camera = AddObject(pitch, "Main Camera", PhysicsLayers::Default, {0.0f, 0.9f, -3.2f});
+  camera.SetTag(std::string(Engine::Camera::MainCameraTag));
+  auto* lens = camera.AddComponent<Engine::Camera>();
+  lens->SetFieldOfView(60.0f);
+  lens->SetNearClipPlane(0.3f);
+  lens->SetFarClipPlane(600.0f);
+  return base;
+}
+
 }  // namespace
 
-std::span<const StandardResource> StandardResources() { return ResourceTable; }
+std::string StandardScenePath() { return "Scenes/" + std::string(Bootstrap::PrototypeSceneName); }
 
 std::unique_ptr<SceneObject> BuildEnemyUnitTemplate() {
   // A unit takes its scale and colour from its roster record when configured.
@@ -195,7 +228,29 @@ std::unique_ptr<SceneObject> BuildGameInterfaceTemplate() {
   return root;
 }
 
+std::vector<std::unique_ptr<SceneObject>> BuildDefencePrototypeScene() {
+  std::vector<std::unique_ptr<SceneObject>> roots;
+  auto light = MakeRoot("Directional Light", PhysicsLayers::Default);
+  light->SetLocalRotation(Engine::Quat::Euler(50.0f, -30.0f, 0.0f));
+  roots.push_back(std::move(light));
+  roots.push_back(MakeSurface("Ground", PhysicsLayers::Terrain, {0.0f, 0.0f, 35.0f}, {220.0f, 1.0f, 120.0f},
+                              {0.32f, 0.46f, 0.22f, 1.0f}));
+  roots.push_back(MakeSurface("Sea", PhysicsLayers::Water, {0.0f, -0.3f, -75.0f}, {220.0f, 1.0f, 100.0f},
+                              {0.1f, 0.32f, 0.5f, 1.0f}));
+  roots.push_back(MakePlayerBase());
+  // For trying the weapon in the scene; the game switches it off when it assembles.
+  auto dummy = MakeRoot("Target Dummy", PhysicsLayers::Enemies);
+  dummy->SetLocalPosition({0.0f, 1.0f, 25.0f});
+  dummy->SetLocalScale({1.2f, 2.0f, 1.2f});
+  AddShape(*dummy, "Cube", {0.85f, 0.75f, 0.3f, 1.0f});
+  dummy->AddComponent<Engine::BoxCollider>();
+  dummy->AddComponent<TargetDummy>();
+  roots.push_back(std::move(dummy));
+  return roots;
+}
+
 std::string StandardFileText(std::string_view path) {
+  if (path == StandardScenePath()) return SceneFileText(Bootstrap::PrototypeSceneName, BuildDefencePrototypeScene());
   if (path == Bootstrap::GameBalanceSettingsPath) {
     GameBalanceSettings balance;
     balance.ApplyStarterDefaults();

@@ -1,24 +1,19 @@
 #pragma once
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Engine/Scene/SceneObject.h"
 
 namespace Harrowmark::Authoring {
 
-enum class ResourceKind { Settings, Template };
+// The resources themselves (paths, kinds, which are required) are the game's own table,
+// GameBootstrap::EditableResources(); besides them the tool writes and checks the scene.
 
-// One of the resources the game loads at start-up, in the order it loads them.
-struct StandardResource {
-  std::string_view path;  // relative to the resource root, without ".json"
-  ResourceKind kind;
-  bool required;
-};
-
-// The twelve resources: the eleven the game needs to assemble, then the optional audio.
-std::span<const StandardResource> StandardResources();
+// "Scenes/DefencePrototype": the scene the game assembles itself in, relative to the resource
+// root and without ".json".
+std::string StandardScenePath();
 
 // The standard content of every template: the one definition from which both the shipped
 // files and the files `create-missing` writes come. Each returns a detached hierarchy whose
@@ -33,8 +28,14 @@ std::unique_ptr<Engine::SceneObject> BuildMuzzleFlashTemplate();
 std::unique_ptr<Engine::SceneObject> BuildBulletImpactTemplate();
 std::unique_ptr<Engine::SceneObject> BuildGameInterfaceTemplate();
 
+// The standard scene, in the same way: its root objects, in file order. The base object
+// "PlayerBase" carries the WeaponController and the PlayerBase, with the main camera on
+// its turret.
+std::vector<std::unique_ptr<Engine::SceneObject>> BuildDefencePrototypeScene();
+
 // The file text of a resource's standard content: the starter balance, the default weapon
-// and audio records, or a template above. Empty for a path that is not one of the twelve.
+// and audio records, a template above, or the scene at StandardScenePath(). Empty for any
+// other path.
 std::string StandardFileText(std::string_view path);
 
 }  // namespace Harrowmark::Authoring

@@ -11,6 +11,7 @@
 #include "Engine/Runtime/StateDump.h"
 #include "Engine/Runtime/World.h"
 #include "Engine/UI/EventDispatcher.h"
+#include "Engine/UI/TouchInputModule.h"
 #include "Scripts/Audio/AudioDirector.h"
 #include "Scripts/Core/GameBootstrap.h"
 #include "Scripts/Core/GameManager.h"

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "Engine/Core/Time.h"
@@ -32,6 +37,44 @@ void SetFields(Engine::Component& component, const Engine::Json& fields) {
   Engine::JsonFieldReader reader(fields, "test", nullptr);
   component.DescribeFields(reader);
   ASSERT_FALSE(reader.Failed());
+}
+
+// One float field exactly as the component holds it; files and dumps cannot show infinities.
+class FloatFieldReader final : public Engine::FieldVisitor {
+ public:
+  explicit FloatFieldReader(std::string_view fieldName) : name(fieldName) {}
+  void VisitFloat(std::string_view field, float& value, const Engine::FieldLimits&) override {
+    if (field == name) found = value;
+  }
+  void VisitBool(std::string_view, bool&) override {}
+  void VisitInt(std::string_view, int&, const Engine::FieldLimits&) override {}
+  void VisitString(std::string_view, std::string&) override {}
+  void VisitVector(std::string_view, float*, Engine::VectorKind) override {}
+  void VisitEnum(std::string_view, int&, std::span<const std::string_view>) override {}
+  void VisitObjectRef(std::string_view, Engine::ObjectRefSlot&) override {}
+  void VisitAssetRef(std::string_view, Engine::AssetRefSlot&) override {}
+  bool BeginRecord(std::string_view) override { return false; }
+  void EndRecord() override {}
+  bool BeginList(std::string_view, std::size_t&) override { return false; }
+  void BeginElement(std::size_t) override {}
+  void EndElement() override {}
+  void EndList() override {}
+
+  std::string_view name;
+  std::optional<float> found;
+};
+
+std::optional<float> FloatField(Engine::Component& component, std::string_view name) {
+  FloatFieldReader reader(name);
+  component.DescribeFields(reader);
+  return reader.found;
+}
+
+Engine::Json Fields(Engine::Component& component) {
+  Engine::Json fields = Engine::Json::object();
+  Engine::JsonFieldWriter writer(fields, nullptr);
+  component.DescribeFields(writer);
+  return fields;
 }
 
 // A base with weapon and touch input, an interface with its six screens, two routes and the
@@ -267,7 +310,9 @@ TEST_F(GameManagerTest, RestartFromPauseClearsTheFieldAndResetsEveryCounter) {
                        {"score", 3400},
                        {"areaBlastCharges", 0},
                        {"queuedEnemyCount", 4},
+                       {"lastEnemyDefeatTime", 0.75},
                        {"defeatStreak", 5}});
+  ASSERT_EQ(FloatField(*manager, "lastEnemyDefeatTime"), 0.75f);
   manager->PauseGame();
   Engine::Ref<Engine::SceneObject> enemy(&placed);
 
@@ -282,6 +327,9 @@ TEST_F(GameManagerTest, RestartFromPauseClearsTheFieldAndResetsEveryCounter) {
   EXPECT_EQ(manager->AreaBlastCharges(), 1);
   EXPECT_EQ(manager->SurvivalTime(), 0.0f);
   EXPECT_EQ(manager->EnemiesRemaining(), 0);
+  EXPECT_EQ(Fields(*manager)["defeatStreak"], 0);
+  // No kill of the old game counts toward a streak in the new one.
+  EXPECT_EQ(FloatField(*manager, "lastEnemyDefeatTime"), -std::numeric_limits<float>::infinity());
   EXPECT_EQ(ManagerRoutines(), 1u);
   // Destruction is deferred to the end of the frame.
   EXPECT_TRUE(placed.IsPendingDestroy());

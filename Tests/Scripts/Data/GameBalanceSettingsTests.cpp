@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Engine/Core/Log.h"
@@ -189,98 +190,135 @@ TEST(GameBalanceSettings, StarterDefaultsReplaceEditedContent) {
   EXPECT_FALSE(balance.NeedsRosterUpgrade());
 }
 
-// The derived columns of the reference roster, row by row.
-struct DerivedRow {
+// The reference roster, one row per record in roster order: the builders' arguments, the
+// presentation and the values the builders derive, so every field of a record is pinned.
+struct RosterRow {
   EnemyUnitType type;
+  const char* name;
+  EnemyTravelMode mode;
+  bool heavy;
+  int score;
+  float health, speed, damage, fireDelay, shotSpeed, aimError, shotSize, impactRadius, height;
+  Engine::Vec3 scale;
+  Engine::Rgba unitColour, projectileColour;
   float impactShakeStrength, impactShakeDuration;
-  bool explosionOnDefeat;
-  float defeatExplosionSize;
+  bool explodes;
+  float explosionSize;
   float defeatShakeStrength, defeatShakeDuration;
   bool crashes;
   float crashFall, crashForward;
-  int bulletReward;
-  float armorReward, healthReward;
+  int bullets;
+  float armour, healthReward;
   bool leaves;
 };
 
-TEST(GameBalanceSettings, StarterRosterDerivesShakesExplosionsAndCrashes) {
+struct WeightRow {
+  const char* phase;
+  std::vector<std::pair<EnemyUnitType, float>> weights;
+};
+
+TEST(GameBalanceSettings, StarterContentHoldsTheReferenceRosterAndWeights) {
   using T = EnemyUnitType;
-  const DerivedRow rows[] = {
-      {T::Soldier, 0.08f, 0.08f, false, 2.0f, 0.12f, 0.12f, false, 0, 0, 0, 0, 0, false},
-      {T::Tank, 0.36f, 0.28f, true, 6.975f, 0.34f, 0.28f, false, 0, 0, 0, 0, 0, false},
-      {T::SupplyCarrier, 0.08f, 0.08f, false, 2.0f, 0.12f, 0.12f, false, 0, 0, 120, 15, 8, true},
-      {T::PatrolBoat, 0.08f, 0.08f, false, 2.0f, 0.12f, 0.12f, false, 0, 0, 0, 0, 0, false},
-      {T::Gunboat, 0.36f, 0.28f, true, 6.2f, 0.34f, 0.28f, false, 0, 0, 0, 0, 0, false},
-      {T::Warship, 0.36f, 0.28f, true, 9.3f, 0.34f, 0.28f, false, 0, 0, 0, 0, 0, false},
-      {T::Bomber, 0.36f, 0.28f, true, 9.3f, 0.34f, 0.28f, true, 9, 8, 0, 0, 0, false},
-      {T::Jet, 0.08f, 0.08f, true, 2.0925f, 0.12f, 0.12f, true, 9, 8, 0, 0, 0, false},
-      {T::Helicopter, 0.08f, 0.08f, true, 2.0f, 0.12f, 0.12f, true, 9, 8, 0, 0, 0, false},
+  using M = EnemyTravelMode;
+  const RosterRow roster[] = {
+      // type, name, mode, heavy, score, health, speed, damage, fire delay, shot speed, aim error, shot size,
+      // impact radius, height, scale, unit colour, shot colour, impact shake, explodes, explosion size,
+      // defeat shake, crashes, crash fall and forward speed, bullets, armour, health, leaves
+      {T::Soldier, "Soldier", M::Ground, false, 110, 4, 3.6f, 5, 0.85f, 39, 8, 0.2f, 1.1f, 0,
+       {0.8f, 1.25f, 0.8f}, {0.68f, 0.18f, 0.08f, 1}, {1, 0.22f, 0.08f, 1},
+       0.08f, 0.08f, false, 2, 0.12f, 0.12f, false, 0, 0, 0, 0, 0, false},
+      {T::Tank, "Tank", M::Ground, true, 420, 18, 2.1f, 15, 2.8f, 27, 7.5f, 0.55f, 4.5f, 0,
+       {2.2f, 1.15f, 3.0f}, {0.28f, 0.35f, 0.12f, 1}, {1, 0.48f, 0.05f, 1},
+       0.36f, 0.28f, true, 6.975f, 0.34f, 0.28f, false, 0, 0, 0, 0, 0, false},
+      {T::SupplyCarrier, "Supply Carrier", M::Ground, false, 160, 6, 4.4f, 0, 2, 30, 0, 0.2f, 1, 0,
+       {1.3f, 1.0f, 2.1f}, {0.12f, 0.68f, 0.3f, 1}, {1, 1, 1, 1},
+       0.08f, 0.08f, false, 2, 0.12f, 0.12f, false, 0, 0, 120, 15, 8, true},
+      {T::PatrolBoat, "Patrol Boat", M::Sea, false, 180, 7, 6.2f, 4, 0.62f, 44, 8.5f, 0.2f, 1.1f, 0,
+       {1.5f, 0.55f, 2.7f}, {0.08f, 0.5f, 0.62f, 1}, {0.12f, 0.9f, 1, 1},
+       0.08f, 0.08f, false, 2, 0.12f, 0.12f, false, 0, 0, 0, 0, 0, false},
+      {T::Gunboat, "Heavy Gunboat", M::Sea, true, 340, 13, 3.8f, 12, 2.25f, 29, 8, 0.48f, 4, 0,
+       {2.1f, 0.75f, 3.6f}, {0.05f, 0.3f, 0.52f, 1}, {0.2f, 0.72f, 1, 1},
+       0.36f, 0.28f, true, 6.2f, 0.34f, 0.28f, false, 0, 0, 0, 0, 0, false},
+      {T::Warship, "Warship", M::Sea, true, 700, 30, 1.7f, 20, 3.6f, 23, 9, 0.8f, 6, 0,
+       {3.4f, 1.05f, 5.3f}, {0.09f, 0.18f, 0.28f, 1}, {0.42f, 0.7f, 1, 1},
+       0.36f, 0.28f, true, 9.3f, 0.34f, 0.28f, false, 0, 0, 0, 0, 0, false},
+      {T::Bomber, "Heavy Bomber", M::Air, true, 650, 24, 2.5f, 18, 3.2f, 25, 10, 0.75f, 6, 12,
+       {3.8f, 0.75f, 2.7f}, {0.2f, 0.24f, 0.31f, 1}, {0.75f, 0.28f, 1, 1},
+       0.36f, 0.28f, true, 9.3f, 0.34f, 0.28f, true, 9, 8, 0, 0, 0, false},
+      {T::Jet, "Attack Jet", M::Air, false, 360, 9, 8.5f, 7, 1.15f, 55, 11, 0.2f, 1.35f, 10,
+       {2.5f, 0.42f, 1.8f}, {0.22f, 0.38f, 0.68f, 1}, {0.8f, 0.2f, 1, 1},
+       0.08f, 0.08f, true, 2.0925f, 0.12f, 0.12f, true, 9, 8, 0, 0, 0, false},
+      {T::Helicopter, "Attack Helicopter", M::Air, false, 310, 12, 4.1f, 5, 0.72f, 41, 9, 0.22f, 1.2f, 7,
+       {2.2f, 0.8f, 2.2f}, {0.12f, 0.42f, 0.28f, 1}, {0.35f, 1, 0.52f, 1},
+       0.08f, 0.08f, true, 2, 0.12f, 0.12f, true, 9, 8, 0, 0, 0, false},
   };
+  const WeightRow phaseWeights[] = {
+      {"Contact", {{T::Soldier, 5}, {T::PatrolBoat, 2}, {T::SupplyCarrier, 1}}},
+      {"Armored Coast", {{T::Soldier, 4}, {T::Tank, 2}, {T::PatrolBoat, 2.5f}, {T::Gunboat, 1.5f},
+                         {T::SupplyCarrier, 1}}},
+      {"Air Raid", {{T::Soldier, 3}, {T::Tank, 1.5f}, {T::PatrolBoat, 2}, {T::Gunboat, 1}, {T::Helicopter, 2},
+                    {T::Jet, 1.5f}, {T::Bomber, 0.8f}, {T::SupplyCarrier, 0.7f}}},
+      {"All Sides", {{T::Soldier, 3}, {T::Tank, 2}, {T::SupplyCarrier, 0.8f}, {T::PatrolBoat, 2}, {T::Gunboat, 1.4f},
+                     {T::Warship, 0.7f}, {T::Helicopter, 2}, {T::Jet, 1.4f}, {T::Bomber, 0.8f}}},
+  };
+
   const GameBalanceSettings balance = Starter();
-  for (std::size_t i = 0; i < std::size(rows); ++i) {
-    const DerivedRow& row = rows[i];
-    SCOPED_TRACE(balance.enemyUnits[i]->displayName);
+  ASSERT_EQ(balance.enemyUnits.size(), std::size(roster));
+  for (std::size_t i = 0; i < std::size(roster); ++i) {
+    const RosterRow& row = roster[i];
+    SCOPED_TRACE(row.name);
+    ASSERT_NE(balance.enemyUnits[i], nullptr);
     const EnemyUnitSettings& unit = *balance.enemyUnits[i];
     EXPECT_EQ(unit.unitType, row.type);
-    EXPECT_FLOAT_EQ(unit.cameraShakeStrength, row.impactShakeStrength);
-    EXPECT_FLOAT_EQ(unit.cameraShakeDuration, row.impactShakeDuration);
-    EXPECT_EQ(unit.explosionOnDefeat, row.explosionOnDefeat);
-    EXPECT_FLOAT_EQ(unit.defeatExplosionSize, row.defeatExplosionSize);
-    EXPECT_FLOAT_EQ(unit.defeatCameraShakeStrength, row.defeatShakeStrength);
-    EXPECT_FLOAT_EQ(unit.defeatCameraShakeDuration, row.defeatShakeDuration);
-    EXPECT_EQ(unit.crashesWhenDestroyed, row.crashes);
-    EXPECT_FLOAT_EQ(unit.crashFallSpeed, row.crashFall);
-    EXPECT_FLOAT_EQ(unit.crashForwardSpeed, row.crashForward);
-    EXPECT_EQ(unit.bulletReward, row.bulletReward);
-    EXPECT_FLOAT_EQ(unit.armorReward, row.armorReward);
-    EXPECT_FLOAT_EQ(unit.healthReward, row.healthReward);
+    EXPECT_EQ(unit.displayName, row.name);
+    EXPECT_EQ(unit.travelMode, row.mode);
+    EXPECT_EQ(unit.movementSpeed, row.speed);
+    EXPECT_EQ(unit.travelHeight, row.height);
+    EXPECT_EQ(unit.secondsBeforeFiring, 3.0f);
+    EXPECT_EQ(unit.maximumHealth, row.health);
+    EXPECT_EQ(unit.scoreReward, row.score);
+    EXPECT_EQ(unit.bulletReward, row.bullets);
+    EXPECT_EQ(unit.armorReward, row.armour);
+    EXPECT_EQ(unit.healthReward, row.healthReward);
     EXPECT_EQ(unit.leavesBattlefieldInsteadOfFiring, row.leaves);
-    EXPECT_FLOAT_EQ(unit.secondsBeforeFiring, 3.0f);
-    EXPECT_FLOAT_EQ(unit.projectileLifetime, 6.0f);
-    EXPECT_FLOAT_EQ(unit.maximumCrashDuration, 5.0f);
+    EXPECT_EQ(unit.attackDamage, row.damage);
+    EXPECT_EQ(unit.secondsBetweenShots, row.fireDelay);
+    EXPECT_EQ(unit.projectileSpeed, row.shotSpeed);
+    EXPECT_EQ(unit.projectileLifetime, 6.0f);
+    EXPECT_EQ(unit.aimErrorRadius, row.aimError);
+    EXPECT_EQ(unit.projectileSize, row.shotSize);
+    EXPECT_EQ(unit.impactRadius, row.impactRadius);
+    EXPECT_EQ(unit.heavyProjectile, row.heavy);
+    EXPECT_EQ(unit.cameraShakeStrength, row.impactShakeStrength);
+    EXPECT_EQ(unit.cameraShakeDuration, row.impactShakeDuration);
+    EXPECT_EQ(unit.unitColour, row.unitColour);
+    EXPECT_EQ(unit.projectileColour, row.projectileColour);
+    EXPECT_EQ(unit.modelScale, row.scale);
+    EXPECT_EQ(unit.explosionOnDefeat, row.explodes);
+    // A product of 32-bit floats, so only near the decimal of the table.
+    EXPECT_FLOAT_EQ(unit.defeatExplosionSize, row.explosionSize);
+    EXPECT_EQ(unit.defeatCameraShakeStrength, row.defeatShakeStrength);
+    EXPECT_EQ(unit.defeatCameraShakeDuration, row.defeatShakeDuration);
+    EXPECT_EQ(unit.crashesWhenDestroyed, row.crashes);
+    EXPECT_EQ(unit.crashFallSpeed, row.crashFall);
+    EXPECT_EQ(unit.crashForwardSpeed, row.crashForward);
+    EXPECT_EQ(unit.maximumCrashDuration, 5.0f);
   }
-}
 
-TEST(GameBalanceSettings, StarterRosterSpotChecks) {
-  const GameBalanceSettings balance = Starter();
-  const auto& soldier = *balance.GetEnemySettings(EnemyUnitType::Soldier);
-  EXPECT_EQ(soldier.displayName, "Soldier");
-  EXPECT_EQ(soldier.travelMode, EnemyTravelMode::Ground);
-  EXPECT_EQ(soldier.scoreReward, 110);
-  EXPECT_FLOAT_EQ(soldier.secondsBetweenShots, 0.85f);
-  EXPECT_FLOAT_EQ(soldier.aimErrorRadius, 8.0f);
-  EXPECT_EQ(soldier.modelScale, Engine::Vec3(0.8f, 1.25f, 0.8f));
-  EXPECT_EQ(soldier.unitColour, Engine::Rgba(0.68f, 0.18f, 0.08f, 1.0f));
-
-  const auto& carrier = *balance.GetEnemySettings(EnemyUnitType::SupplyCarrier);
-  EXPECT_EQ(carrier.displayName, "Supply Carrier");
-  EXPECT_FLOAT_EQ(carrier.attackDamage, 0.0f);
-  EXPECT_FLOAT_EQ(carrier.aimErrorRadius, 0.0f);
-  EXPECT_EQ(carrier.projectileColour, Engine::Rgba(1, 1, 1, 1));
-
-  const auto& gunboat = *balance.GetEnemySettings(EnemyUnitType::Gunboat);
-  EXPECT_EQ(gunboat.displayName, "Heavy Gunboat");
-  EXPECT_EQ(gunboat.travelMode, EnemyTravelMode::Sea);
-  EXPECT_TRUE(gunboat.heavyProjectile);
-  EXPECT_FLOAT_EQ(gunboat.travelHeight, 0.0f);
-
-  const struct {
-    EnemyUnitType type;
-    const char* name;
-    float height;
-  } air[] = {{EnemyUnitType::Bomber, "Heavy Bomber", 12.0f},
-             {EnemyUnitType::Jet, "Attack Jet", 10.0f},
-             {EnemyUnitType::Helicopter, "Attack Helicopter", 7.0f}};
-  for (const auto& a : air) {
-    const auto& unit = *balance.GetEnemySettings(a.type);
-    EXPECT_EQ(unit.displayName, a.name);
-    EXPECT_EQ(unit.travelMode, EnemyTravelMode::Air) << a.name;
-    EXPECT_FLOAT_EQ(unit.travelHeight, a.height) << a.name;
+  ASSERT_EQ(balance.phases.size(), std::size(phaseWeights));
+  for (std::size_t p = 0; p < std::size(phaseWeights); ++p) {
+    const WeightRow& row = phaseWeights[p];
+    SCOPED_TRACE(row.phase);
+    ASSERT_NE(balance.phases[p], nullptr);
+    EXPECT_EQ(balance.phases[p]->displayName, row.phase);
+    const auto& weights = balance.phases[p]->enemyWeights;
+    ASSERT_EQ(weights.size(), row.weights.size());
+    for (std::size_t i = 0; i < weights.size(); ++i) {
+      ASSERT_NE(weights[i], nullptr) << "entry " << i;
+      EXPECT_EQ(weights[i]->unitType, row.weights[i].first) << "entry " << i;
+      EXPECT_EQ(weights[i]->weight, row.weights[i].second) << "entry " << i;
+    }
   }
-  const auto& jet = *balance.GetEnemySettings(EnemyUnitType::Jet);
-  EXPECT_FLOAT_EQ(jet.movementSpeed, 8.5f);
-  EXPECT_FLOAT_EQ(jet.projectileSpeed, 55.0f);
-  EXPECT_EQ(jet.modelScale, Engine::Vec3(2.5f, 0.42f, 1.8f));
 }
 
 TEST(GameBalanceSettings, StarterPhasesPaceAndRewardInOrder) {
@@ -342,20 +380,6 @@ TEST(GameBalanceSettings, StarterPhasesIntroduceUnitsGradually) {
   for (const auto& f : firsts) {
     EXPECT_EQ(FirstWeightedPhase(balance, f.type), f.phase) << Engine::EnumNames<T>::names[static_cast<int>(f.type)];
   }
-
-  // List order matters to the draw, so check one mix in full.
-  const std::vector<std::pair<T, float>> airRaid = {{T::Soldier, 3},    {T::Tank, 1.5f}, {T::PatrolBoat, 2},
-                                                    {T::Gunboat, 1},    {T::Helicopter, 2}, {T::Jet, 1.5f},
-                                                    {T::Bomber, 0.8f}, {T::SupplyCarrier, 0.7f}};
-  const auto& weights = balance.phases[2]->enemyWeights;
-  ASSERT_EQ(weights.size(), airRaid.size());
-  for (std::size_t i = 0; i < weights.size(); ++i) {
-    EXPECT_EQ(weights[i]->unitType, airRaid[i].first) << "entry " << i;
-    EXPECT_FLOAT_EQ(weights[i]->weight, airRaid[i].second) << "entry " << i;
-  }
-  EXPECT_EQ(balance.phases[0]->enemyWeights.size(), 3u);
-  EXPECT_EQ(balance.phases[1]->enemyWeights.size(), 5u);
-  EXPECT_EQ(balance.phases[3]->enemyWeights.size(), 9u);
 }
 
 TEST(GameBalanceSettings, ShippedAssetHoldsExactlyTheStarterContent) {

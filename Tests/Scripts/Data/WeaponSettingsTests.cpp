@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "Engine/Core/Log.h"
 #include "Engine/Reflect/JsonFields.h"
 #include "Engine/Resources/Resources.h"
@@ -14,6 +16,7 @@ TEST(WeaponSettings, SecondsBetweenShotsFloorsTheRateAtOneTenth) {
     float expected;
   } cases[] = {
       {8.0f, 0.125f}, {10.0f, 0.1f}, {0.1f, 10.0f}, {0.05f, 10.0f}, {0.0f, 10.0f}, {-4.0f, 10.0f},
+      {std::numeric_limits<float>::quiet_NaN(), 10.0f}, {-std::numeric_limits<float>::infinity(), 10.0f},
   };
   for (const auto& c : cases) {
     WeaponSettings settings;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -155,22 +156,40 @@ TEST_F(PlayerBase, RestoresClampAtTheMaximumAndStillRaise) {
             (std::vector<std::string>{EventLog::Line("armor", 35, 100), EventLog::Line("health", 100, 100)}));
 }
 
-TEST_F(PlayerBase, NonPositiveAmountsAreIgnoredByEveryOperation) {
+TEST_F(PlayerBase, NonPositiveAndNaNAmountsAreIgnoredByEveryOperation) {
   Harrowmark::PlayerBase& base = MakeBase();
   base.TakeDamage(130.0f);  // armour 0, health 70
+  base.RestoreArmor(40.0f);
   w.Frames(4, Step);
   EventLog events(base);
-  for (float amount : {0.0f, -5.0f}) {
+  // Neither empty nor full, so a NaN taken for damage or for a restore would show.
+  for (float amount : {0.0f, -5.0f, -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
     base.TakeDamage(amount);
     base.RestoreArmor(amount);
     base.RestoreHealth(amount);
   }
-  EXPECT_EQ(base.CurrentArmor(), 0.0f);
+  EXPECT_EQ(base.CurrentArmor(), 40.0f);
   EXPECT_EQ(base.CurrentHealth(), 70.0f);
   EXPECT_TRUE(events.lines.empty());
   // An ignored hit does not restart the quiet time: regeneration starts 7 s after the real hit.
   w.Frames(24, Step);
   EXPECT_GT(base.CurrentHealth(), 70.0f);
+}
+
+TEST_F(PlayerBase, InfiniteAmountsSaturateWithoutCorruptingTheValues) {
+  constexpr float Infinity = std::numeric_limits<float>::infinity();
+  Harrowmark::PlayerBase& base = MakeBase();
+  base.TakeDamage(130.0f);  // armour 0, health 70
+  base.RestoreArmor(Infinity);
+  base.RestoreHealth(Infinity);
+  EXPECT_EQ(base.CurrentArmor(), 100.0f);
+  EXPECT_EQ(base.CurrentHealth(), 100.0f);
+
+  EventLog events(base);
+  base.TakeDamage(Infinity);
+  EXPECT_EQ(base.CurrentArmor(), 0.0f);
+  EXPECT_EQ(base.CurrentHealth(), 0.0f);
+  EXPECT_EQ(events.lines.back(), "lost");
 }
 
 TEST_F(PlayerBase, ResetRefillsRaisesArmourThenHealthAndRearmsBaseLost) {

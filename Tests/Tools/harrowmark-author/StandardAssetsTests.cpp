@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "Engine/Core/Log.h"
@@ -8,6 +10,7 @@
 #include "Engine/Runtime/EngineTypes.h"
 #include "Scripts/Data/GameBalanceSettings.h"
 #include "Scripts/Enemies/EnemySpawnZone.h"
+#include "Scripts/Core/GameBootstrap.h"
 #include "Scripts/GameTypes.h"
 #include "Support/TestWorld.h"
 #include "Tools/harrowmark-author/JsonText.h"
@@ -15,6 +18,7 @@
 
 namespace Authoring = Harrowmark::Authoring;
 using Harrowmark::BattlefieldSide;
+using Harrowmark::GameBootstrap;
 using Harrowmark::EnemyTravelMode;
 using Harrowmark::EnemyUnitType;
 
@@ -52,36 +56,40 @@ TEST(StandardAssets, RoutesCoverEveryUnitTypeWithinTheirDomain) {
   EXPECT_EQ(allowed.size(), 9u);
 }
 
-// Reading a standard template back and writing it again gives the same text, so nothing is
-// lost or changed between the definitions, the files and what the game loads.
-TEST(StandardAssets, TemplateFilesReadBackUnchanged) {
+// Reading a standard template or the scene back and writing it again gives the same text, so
+// nothing is lost or changed between the definitions, the files and what the game loads.
+TEST(StandardAssets, TemplateAndSceneFilesReadBackUnchanged) {
   Engine::RegisterEngineTypes();
   Harrowmark::RegisterGameTypes();
   TestSupport::TempFolder tmp;
-  for (const auto& resource : Authoring::StandardResources())
+  for (const auto& resource : GameBootstrap::EditableResources())
     tmp.Write(std::string(resource.path) + ".json", Authoring::StandardFileText(resource.path));
+  const std::string scene = Authoring::StandardFileText(Authoring::StandardScenePath());
+  tmp.Write(Authoring::StandardScenePath() + ".json", scene);
 
   Engine::LogCapture log;
   Engine::Resources resources(tmp.path);
-  for (const auto& resource : Authoring::StandardResources()) {
-    if (resource.kind != Authoring::ResourceKind::Template) continue;
+  for (const auto& resource : GameBootstrap::EditableResources()) {
+    if (resource.kind == GameBootstrap::ResourceKind::Settings) continue;
     SCOPED_TRACE(resource.path);
     const Engine::SceneObject* loaded = resources.LoadTemplate(resource.path);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->Name(), resource.path.substr(resource.path.find('/') + 1));
     EXPECT_EQ(Authoring::TemplateFileText(*loaded), Authoring::StandardFileText(resource.path));
   }
+  std::string name;
+  std::vector<std::unique_ptr<Engine::SceneObject>> roots;
+  ASSERT_TRUE(resources.ReadScene(GameBootstrap::PrototypeSceneName, name, roots));
+  EXPECT_EQ(Authoring::SceneFileText(name, roots), scene);
   EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0);
   EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 0);
 }
 
-TEST(StandardAssets, EveryResourceHasContentAndOnlyTheTwelveDo) {
-  ASSERT_EQ(Authoring::StandardResources().size(), 12u);
-  int optional = 0;
-  for (const auto& resource : Authoring::StandardResources()) {
+TEST(StandardAssets, EveryFileHasContentAndOnlyTheToolsFilesDo) {
+  ASSERT_EQ(GameBootstrap::EditableResources().size(), 12u);
+  for (const auto& resource : GameBootstrap::EditableResources())
     EXPECT_FALSE(Authoring::StandardFileText(resource.path).empty()) << resource.path;
-    optional += resource.required ? 0 : 1;
-  }
-  EXPECT_EQ(optional, 1);
+  EXPECT_FALSE(Authoring::StandardFileText(Authoring::StandardScenePath()).empty());
   EXPECT_TRUE(Authoring::StandardFileText("Prefabs/Unknown").empty());
+  EXPECT_TRUE(Authoring::StandardFileText("Scenes/Unknown").empty());
 }
