@@ -7,6 +7,27 @@
 #include "Engine/Runtime/HeadlessRunner.h"
 #include "Engine/Runtime/World.h"
 #include "Scripts/Core/GameBootstrap.h"
+#include "Scripts/Core/GameManager.h"
+
+namespace {
+
+constexpr const char* StateNames[] = {"main menu", "playing", "paused", "game over"};
+
+// What a run without a window shows the person who started it.
+void Report(Engine::World& world) {
+  const Engine::TimeState& time = world.GetTime();
+  std::cout << "Ran " << time.frameCount << " frames (" << time.gameTime << " s of game time) of the scene \""
+            << world.GetScene().Name() << "\".\n";
+  auto* manager = world.GetScene().FindComponent<Harrowmark::GameManager>();
+  if (!manager) {
+    std::cout << "The game did not assemble; the log above says why.\n";
+    return;
+  }
+  std::cout << "Game state: " << StateNames[static_cast<int>(manager->State())] << "; kills " << manager->Kills()
+            << ", score " << manager->Score() << ".\n";
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -33,7 +54,5 @@ int main(int argc, char** argv) {
     std::cerr << "harrowmark: " << error << "\n" << Engine::HeadlessUsage();
     return Engine::ExitBadInput;
   }
-  int code = Engine::RunHeadless(options, Harrowmark::InstallGame, std::cerr);
-  if (!headless && code == Engine::ExitOk) std::cerr << "harrowmark: headless run finished.\n";
-  return code;
+  return Engine::RunHeadless(options, Harrowmark::InstallGame, std::cerr, headless ? nullptr : Report);
 }

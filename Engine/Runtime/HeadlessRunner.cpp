@@ -101,7 +101,7 @@ class Run {
  public:
   Run(const HeadlessOptions& o, std::ostream& e) : options(o), errors(e) {}
 
-  int Execute(const GameInstaller& install) {
+  int Execute(const GameInstaller& install, const std::function<void(World&)>& finished) {
     std::vector<ScriptCommand> commands;
     if (!options.script.empty() && !LoadScript(commands)) return ExitBadInput;
     if (!options.dump.empty()) {
@@ -132,6 +132,7 @@ class Run {
       code = Play(commands);
     }
     Log::RemoveListener(listener);
+    if (finished && code != ExitSceneFailed) finished(running);
     return code;
   }
 
@@ -223,9 +224,10 @@ class Run {
 
 }  // namespace
 
-int RunHeadless(const HeadlessOptions& options, const GameInstaller& install, std::ostream& errors) {
+int RunHeadless(const HeadlessOptions& options, const GameInstaller& install, std::ostream& errors,
+                const std::function<void(World&)>& finished) {
   Run run(options, errors);
-  return run.Execute(install);
+  return run.Execute(install, finished);
 }
 
 }  // namespace Engine

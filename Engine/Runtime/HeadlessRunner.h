@@ -36,6 +36,8 @@ std::string HeadlessUsage();
 using GameInstaller = std::function<void(World&)>;
 // Loads the scene, runs the start-up hook, then frames with the script's input until the
 // script ends or the frame limit is reached. Errors go to `errors`.
-int RunHeadless(const HeadlessOptions& options, const GameInstaller& install, std::ostream& errors);
+// `finished` sees the world once the run is over (reports, summaries).
+int RunHeadless(const HeadlessOptions& options, const GameInstaller& install, std::ostream& errors,
+                const std::function<void(World&)>& finished = {});
 
 }  // namespace Engine
