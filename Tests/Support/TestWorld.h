@@ -12,15 +12,19 @@ namespace TestSupport {
 // A world for one test: preferences in memory, a chosen resource root, log captured.
 struct TestWorld {
   explicit TestWorld(std::filesystem::path assets = {}, std::string sceneName = "TestScene")
-      : world(MakeOptions(std::move(assets))) {
+      : world(MakeOptions(std::move(assets), &storage)) {
     world.StartWithScene(std::move(sceneName));
   }
-  static Engine::WorldOptions MakeOptions(std::filesystem::path assets) {
+  // `keep`, when given, receives the in-memory storage so a test can watch what is written.
+  static Engine::WorldOptions MakeOptions(std::filesystem::path assets, Engine::MemoryPreferenceStorage** keep = nullptr) {
     Engine::WorldOptions options;
     options.assetsRoot = std::move(assets);
-    options.preferenceStorage = std::make_unique<Engine::MemoryPreferenceStorage>();
+    auto memory = std::make_unique<Engine::MemoryPreferenceStorage>();
+    if (keep) *keep = memory.get();
+    options.preferenceStorage = std::move(memory);
     return options;
   }
+  Engine::MemoryPreferenceStorage& Storage() { return *storage; }
   Engine::Scene& GetScene() { return world.GetScene(); }
   // Runs `count` frames of `dt` seconds.
   void Frames(int count, float dt = 1.0f / 60.0f) {
@@ -28,6 +32,7 @@ struct TestWorld {
   }
 
   Engine::LogCapture log;
+  Engine::MemoryPreferenceStorage* storage = nullptr;  // owned by the world; set before it is built
   Engine::World world;
 };
 

@@ -65,13 +65,33 @@ void BuildScene(Scene& scene) {
   }
 }
 
-void WorldFrame(benchmark::State& state) {
+// The same 500 objects (100 roots with four children each), each carrying four idle
+// components: the engine's own per-frame share.
+struct Idle : Component {
+  ENGINE_COMPONENT(Idle)
+  void OnFrame() override {}
+};
+
+void BuildIdleScene(Scene& scene) {
+  for (int r = 0; r < 100; ++r) {
+    SceneObject& root = scene.CreateObject("Unit");
+    for (int k = 0; k < 4; ++k) root.AddComponent<Idle>();
+    for (int c = 0; c < 4; ++c) {
+      SceneObject& child = scene.CreateObject("Part", &root);
+      for (int k = 0; k < 4; ++k) child.AddComponent<Idle>();
+    }
+  }
+}
+
+// Times one frame of the scene `build` makes, after a few frames for first-frame hooks and
+// routine starts, and counts the heap allocations per frame.
+void MeasureFrames(benchmark::State& state, void (*build)(Scene&)) {
   WorldOptions options;
   options.preferenceStorage = std::make_unique<MemoryPreferenceStorage>();
   World world(std::move(options));
   world.StartWithScene("Benchmark");
-  BuildScene(world.GetScene());
-  for (int i = 0; i < 3; ++i) world.Tick(1.0f / 60.0f);  // first-frame hooks and routine starts
+  build(world.GetScene());
+  for (int i = 0; i < 3; ++i) world.Tick(1.0f / 60.0f);
   std::uint64_t frames = 0;
   std::uint64_t before = TestSupport::AllocationCount();
   for (auto _ : state) {
@@ -84,36 +104,8 @@ void WorldFrame(benchmark::State& state) {
   state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
 }
 
-// The engine's own share: the same 500 objects and 2,000 components with empty hooks.
-struct Idle : Component {
-  ENGINE_COMPONENT(Idle)
-  void OnFrame() override {}
-};
-
-void EngineOverheadFrame(benchmark::State& state) {
-  WorldOptions options;
-  options.preferenceStorage = std::make_unique<MemoryPreferenceStorage>();
-  World world(std::move(options));
-  world.StartWithScene("Benchmark");
-  for (int r = 0; r < 100; ++r) {
-    SceneObject& root = world.GetScene().CreateObject("Unit");
-    for (int k = 0; k < 4; ++k) root.AddComponent<Idle>();
-    for (int c = 0; c < 4; ++c) {
-      SceneObject& child = world.GetScene().CreateObject("Part", &root);
-      for (int k = 0; k < 4; ++k) child.AddComponent<Idle>();
-    }
-  }
-  world.Tick(1.0f / 60.0f);
-  std::uint64_t frames = 0;
-  std::uint64_t before = TestSupport::AllocationCount();
-  for (auto _ : state) {
-    world.Tick(1.0f / 60.0f);
-    ++frames;
-  }
-  std::uint64_t allocations = TestSupport::AllocationCount() - before;
-  state.counters["components"] = static_cast<double>(world.GetScene().LiveComponentCount());
-  state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
-}
+void WorldFrame(benchmark::State& state) { MeasureFrames(state, BuildScene); }
+void EngineOverheadFrame(benchmark::State& state) { MeasureFrames(state, BuildIdleScene); }
 
 }  // namespace
 

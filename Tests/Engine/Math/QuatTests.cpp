@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Support/VectorExpect.h"
+
 #include <cmath>
 
 #include "Engine/Math/MathUtil.h"
@@ -11,10 +13,9 @@ using Engine::Vec3;
 
 namespace {
 
+// These checks hold to a tighter tolerance than the scene-level ones.
 void ExpectVecNear(Vec3 actual, Vec3 expected, float tolerance = 1e-5f) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
+  TestSupport::ExpectNear(actual, expected, tolerance);
 }
 
 // Two quaternions are the same rotation when they move two independent axes alike; this

@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "Support/VectorExpect.h"
+
 using Engine::Vec3;
 
 namespace {
+// These checks hold to a tighter tolerance than the scene-level ones.
 void ExpectVecNear(Vec3 actual, Vec3 expected, float tolerance = 1e-5f) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
+  TestSupport::ExpectNear(actual, expected, tolerance);
 }
 }  // namespace
 

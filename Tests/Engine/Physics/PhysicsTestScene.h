@@ -5,6 +5,7 @@
 
 #include "Engine/Physics/Physics.h"
 #include "Support/TestWorld.h"
+#include "Support/VectorExpect.h"
 
 // A world with an empty scene and a hit buffer, for tests that cast rays at colliders.
 struct PhysicsTestScene : ::testing::Test {
@@ -26,8 +27,4 @@ struct PhysicsTestScene : ::testing::Test {
   }
 };
 
-inline void ExpectNear(Engine::Vec3 actual, Engine::Vec3 expected, float tolerance = 1e-4f) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+using TestSupport::ExpectNear;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Support/VectorExpect.h"
+
 #include <cmath>
 
 #include "Engine/Math/MathUtil.h"
@@ -11,11 +13,7 @@ using namespace Engine;
 
 namespace {
 
-void ExpectNear(Vec3 actual, Vec3 expected, float tolerance = 1e-4f) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+using TestSupport::ExpectNear;
 
 struct CameraTest : ::testing::Test {
   CameraTest() {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Support/VectorExpect.h"
+
 #include <string>
 #include <vector>
 
@@ -15,11 +17,7 @@ struct Marker : Component {
   int id = 0;
 };
 
-void ExpectNear(Vec3 a, Vec3 b) {
-  EXPECT_NEAR(a.x, b.x, 1e-4f);
-  EXPECT_NEAR(a.y, b.y, 1e-4f);
-  EXPECT_NEAR(a.z, b.z, 1e-4f);
-}
+using TestSupport::ExpectNear;
 
 std::vector<int> Ids(const std::vector<Marker*>& ms) {
   std::vector<int> ids;

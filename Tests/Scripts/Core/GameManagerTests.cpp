@@ -474,13 +474,9 @@ TEST_F(GameManagerTest, DestroyingTheManagerRestoresTimeAndLetsGoOfTheBase) {
 }
 
 TEST(GameManager, ExitFlushesPreferencesAndQuits) {
-  auto storage = std::make_unique<Engine::MemoryPreferenceStorage>();
-  Engine::MemoryPreferenceStorage& written = *storage;
-  Engine::WorldOptions options;
-  options.preferenceStorage = std::move(storage);
-  Engine::LogCapture log;
-  Engine::World world(std::move(options));
-  world.StartWithScene("DefencePrototype");
+  TestSupport::TestWorld w({}, "DefencePrototype");
+  Engine::World& world = w.world;
+  Engine::MemoryPreferenceStorage& written = w.Storage();
   auto* manager = world.GetScene().CreateObject("[Harrowmark] Game").AddComponent<GameManager>();
   Harrowmark::GamePreferences::SetVibration(false);
   ASSERT_EQ(written.WriteCount(), 0);

@@ -99,12 +99,9 @@ TEST_F(GamePreferencesTest, ApplyRuntimeSettingsUsesTheStoredVolumeAsItIs) {
 }
 
 TEST(GamePreferences, RestoringDefaultsKeepsTheTermsAndFlushes) {
-  auto storage = std::make_unique<Engine::MemoryPreferenceStorage>();
-  Engine::MemoryPreferenceStorage& written = *storage;
-  Engine::WorldOptions options;
-  options.preferenceStorage = std::move(storage);
-  Engine::LogCapture log;
-  Engine::World world(std::move(options));
+  TestSupport::TestWorld w;
+  Engine::World& world = w.world;
+  Engine::MemoryPreferenceStorage& written = w.Storage();
 
   GamePreferences::SetTermsAccepted(true);
   GamePreferences::SetAimSensitivity(1.7f);
