@@ -40,7 +40,8 @@ void CameraShake::OnAfterFrame() {
 void CameraShake::OnDisabled() { Settle(); }
 
 void CameraShake::Settle() {
-  Object().SetLocalPosition(restingLocalPosition);
+  // Idle frames leave the camera alone: moving it, even in place, tells everything below it.
+  if (Object().LocalPosition() != restingLocalPosition) Object().SetLocalPosition(restingLocalPosition);
   remainingTime = 0.0f;
   currentStrength = 0.0f;
 }
