@@ -72,6 +72,16 @@ class GameManager : public Engine::Component {
   void ExitGame();
   void ReloadWeapon();
 
+  // Defeats, escapes, score and the area blast. Reports for enemies that are not active are
+  // ignored, so no kill counts twice; defeats outside Playing are dropped uncounted.
+  static constexpr std::string_view DefeatedTargetName = "Target";
+  int DefeatStreak() const { return defeatStreak; }
+  void RegisterEnemyDefeated(EnemyUnit* enemy);
+  void RegisterEnemyEscaped(EnemyUnit* enemy);
+  // The explosion and camera shake an enemy's settings ask for; none skips it all.
+  void PlayEnemyDestruction(Engine::Vec3 position, const EnemyUnitSettings* settings);
+  void UseAreaBlast();
+
   void DescribeFields(Engine::FieldVisitor& v) override;
 
  protected:
@@ -90,6 +100,7 @@ class GameManager : public Engine::Component {
   void ReturnEnemyProjectile(EnemyProjectile* projectile);
   void ReleaseEveryEnemyProjectile();
   Engine::Routine BeginBattle();
+  bool RemoveActiveEnemy(EnemyUnit* enemy);
   void DescribePreferences(Engine::FieldVisitor& v);
 
   std::vector<Engine::Ref<EnemyUnit>> activeEnemies;
