@@ -9,7 +9,6 @@
 #include "Engine/Scene/Scene.h"
 #include "Engine/Scene/SceneObject.h"
 #include "Scripts/Core/GameManager.h"
-#include "Scripts/Core/IDamageable.h"
 #include "Scripts/Enemies/EnemyUnit.h"
 #include "Scripts/Feedback/CameraShake.h"
 #include "Scripts/Feedback/PlaceholderExplosion.h"
@@ -31,31 +30,6 @@ constexpr int AreaBlastBonusEvery = 10;
 constexpr float AreaBlastShakeStrength = 0.42f;
 constexpr float AreaBlastShakeDuration = 0.3f;
 
-// The enemy's and the interface's side of a defeat. Each reads what its component offers, so
-// this file builds against either shape of them.
-template <class Enemy>
-int ScoreRewardOf(const Enemy& enemy) {
-  if constexpr (requires { enemy.ScoreReward(); }) return enemy.ScoreReward();
-  else return 1;
-}
-
-template <class Enemy>
-const EnemyUnitSettings* SettingsOf(const Enemy& enemy) {
-  if constexpr (requires { enemy.UnitSettings(); }) return enemy.UnitSettings().get();
-  else return nullptr;
-}
-
-template <class Ui>
-void ShowEnemyDefeated(Ui& ui, std::string_view name, int scoreGained, int streak, int bulletBonus, bool blastBonus) {
-  if constexpr (requires { ui.ShowEnemyDefeated(name, scoreGained, streak, bulletBonus, blastBonus); })
-    ui.ShowEnemyDefeated(name, scoreGained, streak, bulletBonus, blastBonus);
-}
-
-template <class Ui>
-void ShowSupplyReward(Ui& ui, int bullets, float armor, float health) {
-  if constexpr (requires { ui.ShowSupplyReward(bullets, armor, health); }) ui.ShowSupplyReward(bullets, armor, health);
-}
-
 }  // namespace
 
 bool GameManager::RemoveActiveEnemy(EnemyUnit* enemy) {
@@ -70,12 +44,12 @@ void GameManager::RegisterEnemyDefeated(EnemyUnit* enemy) {
   if (!enemy || !RemoveActiveEnemy(enemy) || state != GameState::Playing) return;
   ++kills;
 
-  float now = Engine::Time::GameTime();
+  float now = Time().GameTime();
   defeatStreak = now - lastEnemyDefeatTime <= StreakWindowSeconds ? defeatStreak + 1 : 1;
   lastEnemyDefeatTime = now;
 
   float multiplier = 1.0f + std::min(StreakBonusCap, StreakStep * static_cast<float>(defeatStreak - 1));
-  int scoreGained = Engine::RoundToIntHalfToEven(multiplier * static_cast<float>(ScoreRewardOf(*enemy)));
+  int scoreGained = Engine::RoundToIntHalfToEven(multiplier * static_cast<float>(enemy->ScoreReward()));
   score += scoreGained;
 
   int bulletBonus = defeatStreak % AmmunitionBonusEvery == 0 ? AmmunitionBonusBullets : 0;
@@ -83,10 +57,10 @@ void GameManager::RegisterEnemyDefeated(EnemyUnit* enemy) {
   bool blastBonus = defeatStreak % AreaBlastBonusEvery == 0;
   if (blastBonus) ++areaBlastCharges;
 
-  const EnemyUnitSettings* settings = SettingsOf(*enemy);
+  const EnemyUnitSettings* settings = enemy->UnitSettings().get();
   if (gameUI) {
     std::string_view name = settings ? std::string_view(settings->displayName) : DefeatedTargetName;
-    ShowEnemyDefeated(*gameUI, name, scoreGained, defeatStreak, bulletBonus, blastBonus);
+    gameUI->ShowEnemyDefeated(name, scoreGained, defeatStreak, bulletBonus, blastBonus ? 1 : 0);
   }
 
   if (!settings || (settings->bulletReward <= 0 && settings->armorReward <= 0.0f && settings->healthReward <= 0.0f))
@@ -96,7 +70,7 @@ void GameManager::RegisterEnemyDefeated(EnemyUnit* enemy) {
     playerBase->RestoreArmor(settings->armorReward);
     playerBase->RestoreHealth(settings->healthReward);
   }
-  if (gameUI) ShowSupplyReward(*gameUI, settings->bulletReward, settings->armorReward, settings->healthReward);
+  if (gameUI) gameUI->ShowSupplyReward(settings->bulletReward, settings->armorReward, settings->healthReward);
 }
 
 void GameManager::RegisterEnemyEscaped(EnemyUnit* enemy) {
@@ -107,7 +81,7 @@ void GameManager::RegisterEnemyEscaped(EnemyUnit* enemy) {
 void GameManager::PlayEnemyDestruction(Engine::Vec3 position, const EnemyUnitSettings* settings) {
   if (!settings) return;
   if (heavyImpactTemplate) {
-    Engine::SceneObject& effect = Engine::World::Current().GetScene().Instantiate(
+    Engine::SceneObject& effect = GetScene().Instantiate(
         *heavyImpactTemplate, position, Engine::Quat::Identity());
     if (auto* explosion = effect.GetComponent<PlaceholderExplosion>())
       explosion->Play(position, settings->unitColour, settings->defeatExplosionSize);
@@ -123,7 +97,7 @@ void GameManager::UseAreaBlast() {
   float damage = balanceSettings ? balanceSettings->AreaBlastDamage() : 0.0f;
   std::vector<Engine::Ref<EnemyUnit>> targets(activeEnemies);
   for (const Engine::Ref<EnemyUnit>& enemy : targets) {
-    if (auto* damageable = dynamic_cast<IDamageable*>(enemy.Get())) damageable->TakeDamage(damage);
+    if (EnemyUnit* unit = enemy.Get()) unit->TakeDamage(damage);
   }
   if (cameraShake) cameraShake->Play(AreaBlastShakeStrength, AreaBlastShakeDuration);
 }

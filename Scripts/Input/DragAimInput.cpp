@@ -12,19 +12,19 @@ void DragAimInput::OnCreate() { turretAimController = GetComponent<TurretAimCont
 
 void DragAimInput::OnEnabled() {
   // Counted: touches stay tracked while the fire input still wants them.
-  if (!trackingSwitchedOn) Engine::World::Current().GetTouch().EnableTracking();
+  if (!trackingSwitchedOn) GetWorld().GetTouch().EnableTracking();
   trackingSwitchedOn = true;
 }
 
 void DragAimInput::OnDisabled() {
-  if (trackingSwitchedOn) Engine::World::Current().GetTouch().DisableTracking();
+  if (trackingSwitchedOn) GetWorld().GetTouch().DisableTracking();
   trackingSwitchedOn = false;
   trackedTouchId = NoTouch;
 }
 
 void DragAimInput::OnFrame() {
   if (!turretAimController) return;
-  for (const Engine::Touch& touch : Engine::World::Current().GetTouch().Touches()) {
+  for (const Engine::Touch& touch : GetWorld().GetTouch().Touches()) {
     if (trackedTouchId == NoTouch) {
       if (!StartsAimDrag(touch)) continue;
       // Movement counts from the next frame on; the touch's first frame only starts following.
@@ -42,17 +42,17 @@ void DragAimInput::OnFrame() {
 
 bool DragAimInput::StartsAimDrag(const Engine::Touch& touch) const {
   if (touch.phase != Engine::TouchPhase::Began) return false;
-  float width = static_cast<float>(Engine::World::Current().GetDevice().ScreenWidth());
+  float width = static_cast<float>(GetWorld().GetDevice().ScreenWidth());
   return touch.position.x >= aimRegionStart * width && !IsOverInteractiveControl(touch);
 }
 
 void DragAimInput::Aim(const Engine::Touch& touch) const {
-  const Engine::Device& device = Engine::World::Current().GetDevice();
+  const Engine::Device& device = GetWorld().GetDevice();
   // The short side: a drag across it is worth the turret's full degrees per screen, in
   // portrait and landscape alike.
   float shortSide = static_cast<float>(std::min(device.ScreenWidth(), device.ScreenHeight()));
   if (shortSide <= 0.0f) return;
-  float sensitivity = GamePreferences::AimSensitivity();
+  float sensitivity = GamePreferences(GetWorld()).AimSensitivity();
   turretAimController->ApplyAimDelta(
       {touch.delta.x / shortSide * sensitivity, touch.delta.y / shortSide * sensitivity});
 }

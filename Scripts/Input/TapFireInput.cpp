@@ -8,7 +8,7 @@ namespace Harrowmark {
 void TapFireInput::OnCreate() { weaponController = GetComponent<WeaponController>(); }
 
 void TapFireInput::OnEnabled() {
-  Engine::TouchInput& touch = Engine::World::Current().GetTouch();
+  Engine::TouchInput& touch = GetWorld().GetTouch();
   if (!trackingSwitchedOn) touch.EnableTracking();
   trackingSwitchedOn = true;
   if (fingerDownSubscription == 0)
@@ -18,7 +18,7 @@ void TapFireInput::OnEnabled() {
 }
 
 void TapFireInput::OnDisabled() {
-  Engine::TouchInput& touch = Engine::World::Current().GetTouch();
+  Engine::TouchInput& touch = GetWorld().GetTouch();
   touch.FingerDown.Unsubscribe(fingerDownSubscription);
   touch.FingerUp.Unsubscribe(fingerUpSubscription);
   fingerDownSubscription = 0;
@@ -31,7 +31,7 @@ void TapFireInput::OnDisabled() {
 
 void TapFireInput::HandleFingerDown(const Engine::Touch& touch) {
   if (!weaponController) return;
-  float width = static_cast<float>(Engine::World::Current().GetDevice().ScreenWidth());
+  float width = static_cast<float>(GetWorld().GetDevice().ScreenWidth());
   if (!(touch.position.x < fireRegionEnd * width)) return;
   if (IsOverInteractiveControl(touch)) return;
   // One finger holds the trigger; others are ignored until it lifts.

@@ -50,7 +50,7 @@ void TurretAimController::EnforceAimRoom() {
 
 void TurretAimController::OnFrame() {
   // Linear, each offset on its own, in game time: a paused game keeps its kick.
-  float step = recoilRecoveryPerSecond * Engine::Time::DeltaTime();
+  float step = recoilRecoveryPerSecond * Time().DeltaTime();
   recoilYaw = Engine::MoveTowards(recoilYaw, 0.0f, step);
   recoilPitch = Engine::MoveTowards(recoilPitch, 0.0f, step);
   ApplyRotation();

@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "Engine/Core/Time.h"
 #include "Engine/Math/Quat.h"
 #include "Engine/Physics/Collider.h"
-#include "Engine/Physics/Physics.h"
 #include "Engine/Runtime/World.h"
 #include "Engine/Scene/Scene.h"
 #include "Engine/Scene/SceneObject.h"
@@ -52,7 +50,7 @@ void Projectile::StopAndHide() {
 
 void Projectile::OnFrame() {
   if (!launched) return;
-  float dt = Engine::Time::DeltaTime();
+  float dt = Time().DeltaTime();
   Vec3 acceleration{0.0f, -gravity, 0.0f};
   // Exact for constant acceleration, so the path is the same parabola at any frame rate and
   // the swept segment is a chord of it.
@@ -84,7 +82,7 @@ void Projectile::OnFrame() {
 }
 
 const Engine::RayHit* Projectile::FindNearestHit(Vec3 direction, float distance) {
-  int count = Engine::Physics::RayCast(Object().Position(), direction, distance, hitResults, hitLayers,
+  int count = GetWorld().GetPhysics().RayCast(Object().Position(), direction, distance, hitResults, hitLayers,
                                        Engine::TriggerMode::Ignore);
   const Engine::SceneObject* shooter = ownerRoot.Get();
   const Engine::RayHit* nearest = nullptr;
@@ -106,6 +104,7 @@ void Projectile::HandleImpact(const Engine::RayHit& hit) {
     target->TakeDamage(damage);
     // The damage may have ended the game and recalled every shot, this one included.
     if (!launched) return;
+    if (auto* enemy = dynamic_cast<EnemyUnit*>(target)) defeated = enemy->IsDefeated();
   }
   WeaponHitInfo info(hit.point, hit.normal, collider, target != nullptr, defeated);
   Object().SetPosition(hit.point);
@@ -127,7 +126,7 @@ void Projectile::Finish() {
   if (onFinished) {
     onFinished(this);
   } else {
-    Engine::World::Current().GetScene().Destroy(Object());
+    GetScene().Destroy(Object());
   }
 }
 

@@ -4,12 +4,9 @@
 #include <cmath>
 
 #include "Engine/Core/Log.h"
-#include "Engine/Core/Random.h"
-#include "Engine/Core/Time.h"
 #include "Engine/Math/MathUtil.h"
 #include "Engine/Math/Quat.h"
 #include "Engine/Physics/Collider.h"
-#include "Engine/Physics/Physics.h"
 #include "Engine/Runtime/World.h"
 #include "Engine/Scene/Scene.h"
 #include "Engine/Scene/SceneObject.h"
@@ -29,21 +26,19 @@ constexpr float DefaultMaximumSpread = 1.0f;
 constexpr float DefaultHitMarkerDuration = 0.1f;
 constexpr float DefaultDefeatedMarkerDuration = 0.2f;
 
-float GameTime() { return Engine::Time::GameTime(); }
-
 }  // namespace
 
 void WeaponController::OnCreate() {
   if (!aimController) aimController = GetComponent<TurretAimController>();
   if (!weaponFeedback) weaponFeedback = GetComponent<WeaponFeedback>();
-  if (!aimCamera) aimCamera = Engine::Camera::Main();
+  if (!aimCamera) aimCamera = Engine::Camera::Main(GetScene());
 }
 
 void WeaponController::OnDisabled() { triggerHeld = false; }
 
 void WeaponController::OnDestroyed() {
   // Shots in flight are scene roots that would call back into this weapon; they go with it.
-  Engine::Scene& scene = Engine::World::Current().GetScene();
+  Engine::Scene& scene = GetScene();
   for (const Engine::Ref<Projectile>& projectile : activeProjectiles) {
     if (!projectile) continue;
     projectile->StopAndHide();
@@ -111,15 +106,15 @@ bool WeaponController::CanReload() const {
 
 float WeaponController::ReloadProgress() const {
   if (!isReloading || reloadCompleteTime == reloadStartedTime) return 0.0f;
-  return Engine::Clamp01((GameTime() - reloadStartedTime) / (reloadCompleteTime - reloadStartedTime));
+  return Engine::Clamp01((Time().GameTime() - reloadStartedTime) / (reloadCompleteTime - reloadStartedTime));
 }
 
 // ---- Each frame ----
 
 void WeaponController::OnFrame() {
   if (!configured || !weaponSettings) return;
-  RecoverSpread(Engine::Time::DeltaTime());
-  if (isReloading && GameTime() >= reloadCompleteTime) CompleteReload();
+  RecoverSpread(Time().DeltaTime());
+  if (isReloading && Time().GameTime() >= reloadCompleteTime) CompleteReload();
   // One attempt a frame and no catch-up: the interval stretches to whole frames.
   if (triggerHeld) TryFire();
 }
@@ -135,7 +130,7 @@ void WeaponController::SetTriggerHeld(bool isHeld) { triggerHeld = isHeld && con
 
 bool WeaponController::TryFire() {
   if (!configured || !weaponSettings || isReloading) return false;
-  float now = GameTime();
+  float now = Time().GameTime();
   if (now < nextAllowedShotTime) return false;
   if (bulletsInMagazine <= 0) {
     PlayEmptyMagazineReaction();
@@ -175,7 +170,7 @@ bool WeaponController::TryFire() {
 }
 
 void WeaponController::PlayEmptyMagazineReaction() {
-  float now = GameTime();
+  float now = Time().GameTime();
   if (now < nextEmptyFeedbackTime) return;
   nextEmptyFeedbackTime = now + weaponSettings->emptyFeedbackCooldown;
   EmptyMagazineTriggered.Raise();
@@ -185,13 +180,13 @@ void WeaponController::PlayEmptyMagazineReaction() {
 void WeaponController::ApplyRecoil() {
   if (!aimController) return;
   float sideways = weaponSettings->horizontalRecoilDegrees;
-  aimController->ApplyRecoil(weaponSettings->verticalRecoilDegrees, Engine::Random::Range(-sideways, sideways),
+  aimController->ApplyRecoil(weaponSettings->verticalRecoilDegrees, GetWorld().GetRandom().Range(-sideways, sideways),
                              weaponSettings->recoilRecoveryPerSecond);
 }
 
 // The settings can force it; otherwise the player's preference decides, read afresh each time.
 bool WeaponController::AutomaticReloadHolds() const {
-  return weaponSettings->reloadAutomaticallyWhenEmpty || GamePreferences::AutomaticReload();
+  return weaponSettings->reloadAutomaticallyWhenEmpty || GamePreferences(GetWorld()).AutomaticReload();
 }
 
 // ---- Reloading and ammunition ----
@@ -201,7 +196,7 @@ bool WeaponController::TryReload() {
   // Starting a reload lets go of the trigger; firing waits for the next press.
   triggerHeld = false;
   isReloading = true;
-  reloadStartedTime = GameTime();
+  reloadStartedTime = Time().GameTime();
   reloadCompleteTime = reloadStartedTime + weaponSettings->reloadDuration;
   AmmunitionChanged.Raise();
   ReloadStarted.Raise();
@@ -251,12 +246,12 @@ void WeaponController::StopFiringAndClearEffects() {
 
 Vec3 WeaponController::GetCrosshairAimPoint(const Engine::SceneObject& shotOrigin) {
   float maximumDistance = weaponSettings ? weaponSettings->maximumAimDistance : 0.0f;
-  if (!aimCamera) aimCamera = Engine::Camera::Main();
+  if (!aimCamera) aimCamera = Engine::Camera::Main(GetScene());
   if (!aimCamera) return shotOrigin.Position() + shotOrigin.Forward() * maximumDistance;
 
   Engine::Ray ray = aimCamera->ViewportPointToRay({0.5f, 0.5f});
   Engine::LayerSet layers = weaponSettings ? weaponSettings->projectileHitLayers : Engine::LayerSet::Everything();
-  int count = Engine::Physics::RayCast(ray.origin, ray.direction, maximumDistance, aimHitResults, layers,
+  int count = GetWorld().GetPhysics().RayCast(ray.origin, ray.direction, maximumDistance, aimHitResults, layers,
                                        Engine::TriggerMode::Ignore);
   // The player's own base, turret and weapon never stop the crosshair.
   const Engine::SceneObject& ownRoot = Object().Root();
@@ -298,7 +293,7 @@ Vec3 WeaponController::GetBallisticSpreadDirection(const Engine::SceneObject& sh
   Vec3 aimPoint = GetCrosshairAimPoint(shotOrigin);
   Vec3 base = CalculateBallisticDirection(shotOrigin.Position(), aimPoint, weaponSettings->projectileSpeed,
                                           weaponSettings->projectileGravity);
-  Engine::Vec2 r = Engine::Random::InsideUnitCircle();
+  Engine::Vec2 r = GetWorld().GetRandom().InsideUnitCircle();
   float s = currentSpreadDegrees;
   // A pitch of r.y·s about the shot's right axis, then a yaw of r.x·s about its up axis.
   Engine::Quat spread = Engine::Quat::Euler(r.y * s, r.x * s, 0.0f);
@@ -310,7 +305,7 @@ Vec3 WeaponController::GetBallisticSpreadDirection(const Engine::SceneObject& sh
 
 void WeaponController::EnsureProjectilePool() {
   if (!projectilePoolRoot) {
-    projectilePoolRoot = &Engine::World::Current().GetScene().CreateObject(std::string(ProjectilePoolName), &Object());
+    projectilePoolRoot = &GetScene().CreateObject(std::string(ProjectilePoolName), &Object());
   }
   // Every list is sized to the cap once, so no shot, return or recall touches the heap.
   std::size_t cap = static_cast<std::size_t>(std::max(0, weaponSettings->maximumProjectiles));
@@ -332,7 +327,7 @@ void WeaponController::EnsureProjectilePool() {
 Projectile* WeaponController::CreateProjectile() {
   if (static_cast<int>(allProjectiles.size()) >= weaponSettings->maximumProjectiles) return nullptr;
   if (!projectileTemplate || !projectilePoolRoot) return nullptr;
-  Engine::Scene& scene = Engine::World::Current().GetScene();
+  Engine::Scene& scene = GetScene();
   Engine::SceneObject& copy = scene.Instantiate(*projectileTemplate, projectilePoolRoot.Get());
   copy.SetName(std::string(ProjectileName));
   auto* projectile = copy.GetComponent<Projectile>();

@@ -1,29 +1,34 @@
 #pragma once
+#include <utility>
+
 #include "Engine/Math/Vec3.h"
-#include "Engine/Physics/Collider.h"
-#include "Engine/Scene/Ref.h"
+#include "Engine/Core/Ref.h"
+
+namespace Engine {
+class Collider;
+}
 
 namespace Harrowmark {
 
-// One impact of a player projectile, built once with all five values and then only read. The
-// collider reads as absent once it has been destroyed.
+// One impact of a player projectile, built once with all five values and then only read.
 class WeaponHitInfo {
  public:
   WeaponHitInfo() = default;
-  WeaponHitInfo(Engine::Vec3 hitPoint, Engine::Vec3 hitNormal, Engine::Collider* struckCollider,
+  WeaponHitInfo(Engine::Vec3 hitPoint, Engine::Vec3 hitNormal, Engine::Ref<Engine::Collider> struckCollider,
                 bool damageableTargetHit, bool targetDefeated)
       : point(hitPoint),
         normal(hitNormal),
-        collider(struckCollider),
+        collider(std::move(struckCollider)),
         hitDamageableTarget(damageableTargetHit),
         targetWasDefeated(targetDefeated) {}
 
   Engine::Vec3 Point() const { return point; }
   Engine::Vec3 Normal() const { return normal; }
+  // Absent once the struck collider has been destroyed.
   Engine::Collider* Collider() const { return collider.Get(); }
-  // A damageable was found on the struck object or an ancestor, and it took the damage.
+  // A damageable target on the struck object or an ancestor received the damage.
   bool HitDamageableTarget() const { return hitDamageableTarget; }
-  // The damageable is an enemy unit that reported itself defeated right after the damage.
+  // That target is an enemy unit reporting itself defeated right after the damage.
   bool TargetWasDefeated() const { return targetWasDefeated; }
 
  private:
