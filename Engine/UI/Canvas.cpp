@@ -2,16 +2,17 @@
 
 #include <cmath>
 
-#include "Engine/Runtime/World.h"
+#include "Engine/Platform/Device.h"
 #include "Engine/Scene/Scene.h"
 #include "Engine/Scene/SceneObject.h"
 
 namespace Engine {
 
 Vec2 Canvas::ScreenSize() const {
-  if (World* world = World::CurrentOrNull())
-    return {static_cast<float>(world->GetDevice().ScreenWidth()), static_cast<float>(world->GetDevice().ScreenHeight())};
-  return referenceResolution;
+  const Scene* scene = SceneOrNull();
+  const Device* device = scene ? scene->Services().device : nullptr;
+  if (!device) return referenceResolution;
+  return {static_cast<float>(device->ScreenWidth()), static_cast<float>(device->ScreenHeight())};
 }
 
 float Canvas::ScaleFactor() const {

@@ -5,12 +5,10 @@
 
 namespace Engine {
 
-namespace {
-TouchInput* WorldTouch() {
-  World* world = World::CurrentOrNull();
+TouchInput* TouchInputModule::WorldTouch() const {
+  World* world = WorldOrNull();
   return world ? &world->GetTouch() : nullptr;
 }
-}  // namespace
 
 void TouchInputModule::OnEnabled() {
   if (TouchInput* touch = WorldTouch(); touch && !trackingHeld) {

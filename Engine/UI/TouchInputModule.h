@@ -4,6 +4,7 @@
 namespace Engine {
 
 class EventDispatcher;
+class TouchInput;
 
 // Feeds the event dispatcher on its own object from the world's touches, once per frame:
 // a touch that begins goes down, one that moves drags, one that ends lifts (and may click),
@@ -18,6 +19,7 @@ class TouchInputModule : public Component {
   void OnFrame() override;
 
  private:
+  TouchInput* WorldTouch() const;
   bool trackingHeld = false;
 };
 
