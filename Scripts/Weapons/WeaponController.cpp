@@ -39,6 +39,24 @@ bool WeaponController::CanReload() const {
          reserveBullets > 0;
 }
 
+float WeaponController::ReloadProgress() const {
+  if (!isReloading || reloadCompleteTime == reloadStartedTime) return 0.0f;
+  float t = (Time().GameTime() - reloadStartedTime) / (reloadCompleteTime - reloadStartedTime);
+  return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+}
+
+float WeaponController::SpreadAmount() const {
+  if (!weaponSettings) return 0.0f;
+  float span = weaponSettings->maximumSpreadDegrees - weaponSettings->startingSpreadDegrees;
+  if (span == 0.0f) return 0.0f;
+  float t = (currentSpreadDegrees - weaponSettings->startingSpreadDegrees) / span;
+  return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+}
+
+float WeaponController::AccuracyPercentage() const {
+  return shotsFired > 0 ? static_cast<float>(shotsHit) * 100.0f / static_cast<float>(shotsFired) : 0.0f;
+}
+
 void WeaponController::SetTriggerHeld(bool isHeld) { triggerHeld = isHeld && configured; }
 
 bool WeaponController::TryReload() {

@@ -1,9 +1,11 @@
 #pragma once
 #include <string_view>
 
+#include "Engine/Core/Event.h"
 #include "Engine/Reflect/Fields.h"
 #include "Engine/Scene/Component.h"
 #include "Scripts/Data/WeaponSettings.h"
+#include "Scripts/Weapons/WeaponHitInfo.h"
 
 namespace Harrowmark {
 
@@ -26,6 +28,12 @@ class WeaponController : public Engine::Component {
   Engine::Ref<Engine::SceneObject> projectileTemplate;
   Engine::Ref<WeaponFeedback> weaponFeedback;
 
+  // What the interface listens to.
+  Engine::Event<const WeaponHitInfo&> ProjectileImpacted;
+  Engine::Event<> ReloadStarted;
+  Engine::Event<> ReloadCompleted;
+  Engine::Event<> EmptyMagazineTriggered;
+
   int BulletsInMagazine() const { return bulletsInMagazine; }
   int ReserveBullets() const { return reserveBullets; }
   int ShotsFired() const { return shotsFired; }
@@ -33,6 +41,13 @@ class WeaponController : public Engine::Component {
   bool IsReloading() const { return isReloading; }
   bool TriggerHeld() const { return triggerHeld; }
   bool CanReload() const;
+  // 0 when not reloading, else how far the running reload is, 0 to 1.
+  float ReloadProgress() const;
+  // 0 at the starting spread, 1 at the maximum.
+  float SpreadAmount() const;
+  float AccuracyPercentage() const;
+  float HitMarkerDuration() const { return weaponSettings ? weaponSettings->hitMarkerDuration : 0.1f; }
+  float DefeatedMarkerDuration() const { return weaponSettings ? weaponSettings->defeatedMarkerDuration : 0.2f; }
 
   // Once: values already set on the weapon win over the defaults. Without settings or a
   // projectile template the weapon logs why, disables itself and stays inert.
@@ -51,6 +66,7 @@ class WeaponController : public Engine::Component {
   void OnDisabled() override;
 
  private:
+  float currentSpreadDegrees = 0.0f;
   float reloadStartedTime = 0.0f;
   float reloadCompleteTime = 0.0f;
   bool triggerHeld = false;
