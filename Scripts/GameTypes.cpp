@@ -16,6 +16,7 @@
 #include "Scripts/Input/TapFireInput.h"
 #include "Scripts/Player/PlayerBase.h"
 #include "Scripts/UI/GameUI.h"
+#include "Scripts/UI/SafeAreaFitter.h"
 #include "Scripts/Weapons/WeaponController.h"
 #include "Scripts/Weapons/WeaponFeedback.h"
 #include "Scripts/Weapons/WeaponImpactEffect.h"
@@ -37,6 +38,7 @@ void RegisterGameTypes() {
   ComponentRegistry::Register<PlaceholderExplosion>();
   ComponentRegistry::Register<PlayerBase>();
   ComponentRegistry::Register<PracticeTarget>();
+  ComponentRegistry::Register<SafeAreaFitter>();
   ComponentRegistry::Register<TapFireInput>();
   ComponentRegistry::Register<TargetDummy>();
   ComponentRegistry::Register<TerrainFollowingMovement>();

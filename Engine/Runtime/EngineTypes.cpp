@@ -1,5 +1,6 @@
 #include "Engine/Runtime/EngineTypes.h"
 
+#include "Engine/Audio/AudioSource.h"
 #include "Engine/Physics/Physics.h"
 #include "Engine/Render/Camera.h"
 #include "Engine/Render/MeshRenderer.h"
@@ -25,6 +26,7 @@ void RegisterEngineTypes() {
   Physics::RegisterTypes();
   ComponentRegistry::Register<EventDispatcher>();
   ComponentRegistry::Register<TouchInputModule>();
+  ComponentRegistry::Register<AudioSource>();
   ComponentRegistry::Register<Canvas>();
   ComponentRegistry::Register<LayoutRect>();
   ComponentRegistry::Register<Image>();
