@@ -54,7 +54,7 @@ bool ParseHeadlessScript(const std::string& text, const std::string& fileLabel, 
                          std::string& error) {
   std::istringstream in(text);
   std::string raw;
-  int lineNumber = 0;
+  std::uint64_t lineNumber = 0;
   while (std::getline(in, raw)) {
     ++lineNumber;
     // A comment starts at the first '#' outside quotes; one inside quotes belongs to a path.

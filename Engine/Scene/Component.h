@@ -1,6 +1,7 @@
 #pragma once
 #include <string_view>
 
+#include "Engine/Core/Assert.h"
 #include "Engine/Reflect/Fields.h"
 #include "Engine/Scene/Ref.h"
 #include "Engine/Scene/Routine.h"
@@ -25,7 +26,10 @@ class Component {
   // The one description of the fields: loading, copying, the dump and the authoring tool.
   virtual void DescribeFields(FieldVisitor&) {}
 
-  SceneObject& Object() const { return *owner; }
+  SceneObject& Object() const {
+    ENGINE_ASSERT(owner, "Object() of a component that is not attached to an object");
+    return *owner;
+  }
   bool Enabled() const { return enabled; }
   void SetEnabled(bool value);
   // Enabled, on an object active in the hierarchy, and not destroyed.
@@ -69,7 +73,8 @@ class Component {
   bool enabled = true;
   bool created = false;
   bool started = false;
-  bool live = false;  // receiving hooks: created, enabled, object active
+  bool live = false;    // receiving hooks: created, enabled, object active
+  bool listed = false;  // holds a slot in the scene's hook order (kept through a disable)
   bool pendingDestroy = false;
   bool queuedForStart = false;
   std::size_t liveIndex = 0;

@@ -13,9 +13,9 @@ void EnemyProjectile::StopAndHide() {
 
 void EnemyProjectile::DescribeFields(Engine::FieldVisitor& v) {
   using Engine::Field;
-  Field(v, "target", target);
-  Field(v, "launched", launched);
-  Field(v, "sourceSide", sourceSide);
+  Engine::RunTimeState(v, "target", target);
+  Engine::RunTimeState(v, "launched", launched);
+  Engine::RunTimeState(v, "sourceSide", sourceSide);
   // The record is shared with the enemy that fired; the dump names it only.
   Engine::ReadOnly(v, "Settings", settings ? std::string_view(settings->displayName) : std::string_view());
 }

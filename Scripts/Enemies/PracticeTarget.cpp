@@ -4,7 +4,7 @@ namespace Harrowmark {
 
 void PracticeTarget::DescribeFields(Engine::FieldVisitor& v) {
   Engine::Field(v, "health", health, Engine::Min(0.1));
-  Engine::Field(v, "destroyed", destroyed);
+  Engine::RunTimeState(v, "destroyed", destroyed);
 }
 
 }  // namespace Harrowmark

@@ -4,7 +4,7 @@ namespace Harrowmark {
 
 void DragAimInput::DescribeFields(Engine::FieldVisitor& v) {
   Engine::Field(v, "aimRegionStart", aimRegionStart, Engine::Range(0, 1));
-  Engine::Field(v, "trackedTouchId", trackedTouchId);
+  Engine::RunTimeState(v, "trackedTouchId", trackedTouchId);
 }
 
 }  // namespace Harrowmark

@@ -4,7 +4,7 @@ namespace Harrowmark {
 
 void TapFireInput::DescribeFields(Engine::FieldVisitor& v) {
   Engine::Field(v, "fireRegionEnd", fireRegionEnd, Engine::Range(0, 1));
-  Engine::Field(v, "trackedFingerIndex", trackedFingerIndex);
+  Engine::RunTimeState(v, "trackedFingerIndex", trackedFingerIndex);
 }
 
 }  // namespace Harrowmark

@@ -39,7 +39,7 @@ void GameUI::DescribeFields(Engine::FieldVisitor& v) {
   Field(v, "settingsPanel", settingsPanel);
   Field(v, "gameOverPanel", gameOverPanel);
   Field(v, "gameManager", gameManager);
-  Field(v, "welcomeDismissed", welcomeDismissed);
+  Engine::RunTimeState(v, "welcomeDismissed", welcomeDismissed);
 }
 
 }  // namespace Harrowmark

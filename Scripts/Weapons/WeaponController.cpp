@@ -73,15 +73,15 @@ void WeaponController::DescribeFields(Engine::FieldVisitor& v) {
   Field(v, "weaponSettings", weaponSettings);
   Field(v, "projectileTemplate", projectileTemplate);
   Field(v, "weaponFeedback", weaponFeedback);
-  Field(v, "reloadStartedTime", reloadStartedTime);
-  Field(v, "reloadCompleteTime", reloadCompleteTime);
-  Field(v, "triggerHeld", triggerHeld);
-  Field(v, "configured", configured);
-  Field(v, "bulletsInMagazine", bulletsInMagazine);
-  Field(v, "reserveBullets", reserveBullets);
-  Field(v, "shotsFired", shotsFired);
-  Field(v, "shotsHit", shotsHit);
-  Field(v, "isReloading", isReloading);
+  Engine::RunTimeState(v, "reloadStartedTime", reloadStartedTime);
+  Engine::RunTimeState(v, "reloadCompleteTime", reloadCompleteTime);
+  Engine::RunTimeState(v, "triggerHeld", triggerHeld);
+  Engine::RunTimeState(v, "configured", configured);
+  Engine::RunTimeState(v, "bulletsInMagazine", bulletsInMagazine);
+  Engine::RunTimeState(v, "reserveBullets", reserveBullets);
+  Engine::RunTimeState(v, "shotsFired", shotsFired);
+  Engine::RunTimeState(v, "shotsHit", shotsHit);
+  Engine::RunTimeState(v, "isReloading", isReloading);
   Engine::ReadOnly(v, "CanReload", CanReload());
 }
 

@@ -305,6 +305,19 @@ TEST(GameBootstrap, RoutesComeOnlyFromActiveZones) {
                           "Enemy Spawn Locations/Sea"}));
 }
 
+TEST(GameBootstrap, KeepsAnExistingEventDispatcherEvenOnAnInactiveObject) {
+  for (bool active : {true, false}) {
+    SCOPED_TRACE(active ? "active dispatcher" : "dispatcher on an inactive object");
+    Assembly a;
+    a.AddBase();
+    Engine::SceneObject& ownEvents = a.Scene().CreateObject("Own Events");
+    ownEvents.AddComponent<Engine::EventDispatcher>()->SetEnabled(active);
+    ownEvents.SetActive(active);
+    GameBootstrap::BuildGameFromEditableAssets();
+    EXPECT_EQ(a.Scene().Find("Event System", true), nullptr);
+  }
+}
+
 TEST(GameBootstrap, KeepsAnExistingEventDispatcherAndCameraShake) {
   Assembly a;
   a.AddBase();
