@@ -1,21 +1,19 @@
 #pragma once
+#include <cstdio>
+#include <cstdlib>
 
-// Programmer errors: a null reference dereferenced, an index out of range, an engine call
-// made where it cannot be honoured. Data errors are logged instead and never asserted.
-// Active where HARROWMARK_ASSERTS is defined (the default, and so every test and sanitizer
-// build); a failed check names the place and the condition, then aborts.
-namespace Engine::Detail {
-[[noreturn]] void AssertFailed(const char* condition, const char* message, const char* file, int line);
-}  // namespace Engine::Detail
-
-#if defined(HARROWMARK_ASSERTS)
-#define ENGINE_ASSERT(condition, message)                                                     \
-  do {                                                                                        \
-    if (!(condition)) [[unlikely]]                                                            \
-      ::Engine::Detail::AssertFailed(#condition, message, __FILE__, __LINE__);                \
+// Programmer errors (a null reference dereferenced, an index out of range, a component used
+// outside any world): checked in test and sanitizer builds, compiled out of release programs.
+// Data errors are never asserted: they are logged with the file and the reason.
+#if defined(HARROWMARK_ASSERTS) && HARROWMARK_ASSERTS
+#define ENGINE_ASSERT(condition, message)                                                           \
+  do {                                                                                              \
+    if (!(condition)) {                                                                             \
+      std::fprintf(stderr, "%s:%d: assertion failed: %s (%s)\n", __FILE__, __LINE__, #condition, \
+                   message);                                                                        \
+      std::abort();                                                                                 \
+    }                                                                                               \
   } while (false)
 #else
-#define ENGINE_ASSERT(condition, message) \
-  do {                                    \
-  } while (false)
+#define ENGINE_ASSERT(condition, message) static_cast<void>(0)
 #endif

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Engine/Resources/Asset.h"
+#include "Engine/Reflect/Asset.h"
 
 namespace Engine {
 

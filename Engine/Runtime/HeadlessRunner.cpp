@@ -10,7 +10,6 @@
 #include <nlohmann/json.hpp>
 
 #include "Engine/Core/Log.h"
-#include "Engine/Core/Random.h"
 #include "Engine/Runtime/HeadlessScript.h"
 #include "Engine/Runtime/StateDump.h"
 #include "Engine/Runtime/World.h"
@@ -35,24 +34,26 @@ constexpr double MaximumSecondsFrames = 1.0e8;
 
 }  // namespace
 
-std::string HeadlessUsage() {
-  return "usage: harrowmark --headless [--assets DIR] [--prefs FILE] [--seed N] [--screen WxH]\n"
-         "                  [--dt SECONDS] [--frames N] [--script FILE] [--dump FILE] [--scene NAME]\n"
+std::string HeadlessUsage(const ApplicationInfo& application) {
+  std::string indent(application.programName.size() + 7, ' ');
+  std::string firstScene = application.firstScene.empty() ? "none" : application.firstScene;
+  return "usage: " + application.programName + " --headless [--assets DIR] [--prefs FILE] [--seed N] [--screen WxH]\n" +
+         indent + "[--dt SECONDS] [--frames N] [--script FILE] [--dump FILE] [--scene NAME]\n" +
          "\n"
-         "Runs the game without a window: fixed frames, scripted input, JSON state dumps.\n"
+         "Runs without a window: fixed frames, scripted input, JSON state dumps.\n"
          "\n"
          "options:\n"
-         "  --assets DIR     the resource root (default: the source tree's Assets folder)\n"
+         "  --assets DIR     the resource root (default: " + application.defaultAssets.string() + ")\n"
          "  --prefs FILE     the preferences file (default: the platform's preferences path)\n"
-         "  --seed N         seeds the shared random generator (a whole number >= 0)\n"
+         "  --seed N         seeds the world's random generator (a whole number >= 0)\n"
          "  --screen WxH     the screen in pixels (default 1920x1080)\n"
          "  --dt SECONDS     the frame time, in (0, 1] (default 1/60)\n"
          "  --frames N       stops after N frames; without a script or this, 600 frames run\n"
          "  --script FILE    the commands to run, one a line, '#' starts a comment\n"
-         "  --dump FILE      where dump lines go (one JSON object a line); without a dump\n"
-         "                   command the final state is written when the run ends\n"
-         "  --scene NAME     the scene to load from Scenes/ (default DefencePrototype)\n"
-         "  --help, -h       this text; --version the program's version\n"
+         "  --dump FILE      where dump lines go (one JSON object a line); a script without\n"
+         "                   a dump command, or no script, writes the final state at the end\n"
+         "  --scene NAME     the scene to load from Scenes/ (default: " + firstScene + ")\n"
+         "  --help, -h       this text; --version prints the version\n"
          "\n"
          "script commands (paths with spaces in double quotes):\n"
          "  frames N              advance N frames\n"
@@ -64,7 +65,7 @@ std::string HeadlessUsage() {
          "  screenshot FILE       a picture of the frame\n"
          "  focus lost|gained     the application loses or regains focus\n"
          "  app pause|resume      the system pauses or resumes the application\n"
-         "  dump [PATH ...]       append one JSON line (the whole scene, or the objects named)\n"
+         "  dump [PATH ...]       append one JSON line: the whole scene, or the objects named\n"
          "  quit                  end the run here\n"
          "\n"
          "exit codes:\n"
@@ -148,26 +149,29 @@ class Run {
     if (!options.dump.empty()) {
       dumpFile.open(options.dump, std::ios::binary | std::ios::trunc);
       if (!dumpFile) {
-        errors << "harrowmark: cannot write the dump file " << options.dump.string() << "\n";
+        errors << Prefix() << "cannot write the dump file " << options.dump.string() << "\n";
         return ExitBadInput;
       }
     }
-    if (options.seed) Random::Seed(*options.seed);
-
     // Listening from the start: what the world logs while it is built (a corrupt preferences
     // file) belongs in the first dump too.
     Log::ListenerId listener = Log::AddListener([this](const LogEntry& e) { pendingLog.push_back(e); });
+    const ApplicationInfo& app = options.application;
     WorldOptions worldOptions;
-    worldOptions.assetsRoot = options.assets;
+    worldOptions.assetsRoot = options.assets.empty() ? app.defaultAssets : options.assets;
     worldOptions.preferencesFile = options.preferences;
+    worldOptions.applicationFolder = app.preferencesFolder;
+    worldOptions.applicationVersion = app.version;
     worldOptions.screenWidth = options.screenWidth;
     worldOptions.screenHeight = options.screenHeight;
     World running(std::move(worldOptions));
     world = &running;
+    if (options.seed) running.GetRandom().Seed(*options.seed);
     if (install) install(running);
     int code = ExitOk;
-    if (!running.LoadScene(options.scene)) {
-      errors << "harrowmark: the scene \"" << options.scene << "\" could not be loaded\n";
+    const std::string& scene = options.scene.empty() ? app.firstScene : options.scene;
+    if (!running.LoadScene(scene)) {
+      errors << Prefix() << "the scene \"" << scene << "\" could not be loaded\n";
       code = ExitSceneFailed;
     } else if (commands.empty()) {
       Advance(options.frames.value_or(DefaultFrames));
@@ -177,7 +181,7 @@ class Run {
     // A dump file asked for without a dump command gets the state the run ended in.
     bool scriptDumps = std::any_of(commands.begin(), commands.end(),
                                    [](const ScriptCommand& c) { return c.kind == ScriptCommand::Kind::Dump; });
-    if (dumpFile && !scriptDumps && code != ExitSceneFailed) WriteDump({});
+    if (dumpFile.is_open() && !scriptDumps && code != ExitSceneFailed) WriteDump({});
     Log::RemoveListener(listener);
     if (finished && code != ExitSceneFailed) finished(running);
     return code;
@@ -188,11 +192,11 @@ class Run {
     std::string text;
     std::string error;
     if (!ReadTextFile(options.script, options.script.string(), text, error, {MaximumScriptBytes, "a script"})) {
-      errors << "harrowmark: " << error << "\n";
+      errors << Prefix() << error << "\n";
       return false;
     }
     if (!ParseHeadlessScript(text, options.script.string(), commands, error)) {
-      errors << "harrowmark: " << error << "\n";
+      errors << Prefix() << error << "\n";
       return false;
     }
     return true;
@@ -208,7 +212,7 @@ class Run {
       const double frames = c.seconds / step;
       if (frames <= MaximumSecondsFrames) continue;
       std::ostringstream reason;
-      reason << "harrowmark: " << options.script.string() << ":" << c.line << ": seconds " << c.seconds << " would take "
+      reason << Prefix() << options.script.string() << ":" << c.line << ": seconds " << c.seconds << " would take "
              << frames << " frames of " << step << " s; one command may take at most " << MaximumSecondsFrames
              << " frames\n";
       errors << reason.str();
@@ -248,7 +252,7 @@ class Run {
             if (!Frame()) break;
             frozen = world->GetTime().gameTime > before ? 0 : frozen + 1;
             if (frozen >= FrozenClockFrameLimit) {
-              errors << "harrowmark: " << at() << "game time is frozen (time scale 0); seconds cannot pass\n";
+              errors << Prefix() << at() << "game time is frozen (time scale 0); seconds cannot pass\n";
               return ExitBadInput;
             }
           }
@@ -258,10 +262,10 @@ class Run {
         case ScriptCommand::Kind::TouchMove: world->GetTouch().QueueMove(c.fingerId, {c.x, c.y}); break;
         case ScriptCommand::Kind::TouchEnd: world->GetTouch().QueueUp(c.fingerId); break;
         case ScriptCommand::Kind::Press:
-          errors << "harrowmark: " << at() << "press needs the interface widgets, which this build does not have yet\n";
+          errors << Prefix() << at() << "press needs the interface widgets, which this build does not have yet\n";
           return ExitUnsupported;
         case ScriptCommand::Kind::Screenshot:
-          errors << "harrowmark: " << at() << "screenshot needs a renderer, which this build does not have yet\n";
+          errors << Prefix() << at() << "screenshot needs a renderer, which this build does not have yet\n";
           return ExitUnsupported;
         case ScriptCommand::Kind::Focus: world->SetFocus(c.flag); break;
         case ScriptCommand::Kind::Pause: world->SetPaused(c.flag); break;
@@ -277,6 +281,8 @@ class Run {
     pendingLog.clear();
     if (dumpFile) dumpFile << line.dump(-1, ' ', false, Json::error_handler_t::replace) << "\n" << std::flush;
   }
+
+  std::string Prefix() const { return options.application.programName + ": "; }
 
   const HeadlessOptions& options;
   std::ostream& errors;

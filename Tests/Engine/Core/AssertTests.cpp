@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "Engine/Render/TrailRenderer.h"
-#include "Engine/Scene/Ref.h"
+#include "Engine/Core/Ref.h"
 #include "Engine/Scene/SceneObject.h"
 
 using namespace Engine;

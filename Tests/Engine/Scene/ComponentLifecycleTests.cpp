@@ -29,7 +29,7 @@ class Recorder : public Component {
   void OnFrame() override {
     calls.push_back(label + ":frame");
     if (disableOnFrame) SetEnabled(false);
-    if (destroyObjectOnFrame) World::Current().GetScene().Destroy(Object());
+    if (destroyObjectOnFrame) GetScene().Destroy(Object());
   }
   void OnAfterFrame() override { calls.push_back(label + ":after"); }
   void OnDisabled() override { calls.push_back(label + ":disable"); }
@@ -152,7 +152,7 @@ struct Spawner : Component {
   void OnFrame() override {
     if (done) return;
     done = true;
-    AddRecorder(World::Current().GetScene().CreateObject("N"), "n");
+    AddRecorder(GetScene().CreateObject("N"), "n");
   }
 };
 }  // namespace
@@ -218,7 +218,7 @@ struct DestroysOnDestroy : Component {
   ENGINE_COMPONENT(DestroysOnDestroy)
   Ref<SceneObject> victim;
   void OnDestroyed() override {
-    if (SceneObject* v = victim.Get()) World::Current().GetScene().Destroy(*v);
+    if (SceneObject* v = victim.Get()) GetScene().Destroy(*v);
   }
 };
 
@@ -227,7 +227,7 @@ struct LoadsSceneOnFrame : Component {
   int frames = 0;
   void OnFrame() override {
     ++frames;
-    World::Current().LoadScene("Next");
+    GetWorld().LoadScene("Next");
   }
 };
 }  // namespace
@@ -279,17 +279,6 @@ TEST(SceneLoad, AskedDuringAFrameHappensWhenTheFrameEnds) {
   ASSERT_EQ(world.GetScene().Roots().size(), 1u);
   EXPECT_EQ(world.GetScene().Roots()[0]->Name(), "Arrived");
   EXPECT_EQ(log.Count(LogLevel::Error), 0);
-}
-
-TEST(WorldOrder, WorldsMayEndInAnyOrder) {
-  World* before = World::CurrentOrNull();
-  auto a = std::make_unique<World>(TestSupport::TestWorld::MakeOptions({}));
-  auto b = std::make_unique<World>(TestSupport::TestWorld::MakeOptions({}));
-  EXPECT_EQ(World::CurrentOrNull(), b.get());
-  a.reset();
-  EXPECT_EQ(World::CurrentOrNull(), b.get());
-  b.reset();
-  EXPECT_EQ(World::CurrentOrNull(), before);
 }
 
 namespace {
