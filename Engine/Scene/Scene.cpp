@@ -243,7 +243,7 @@ void Scene::HoldForDestruction(Component& c) {
   c.pendingDestroy = true;
   // Its routines wait for the end of the frame like its hooks do: a defeated enemy's firing
   // routine must not fire once more.
-  if (routines) routines->Hold(&c);
+  if (services.routines) services.routines->Hold(&c);
 }
 
 void Scene::RunDestroyHooks(Component& c) {

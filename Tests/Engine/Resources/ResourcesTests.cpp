@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "Engine/Resources/Resources.h"
 #include "Engine/Scene/ComponentRegistry.h"
 #include "Support/TestWorld.h"

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "Engine/Reflect/JsonFields.h"
 #include "Engine/Runtime/HeadlessRunner.h"
 #include "Engine/Runtime/HeadlessScript.h"

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "Engine/Core/Time.h"
 #include "Engine/Platform/Device.h"
 #include "Engine/Platform/MemoryPreferenceStorage.h"

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "Engine/Core/Time.h"
 #include "Engine/Platform/MemoryPreferenceStorage.h"
 #include "Engine/Reflect/JsonFields.h"
