@@ -2,7 +2,7 @@
 #include <utility>
 
 #include "Engine/Math/Vec3.h"
-#include "Engine/Scene/Ref.h"
+#include "Engine/Core/Ref.h"
 
 namespace Engine {
 class Collider;
