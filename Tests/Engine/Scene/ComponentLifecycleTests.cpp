@@ -311,8 +311,11 @@ TEST_F(Lifecycle, SwitchedOffAndOnDuringTheFrameKeepsItsPlaceAndItsCall) {
       TestSupport::TestWorld world;
       SceneObject& first = world.GetScene().CreateObject("First");
       SceneObject& second = world.GetScene().CreateObject("Second");
-      auto* toggler = (targetFirst ? second : first).AddComponent<Toggler>();
-      Recorder* target = AddRecorder(targetFirst ? first : second, "t");
+      Recorder* target = nullptr;
+      Toggler* toggler = nullptr;
+      if (targetFirst) target = AddRecorder(first, "t");
+      toggler = (targetFirst ? second : first).AddComponent<Toggler>();
+      if (!targetFirst) target = AddRecorder(second, "t");
       toggler->target = target;
       toggler->wholeObject = wholeObject;
       world.Frames(1);

@@ -317,7 +317,7 @@ TEST(GameBootstrap, KeepsAnExistingEventDispatcherEvenOnAnInactiveObject) {
     Engine::SceneObject& ownEvents = a.Scene().CreateObject("Own Events");
     ownEvents.AddComponent<Engine::EventDispatcher>()->SetEnabled(active);
     ownEvents.SetActive(active);
-    GameBootstrap::BuildGameFromEditableAssets();
+    GameBootstrap::BuildGameFromEditableAssets(a.w.world);
     EXPECT_EQ(a.Scene().Find("Event System", true), nullptr);
   }
 }
