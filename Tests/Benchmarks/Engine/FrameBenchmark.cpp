@@ -109,10 +109,12 @@ void WorldFrame(benchmark::State& state) { MeasureFrames(state, BuildScene); }
 void EngineOverheadFrame(benchmark::State& state) { MeasureFrames(state, BuildIdleScene); }
 
 // One spawn of the shared enemy template as the game does it: a placed copy with its
-// creation hooks, destroyed again at the frame's end so the scene stays the same size.
+// creation hooks, destroyed again at the frame's end so the scene stays the same size. Each
+// spawn gets its frame (of an otherwise empty scene), as spawns come one a frame at most.
 void EnemySpawn(benchmark::State& state) {
   Harrowmark::RegisterGameTypes();
   WorldOptions options;
+  options.assetsRoot = HARROWMARK_SOURCE_ASSETS;
   options.preferenceStorage = std::make_unique<MemoryPreferenceStorage>();
   World world(std::move(options));
   world.StartWithScene("Benchmark");
@@ -128,7 +130,7 @@ void EnemySpawn(benchmark::State& state) {
     SceneObject& copy = scene.Instantiate(*original, Vec3{10, 0, 20}, Quat::Euler(0, 90, 0));
     benchmark::DoNotOptimize(&copy);
     scene.Destroy(copy);
-    scene.FlushDestroyed();
+    world.Tick(1.0f / 60.0f);
     ++spawns;
   }
   state.counters["allocs_per_spawn"] =
