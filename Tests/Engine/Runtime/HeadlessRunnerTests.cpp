@@ -186,7 +186,7 @@ TEST(HeadlessOptions, ParsesEveryOptionAndRefusesBadOnes) {
 TEST(HeadlessOptions, HelpListsEveryOptionCommandAndExitCode) {
   std::string help = HeadlessUsage(ApplicationInfo{.programName = "runner", .firstScene = "Start"});
   for (const char* option : {"--headless", "--assets", "--prefs", "--seed", "--screen", "--dt", "--frames", "--script",
-                             "--dump", "--scene", "--help", "--version"})
+                             "--dump", "--scene", "--record", "--replay", "--help", "--version"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
   for (const char* command : {"frames N", "seconds S", "touch begin ID X Y", "touch move ID X Y", "touch end ID",
                               "press PATH", "screenshot FILE", "focus lost|gained", "app pause|resume",
