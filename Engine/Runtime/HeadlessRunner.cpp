@@ -226,7 +226,8 @@ class Run {
     // A dump file asked for without a dump command gets the state the run ended in.
     bool scriptDumps = std::any_of(commands.begin(), commands.end(),
                                    [](const ScriptCommand& c) { return c.kind == ScriptCommand::Kind::Dump; });
-    if (dumpFile.is_open() && !scriptDumps && code != ExitSceneFailed) WriteDump({});
+    // (A replay writes its own, where the recorded session ended.)
+    if (dumpFile.is_open() && !scriptDumps && options.replay.empty() && code != ExitSceneFailed) WriteDump({});
     Log::RemoveListener(listener);
     if (finished && code != ExitSceneFailed) finished(running);
     return code;

@@ -245,7 +245,9 @@ TEST_F(HeadlessRun, RunsThatCouldNeverEndAreRefusedBeforeTheyStart) {
     errors.str("");
     HeadlessOptions base = options;
     std::string parseError;
-    if (c.dt) ASSERT_TRUE(ParseHeadlessOptions({"--dt", c.dt}, options, parseError)) << parseError;
+    if (c.dt) {
+      ASSERT_TRUE(ParseHeadlessOptions({"--dt", c.dt}, options, parseError)) << parseError;
+    }
     EXPECT_EQ(RunScript(c.script), ExitBadInput);
     EXPECT_NE(errors.str().find(c.message), std::string::npos) << errors.str();
     options = base;
