@@ -19,6 +19,7 @@
 #include "Scripts/Core/GamePreferences.h"
 #include "Scripts/Enemies/EnemySpawnZone.h"
 #include "Scripts/Enemies/EnemyUnit.h"
+#include "Scripts/GameTypes.h"
 #include "Scripts/Input/DragAimInput.h"
 #include "Scripts/Input/TapFireInput.h"
 #include "Scripts/Player/PlayerBase.h"
@@ -78,6 +79,8 @@ Engine::Json Fields(Engine::Component& component) {
 // runtime object with an unconfigured manager.
 struct GameManagerTest : ::testing::Test {
   GameManagerTest() {
+    // Copies of templates need their component types, whichever test runs first.
+    Harrowmark::RegisterGameTypes();
     Engine::Scene& scene = w.GetScene();
     base = &scene.CreateObject("PlayerBase");
     baseHealth = base->AddComponent<Harrowmark::PlayerBase>();
