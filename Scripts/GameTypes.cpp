@@ -3,6 +3,7 @@
 #include "Engine/Scene/ComponentRegistry.h"
 #include "Scripts/Audio/AudioDirector.h"
 #include "Scripts/Core/GameManager.h"
+#include "Scripts/Enemies/EnemyAttackSlot.h"
 #include "Scripts/Enemies/EnemyProjectile.h"
 #include "Scripts/Enemies/EnemySpawnZone.h"
 #include "Scripts/Enemies/EnemyUnit.h"
@@ -27,6 +28,7 @@ void RegisterGameTypes() {
   ComponentRegistry::Register<AudioDirector>();
   ComponentRegistry::Register<CameraShake>();
   ComponentRegistry::Register<DragAimInput>();
+  ComponentRegistry::Register<EnemyAttackSlot>();
   ComponentRegistry::Register<EnemyProjectile>();
   ComponentRegistry::Register<EnemySpawnZone>();
   ComponentRegistry::Register<EnemyUnit>();

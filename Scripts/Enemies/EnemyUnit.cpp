@@ -11,6 +11,7 @@
 #include "Engine/Scene/Scene.h"
 #include "Engine/Scene/SceneObject.h"
 #include "Scripts/Core/GameManager.h"
+#include "Scripts/Enemies/EnemyAttackSlot.h"
 #include "Scripts/Enemies/TerrainFollowingMovement.h"
 #include "Scripts/Player/PlayerBase.h"
 
@@ -43,10 +44,6 @@ Engine::Rgba Blend(Engine::Rgba from, Engine::Rgba to, float t) {
           from.a + (to.a - from.a) * t};
 }
 
-float GameTime() { return Engine::Time::GameTime(); }
-float DeltaTime() { return Engine::Time::DeltaTime(); }
-Engine::Scene& CurrentScene() { return Engine::World::Current().GetScene(); }
-
 }  // namespace
 
 void EnemyUnit::Configure(GameManager* owner, PlayerBase* target, Engine::AssetRef<GameBalanceSettings> settings,
@@ -56,7 +53,7 @@ void EnemyUnit::Configure(GameManager* owner, PlayerBase* target, Engine::AssetR
   gameManager = owner;
   playerBase = target;
   balanceSettings = std::move(settings);
-  (void)selectedAttackPosition;
+  reservedAttackPosition = selectedAttackPosition;
   unitType = selectedType;
   sourceSide = battlefieldSide;
   unitSettings = balanceSettings ? balanceSettings->GetEnemySettings(selectedType) : nullptr;
@@ -156,6 +153,7 @@ void EnemyUnit::UpdateDamageColour() {
 void EnemyUnit::OnFirstFrame() {
   if (initialized) return;
   // Placed in the scene by hand: the game manager adopts it when a phase is running.
+  if (GameManager* manager = GetScene().FindComponent<GameManager>()) manager->RegisterPlacedEnemy(this);
 }
 
 void EnemyUnit::OnFrame() {
@@ -173,7 +171,7 @@ void EnemyUnit::OnFrame() {
   }
   FacePlayer();
   const EnemyUnitSettings& record = *unitSettings;
-  const float now = GameTime();
+  const float now = Time().GameTime();
   if (record.leavesBattlefieldInsteadOfFiring) {
     if (now >= reachedStopTime + record.secondsBeforeFiring + LeaveDelayAfterFiringDelay) {
       // Gone for good: never counted as a defeat.
@@ -194,7 +192,7 @@ void EnemyUnit::FireAtBase() {
   const Engine::Vec3 scale = unitSettings->modelScale;
   const Engine::Vec3 muzzle = self.Position() + self.Up() * std::max(MuzzleMinimumUp, scale.y * MuzzleUpPerHeight) +
                               self.Forward() * std::max(MuzzleMinimumForward, scale.z * MuzzleForwardPerLength);
-  (void)muzzle;
+  gameManager->FireEnemyProjectile(muzzle, unitSettings, sourceSide, attackDamage);
 }
 
 void EnemyUnit::MoveToAttackStop() {
@@ -204,12 +202,12 @@ void EnemyUnit::MoveToAttackStop() {
   if (remaining <= ArrivalDistance) {
     self.SetPosition(attackStop);
     reachedAttackStop = true;
-    reachedStopTime = GameTime();
+    reachedStopTime = Time().GameTime();
     nextShotTime = reachedStopTime + unitSettings->secondsBeforeFiring;
     FacePlayer();
     return;
   }
-  const float step = std::min(movementSpeed * DeltaTime(), remaining);
+  const float step = std::min(movementSpeed * Time().DeltaTime(), remaining);
   const EnemyTravelMode mode = unitSettings->travelMode;
   Engine::Vec3 next;
   if (TerrainFollowingMovement* terrain = terrainMovement.Get())
@@ -256,12 +254,13 @@ void EnemyUnit::TakeDamage(float amount) {
 }
 
 void EnemyUnit::ReleaseAttackPosition() {
+  if (EnemyAttackSlot* slot = reservedAttackPosition.Get()) slot->Release(this);
   reservedAttackPosition.Reset();
 }
 
 void EnemyUnit::BeginAircraftCrash() {
   crashInProgress = true;
-  crashStartedAt = GameTime();
+  crashStartedAt = Time().GameTime();
   crashVelocity = Object().Forward() * unitSettings->crashForwardSpeed + Engine::Vec3::Down() * unitSettings->crashFallSpeed;
   // A falling aircraft no longer takes hits or stops shots and ray casts.
   if (Engine::Collider* collider = unitCollider.Get()) collider->SetEnabled(false);
@@ -269,7 +268,7 @@ void EnemyUnit::BeginAircraftCrash() {
 
 void EnemyUnit::UpdateAircraftCrash() {
   Engine::SceneObject& self = Object();
-  const float dt = DeltaTime();
+  const float dt = Time().DeltaTime();
   crashVelocity += Engine::Vec3::Down() * (CrashAcceleration * dt);
   const Engine::Vec3 next = self.Position() + crashVelocity * dt;
   self.SetRotation(self.Rotation() * Engine::Quat::AngleAxis(CrashRollDegreesPerSecond * dt, Engine::Vec3::Forward()));
@@ -288,7 +287,7 @@ void EnemyUnit::UpdateAircraftCrash() {
   }
   self.SetPosition(next);
   const float duration = unitSettings ? unitSettings->maximumCrashDuration : 0.0f;
-  if (!hitGround && GameTime() < crashStartedAt + duration) return;
+  if (!hitGround && Time().GameTime() < crashStartedAt + duration) return;
   crashInProgress = false;
   PlayDefeatExplosion(impact);
   DestroySelf();
@@ -300,7 +299,7 @@ void EnemyUnit::PlayDefeatExplosion(Engine::Vec3 position) {
   (void)position;
 }
 
-void EnemyUnit::DestroySelf() { CurrentScene().Destroy(Object()); }
+void EnemyUnit::DestroySelf() { GetScene().Destroy(Object()); }
 
 void EnemyUnit::OnDestroyed() { ReleaseAttackPosition(); }
 
@@ -322,6 +321,7 @@ void EnemyUnit::DescribeFields(Engine::FieldVisitor& v) {
   Field(v, "unitCollider", unitCollider);
   Field(v, "terrainMovement", terrainMovement);
   Field(v, "sourceSide", sourceSide);
+  Field(v, "reservedAttackPosition", reservedAttackPosition);
   Field(v, "attackStop", attackStop);
   Field(v, "maximumHealth", maximumHealth);
   Field(v, "currentHealth", currentHealth);

@@ -6,7 +6,7 @@
 #include "Engine/Physics/BoxCollider.h"
 #include "Engine/Physics/PlaneCollider.h"
 #include "Engine/Physics/TerrainCollider.h"
-#include "Engine/Physics/PhysicsLayers.h"
+#include "Scripts/Core/GameLayers.h"
 #include "Engine/Render/Camera.h"
 #include "Engine/Render/MeshRenderer.h"
 #include "Engine/Render/TrailRenderer.h"
@@ -31,7 +31,7 @@ namespace Harrowmark::Authoring {
 
 namespace {
 
-using Engine::PhysicsLayers;
+using Harrowmark::GameLayers;
 using Engine::Rgba;
 using Engine::SceneObject;
 using Engine::Vec3;
@@ -103,13 +103,13 @@ SceneObject& AddObject(SceneObject& parent, std::string name, int layer, Vec3 po
 // generator in Tools/harrowmark-battlefield for where each lies), the road's surface to see,
 // and the sea's water surface, which sea units ride on.
 void AddBattlefield(std::vector<std::unique_ptr<SceneObject>>& roots) {
-  auto terrain = MakeRoot("Terrain", PhysicsLayers::Terrain);
+  auto terrain = MakeRoot("Terrain", GameLayers::Terrain);
   terrain->AddComponent<Engine::TerrainCollider>()->SetHeightFieldPath(std::string(BattlefieldTerrainPath));
   roots.push_back(std::move(terrain));
 
   // Along z = 10 from the base's right to the field's edge at x = 200; the terrain beneath is
   // flat at 0, so the strip lies just above it.
-  auto road = MakeRoot("Road", PhysicsLayers::Terrain);
+  auto road = MakeRoot("Road", GameLayers::Terrain);
   road->SetLocalPosition({107.0f, 0.03f, 10.0f});
   road->SetLocalScale({186.0f, 1.0f, 7.0f});
   AddShape(*road, "Plane", {0.22f, 0.22f, 0.23f, 1.0f});
@@ -117,7 +117,7 @@ void AddBattlefield(std::vector<std::unique_ptr<SceneObject>>& roots) {
 
   // From the shore at z = -20 out to the horizon; the surface is what the rays of sea units
   // land on, the seabed lies below it.
-  auto sea = MakeRoot("Sea", PhysicsLayers::Water);
+  auto sea = MakeRoot("Sea", GameLayers::Water);
   sea->SetLocalPosition({0.0f, SeaSurfaceHeight, -320.0f});
   sea->SetLocalScale({1200.0f, 1.0f, 600.0f});
   AddShape(*sea, "Water", {0.1f, 0.32f, 0.5f, 1.0f});
@@ -128,7 +128,7 @@ void AddBattlefield(std::vector<std::unique_ptr<SceneObject>>& roots) {
 }
 
 std::unique_ptr<SceneObject> MakeTargetDummy(std::string name, Vec3 position) {
-  auto dummy = MakeRoot(std::move(name), PhysicsLayers::Enemies);
+  auto dummy = MakeRoot(std::move(name), GameLayers::Enemies);
   dummy->SetLocalPosition(position);
   dummy->SetLocalScale({1.2f, 2.0f, 1.2f});
   AddShape(*dummy, "Cube", {0.85f, 0.75f, 0.3f, 1.0f});
@@ -140,23 +140,23 @@ std::unique_ptr<SceneObject> MakeTargetDummy(std::string name, Vec3 position) {
 // The base: bunker, and a turret that turns about its yaw object and tilts about its pitch
 // object, carrying the barrel, the muzzle and the camera that looks over it.
 std::unique_ptr<SceneObject> MakePlayerBase() {
-  auto base = MakeRoot(std::string(Bootstrap::PlayerBaseName), PhysicsLayers::Player);
+  auto base = MakeRoot(std::string(Bootstrap::PlayerBaseName), GameLayers::Player);
   auto* weapon = base->AddComponent<WeaponController>();
   base->AddComponent<PlayerBase>();
 
-  SceneObject& bunker = AddObject(*base, "Bunker", PhysicsLayers::Player, {0.0f, 1.0f, 0.0f});
+  SceneObject& bunker = AddObject(*base, "Bunker", GameLayers::Player, {0.0f, 1.0f, 0.0f});
   bunker.SetLocalScale({4.0f, 2.0f, 4.0f});
   AddShape(bunker, "Cube", {0.45f, 0.44f, 0.4f, 1.0f});
 
-  SceneObject& yaw = AddObject(*base, "Turret Yaw", PhysicsLayers::Player, {0.0f, 2.3f, 0.0f});
-  SceneObject& pitch = AddObject(yaw, "Turret Pitch", PhysicsLayers::Player, Vec3::Zero());
-  SceneObject& barrel = AddObject(pitch, "Barrel", PhysicsLayers::Player, {0.0f, 0.0f, 0.9f});
+  SceneObject& yaw = AddObject(*base, "Turret Yaw", GameLayers::Player, {0.0f, 2.3f, 0.0f});
+  SceneObject& pitch = AddObject(yaw, "Turret Pitch", GameLayers::Player, Vec3::Zero());
+  SceneObject& barrel = AddObject(pitch, "Barrel", GameLayers::Player, {0.0f, 0.0f, 0.9f});
   barrel.SetLocalRotation(Engine::Quat::Euler(90.0f, 0.0f, 0.0f));
   barrel.SetLocalScale({0.22f, 0.9f, 0.22f});
   AddShape(barrel, "Cylinder", {0.2f, 0.21f, 0.22f, 1.0f});
-  weapon->muzzlePoint = &AddObject(pitch, "Muzzle", PhysicsLayers::Player, {0.0f, 0.0f, 1.85f});
+  weapon->muzzlePoint = &AddObject(pitch, "Muzzle", GameLayers::Player, {0.0f, 0.0f, 1.85f});
 
-  SceneObject& camera = AddObject(pitch, "Main Camera", PhysicsLayers::Default, {0.0f, 0.9f, -3.2f});
+  SceneObject& camera = AddObject(pitch, "Main Camera", GameLayers::Default, {0.0f, 0.9f, -3.2f});
   camera.SetTag(std::string(Engine::Camera::MainCameraTag));
   auto* lens = camera.AddComponent<Engine::Camera>();
   lens->SetFieldOfView(60.0f);
@@ -173,27 +173,27 @@ std::unique_ptr<SceneObject> BuildEnemyUnitTemplate() {
   // A unit takes its scale from its roster record and its colour on the body, the first
   // renderer; the dark turret on top with its gun pointing forward makes it read as a fighting
   // machine at a distance and shows which way it faces.
-  auto root = MakeRoot("EnemyUnit", PhysicsLayers::Enemies);
+  auto root = MakeRoot("EnemyUnit", GameLayers::Enemies);
   AddShape(*root, "Cube", {0.5f, 0.5f, 0.5f, 1.0f});
   auto* collider = root->AddComponent<Engine::BoxCollider>();  // body and turret, scaled with the unit
   collider->SetCenter({0.0f, 0.12f, 0.0f});
   collider->SetSize({1.0f, 1.25f, 1.0f});
   const Rgba gunMetal{0.17f, 0.18f, 0.19f, 1.0f};
-  SceneObject& turret = AddObject(*root, "Turret", PhysicsLayers::Enemies, {0.0f, 0.62f, -0.08f});
+  SceneObject& turret = AddObject(*root, "Turret", GameLayers::Enemies, {0.0f, 0.62f, -0.08f});
   turret.SetLocalScale({0.55f, 0.25f, 0.55f});
   AddShape(turret, "Cylinder", gunMetal);
-  SceneObject& gun = AddObject(*root, "Gun", PhysicsLayers::Enemies, {0.0f, 0.64f, 0.42f});
+  SceneObject& gun = AddObject(*root, "Gun", GameLayers::Enemies, {0.0f, 0.64f, 0.42f});
   gun.SetLocalScale({0.1f, 0.1f, 0.62f});
   AddShape(gun, "Cube", gunMetal);
   // Ground units walk on the terrain, sea units ride on the water surface.
   auto* terrain = root->AddComponent<TerrainFollowingMovement>();
-  terrain->walkableSurfaceLayers = Engine::LayerSet::Only(PhysicsLayers::Terrain).With(PhysicsLayers::Water);
+  terrain->walkableSurfaceLayers = Engine::LayerSet::Only(GameLayers::Terrain).With(GameLayers::Water);
   root->AddComponent<EnemyUnit>();
   return root;
 }
 
 std::unique_ptr<SceneObject> BuildPlayerProjectileTemplate() {
-  auto root = MakeRoot("PlayerProjectile", PhysicsLayers::Projectiles);
+  auto root = MakeRoot("PlayerProjectile", GameLayers::Projectiles);
   root->SetLocalScale({0.12f, 0.12f, 0.12f});
   AddShape(*root, "Sphere", {1.0f, 0.86f, 0.35f, 1.0f});
   AddTrail(*root, 0.08f, 0.06f, {1.0f, 0.9f, 0.5f, 0.8f});
@@ -202,7 +202,7 @@ std::unique_ptr<SceneObject> BuildPlayerProjectileTemplate() {
 
 std::unique_ptr<SceneObject> BuildEnemyProjectileTemplate() {
   // The shot is tinted with the firing unit's projectile colour at launch.
-  auto root = MakeRoot("EnemyProjectile", PhysicsLayers::Projectiles);
+  auto root = MakeRoot("EnemyProjectile", GameLayers::Projectiles);
   root->SetLocalScale({0.3f, 0.3f, 0.3f});
   AddShape(*root, "Sphere", {1.0f, 0.3f, 0.1f, 1.0f});
   AddTrail(*root, 0.15f, 0.15f, {1.0f, 0.45f, 0.2f, 0.8f});
@@ -211,7 +211,7 @@ std::unique_ptr<SceneObject> BuildEnemyProjectileTemplate() {
 }
 
 std::unique_ptr<SceneObject> BuildHeavyImpactTemplate() {
-  auto root = MakeRoot("HeavyImpact", PhysicsLayers::Effects);
+  auto root = MakeRoot("HeavyImpact", GameLayers::Effects);
   AddShape(*root, "Sphere", {1.0f, 0.55f, 0.15f, 0.85f}, /*transparent=*/true);
   root->AddComponent<PlaceholderExplosion>();
   return root;
@@ -219,12 +219,12 @@ std::unique_ptr<SceneObject> BuildHeavyImpactTemplate() {
 
 std::unique_ptr<SceneObject> BuildPracticeTargetTemplate() {
   // A board facing the base, which the battle script places in front of the camera.
-  auto root = MakeRoot("PracticeTarget", PhysicsLayers::Enemies);
+  auto root = MakeRoot("PracticeTarget", GameLayers::Enemies);
   root->SetLocalScale({1.6f, 1.6f, 0.25f});
   AddShape(*root, "Cube", {0.92f, 0.2f, 0.14f, 1.0f});
   root->AddComponent<Engine::BoxCollider>();
   // A white centre, standing proud on both faces, to aim at.
-  SceneObject& bullseye = AddObject(*root, "Bullseye", PhysicsLayers::Enemies, Vec3::Zero());
+  SceneObject& bullseye = AddObject(*root, "Bullseye", GameLayers::Enemies, Vec3::Zero());
   bullseye.SetLocalScale({0.36f, 0.36f, 1.2f});
   AddShape(bullseye, "Cube", {0.96f, 0.95f, 0.9f, 1.0f});
   root->AddComponent<PracticeTarget>();
@@ -234,7 +234,7 @@ std::unique_ptr<SceneObject> BuildPracticeTargetTemplate() {
 std::unique_ptr<SceneObject> BuildEnemySpawnLocationsTemplate() {
   // Road on the right, sea at the rear, air on the left, lowland in front. The lowland route
   // mixes ground units with helicopters.
-  auto root = MakeRoot("EnemySpawnLocations", PhysicsLayers::Default);
+  auto root = MakeRoot("EnemySpawnLocations", GameLayers::Default);
   using T = EnemyUnitType;
   AddRoute(*root, {"Road Route", BattlefieldSide::Road, {40.0f, 0.0f, 15.0f}, {30.0f, 0.0f, 0.0f},
                    {0.0f, 0.0f, 18.0f}, {T::Soldier, T::Tank, T::SupplyCarrier}});
@@ -248,7 +248,7 @@ std::unique_ptr<SceneObject> BuildEnemySpawnLocationsTemplate() {
 }
 
 std::unique_ptr<SceneObject> BuildMuzzleFlashTemplate() {
-  auto root = MakeRoot("MuzzleFlash", PhysicsLayers::Effects);
+  auto root = MakeRoot("MuzzleFlash", GameLayers::Effects);
   root->SetLocalScale({0.35f, 0.35f, 0.6f});
   AddShape(*root, "Sphere", {1.0f, 0.85f, 0.4f, 0.9f}, /*transparent=*/true);
   return root;
@@ -256,7 +256,7 @@ std::unique_ptr<SceneObject> BuildMuzzleFlashTemplate() {
 
 std::unique_ptr<SceneObject> BuildBulletImpactTemplate() {
   // Sized and tinted by the marker itself each time it is shown.
-  auto root = MakeRoot("BulletImpact", PhysicsLayers::Effects);
+  auto root = MakeRoot("BulletImpact", GameLayers::Effects);
   AddShape(*root, "Sphere", {1.0f, 0.62f, 0.15f, 1.0f});
   root->AddComponent<WeaponImpactEffect>();
   return root;
@@ -264,11 +264,11 @@ std::unique_ptr<SceneObject> BuildBulletImpactTemplate() {
 
 std::unique_ptr<SceneObject> BuildGameInterfaceTemplate() {
   // Every screen starts hidden; the interface shows the ones the game state asks for.
-  auto root = MakeRoot("GameInterface", PhysicsLayers::Interface);
+  auto root = MakeRoot("GameInterface", GameLayers::Interface);
   auto* ui = root->AddComponent<GameUI>();
   auto addPanel = [&root](const char* name) {
     auto panel = std::make_unique<SceneObject>(name);
-    panel->SetLayer(PhysicsLayers::Interface);
+    panel->SetLayer(GameLayers::Interface);
     panel->SetActive(false);
     return Engine::Ref<SceneObject>(&root->AddChild(std::move(panel)));
   };
@@ -283,7 +283,7 @@ std::unique_ptr<SceneObject> BuildGameInterfaceTemplate() {
 
 std::vector<std::unique_ptr<SceneObject>> BuildDefencePrototypeScene() {
   std::vector<std::unique_ptr<SceneObject>> roots;
-  auto light = MakeRoot("Directional Light", PhysicsLayers::Default);
+  auto light = MakeRoot("Directional Light", GameLayers::Default);
   light->SetLocalRotation(Engine::Quat::Euler(50.0f, -30.0f, 0.0f));
   roots.push_back(std::move(light));
   AddBattlefield(roots);
