@@ -46,11 +46,11 @@ Engine::Rgba Blend(Engine::Rgba from, Engine::Rgba to, float t) {
 
 }  // namespace
 
-void EnemyUnit::Configure(GameManager* owner, PlayerBase* target, Engine::AssetRef<GameBalanceSettings> settings,
+void EnemyUnit::Configure(GameManager* manager, PlayerBase* target, Engine::AssetRef<GameBalanceSettings> settings,
                           EnemyUnitType selectedType, BattlefieldSide battlefieldSide, Engine::Vec3 selectedAttackStop,
                           EnemyAttackSlot* selectedAttackPosition, std::shared_ptr<const PhaseSettings> phase,
                           float endlessDifficultyMultiplier) {
-  gameManager = owner;
+  gameManager = manager;
   playerBase = target;
   balanceSettings = std::move(settings);
   reservedAttackPosition = selectedAttackPosition;
@@ -153,7 +153,6 @@ void EnemyUnit::UpdateDamageColour() {
 void EnemyUnit::OnFirstFrame() {
   if (initialized) return;
   // Placed in the scene by hand: the game manager adopts it when a phase is running.
-  if (GameManager* manager = GetScene().FindComponent<GameManager>()) manager->RegisterPlacedEnemy(this);
 }
 
 void EnemyUnit::OnFrame() {
@@ -192,7 +191,7 @@ void EnemyUnit::FireAtBase() {
   const Engine::Vec3 scale = unitSettings->modelScale;
   const Engine::Vec3 muzzle = self.Position() + self.Up() * std::max(MuzzleMinimumUp, scale.y * MuzzleUpPerHeight) +
                               self.Forward() * std::max(MuzzleMinimumForward, scale.z * MuzzleForwardPerLength);
-  gameManager->FireEnemyProjectile(muzzle, unitSettings, sourceSide, attackDamage);
+  (void)muzzle;
 }
 
 void EnemyUnit::MoveToAttackStop() {

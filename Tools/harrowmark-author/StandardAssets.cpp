@@ -26,6 +26,7 @@
 #include "Scripts/Weapons/WeaponController.h"
 #include "Scripts/Weapons/WeaponImpactEffect.h"
 #include "Tools/harrowmark-author/JsonText.h"
+#include "Tools/harrowmark-battlefield/BattlefieldTerrain.h"
 
 namespace Harrowmark::Authoring {
 
@@ -38,9 +39,6 @@ using Engine::Vec3;
 
 using Bootstrap = GameBootstrap;
 
-constexpr std::string_view BattlefieldTerrainPath = "Terrain/Battlefield";
-// The water line of the battlefield's sea, below the base's level at 0.
-constexpr float SeaSurfaceHeight = -1.2f;
 
 std::unique_ptr<SceneObject> MakeRoot(std::string name, int layer) {
   auto root = std::make_unique<SceneObject>(std::move(name));
@@ -104,7 +102,7 @@ SceneObject& AddObject(SceneObject& parent, std::string name, int layer, Vec3 po
 // and the sea's water surface, which sea units ride on.
 void AddBattlefield(std::vector<std::unique_ptr<SceneObject>>& roots) {
   auto terrain = MakeRoot("Terrain", GameLayers::Terrain);
-  terrain->AddComponent<Engine::TerrainCollider>()->SetHeightFieldPath(std::string(BattlefieldTerrainPath));
+  terrain->AddComponent<Engine::TerrainCollider>()->SetHeightFieldPath(StandardTerrainPath());
   roots.push_back(std::move(terrain));
 
   // Along z = 10 from the base's right to the field's edge at x = 200; the terrain beneath is
@@ -118,7 +116,7 @@ void AddBattlefield(std::vector<std::unique_ptr<SceneObject>>& roots) {
   // From the shore at z = -20 out to the horizon; the surface is what the rays of sea units
   // land on, the seabed lies below it.
   auto sea = MakeRoot("Sea", GameLayers::Water);
-  sea->SetLocalPosition({0.0f, SeaSurfaceHeight, -320.0f});
+  sea->SetLocalPosition({0.0f, Battlefield::SeaSurfaceHeight, -320.0f});
   sea->SetLocalScale({1200.0f, 1.0f, 600.0f});
   AddShape(*sea, "Water", {0.1f, 0.32f, 0.5f, 1.0f});
   auto* water = sea->AddComponent<Engine::PlaneCollider>();
@@ -168,6 +166,8 @@ std::unique_ptr<SceneObject> MakePlayerBase() {
 }  // namespace
 
 std::string StandardScenePath() { return "Scenes/" + std::string(Bootstrap::PrototypeSceneName); }
+
+std::string StandardTerrainPath() { return "Terrain/Battlefield"; }
 
 std::unique_ptr<SceneObject> BuildEnemyUnitTemplate() {
   // A unit takes its scale from its roster record and its colour on the body, the first
@@ -298,6 +298,7 @@ std::vector<std::unique_ptr<SceneObject>> BuildDefencePrototypeScene() {
 
 std::string StandardFileText(std::string_view path) {
   if (path == StandardScenePath()) return SceneFileText(Bootstrap::PrototypeSceneName, BuildDefencePrototypeScene());
+  if (path == StandardTerrainPath()) return Battlefield::BuildFileText();
   if (path == Bootstrap::GameBalanceSettingsPath) {
     GameBalanceSettings balance;
     balance.ApplyStarterDefaults();
