@@ -176,6 +176,7 @@ void EnemyUnit::OnFrame() {
       // Gone for good: never counted as a defeat.
       initialized = false;
       ReleaseAttackPosition();
+      manager->RegisterEnemyEscaped(this);
       DestroySelf();
     }
     return;
@@ -243,6 +244,7 @@ void EnemyUnit::TakeDamage(float amount) {
   if (currentHealth > 0.0f) return;
 
   defeated = true;
+  if (GameManager* manager = gameManager.Get()) manager->RegisterEnemyDefeated(this);
   ReleaseAttackPosition();
   if (unitSettings->crashesWhenDestroyed && unitSettings->travelMode == EnemyTravelMode::Air) {
     BeginAircraftCrash();
@@ -295,7 +297,7 @@ void EnemyUnit::UpdateAircraftCrash() {
 void EnemyUnit::PlayDefeatExplosion(Engine::Vec3 position) {
   GameManager* manager = gameManager.Get();
   if (!unitSettings || !unitSettings->explosionOnDefeat || !manager) return;
-  (void)position;
+  manager->PlayEnemyDestruction(position, unitSettings.get());
 }
 
 void EnemyUnit::DestroySelf() { GetScene().Destroy(Object()); }
