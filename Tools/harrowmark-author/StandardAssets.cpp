@@ -190,13 +190,13 @@ std::unique_ptr<SceneObject> BuildEnemyUnitTemplate() {
   auto root = MakeRoot("EnemyUnit", GameLayers::Enemies);
   AddShape(*root, "Cube", {0.5f, 0.5f, 0.5f, 1.0f});
   auto* collider = root->AddComponent<Engine::BoxCollider>();  // body and turret, scaled with the unit
-  collider->SetCenter({0.0f, 0.12f, 0.0f});
+  collider->SetCenter({0.0f, 0.125f, 0.0f});
   collider->SetSize({1.0f, 1.25f, 1.0f});
   const Rgba gunMetal{0.17f, 0.18f, 0.19f, 1.0f};
   SceneObject& turret = AddObject(*root, "Turret", GameLayers::Enemies, {0.0f, 0.62f, -0.08f});
-  turret.SetLocalScale({0.55f, 0.25f, 0.55f});
+  turret.SetLocalScale({0.55f, 0.12f, 0.55f});  // a cylinder two units tall: 0.24 on the body's top
   AddShape(turret, "Cylinder", gunMetal);
-  SceneObject& gun = AddObject(*root, "Gun", GameLayers::Enemies, {0.0f, 0.64f, 0.42f});
+  SceneObject& gun = AddObject(*root, "Gun", GameLayers::Enemies, {0.0f, 0.62f, 0.42f});
   gun.SetLocalScale({0.1f, 0.1f, 0.62f});
   AddShape(gun, "Cube", gunMetal);
   // Ground units walk on the terrain, sea units ride on the water surface.
