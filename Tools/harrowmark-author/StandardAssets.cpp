@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "Engine/Physics/BoxCollider.h"
+#include "Engine/Physics/PlaneCollider.h"
+#include "Engine/Physics/TerrainCollider.h"
 #include "Scripts/Core/GameLayers.h"
 #include "Engine/Render/Camera.h"
 #include "Engine/Render/MeshRenderer.h"
@@ -17,6 +19,7 @@
 #include "Scripts/Enemies/EnemyUnit.h"
 #include "Scripts/Enemies/PracticeTarget.h"
 #include "Scripts/Enemies/TargetDummy.h"
+#include "Scripts/Enemies/TerrainFollowingMovement.h"
 #include "Scripts/Feedback/PlaceholderExplosion.h"
 #include "Scripts/Input/DragAimInput.h"
 #include "Scripts/Input/TapFireInput.h"
@@ -27,6 +30,7 @@
 #include "Scripts/Weapons/WeaponController.h"
 #include "Scripts/Weapons/WeaponImpactEffect.h"
 #include "Tools/harrowmark-author/JsonText.h"
+#include "Tools/harrowmark-battlefield/BattlefieldTerrain.h"
 
 namespace Harrowmark::Authoring {
 
@@ -38,6 +42,7 @@ using Engine::SceneObject;
 using Engine::Vec3;
 
 using Bootstrap = GameBootstrap;
+
 
 std::unique_ptr<SceneObject> MakeRoot(std::string name, int layer) {
   auto root = std::make_unique<SceneObject>(std::move(name));
@@ -96,14 +101,42 @@ SceneObject& AddObject(SceneObject& parent, std::string name, int layer, Vec3 po
   return parent.AddChild(std::move(child));
 }
 
-// A flat ground or water surface: a plane to see, a box below it for shots to strike.
-std::unique_ptr<SceneObject> MakeSurface(std::string name, int layer, Vec3 position, Vec3 scale, Rgba colour) {
-  auto surface = MakeRoot(std::move(name), layer);
-  surface->SetLocalPosition(position);
-  surface->SetLocalScale(scale);
-  AddShape(*surface, "Plane", colour);
-  surface->AddComponent<Engine::BoxCollider>()->SetCenter({0.0f, -0.5f, 0.0f});
-  return surface;
+// The battlefield: the hills, road, lowland and shore of Terrain/Battlefield (see the
+// generator in Tools/harrowmark-battlefield for where each lies), the road's surface to see,
+// and the sea's water surface, which sea units ride on.
+void AddBattlefield(std::vector<std::unique_ptr<SceneObject>>& roots) {
+  auto terrain = MakeRoot("Terrain", GameLayers::Terrain);
+  terrain->AddComponent<Engine::TerrainCollider>()->SetHeightFieldPath(StandardTerrainPath());
+  roots.push_back(std::move(terrain));
+
+  // Along z = 10 from the base's right to the field's edge at x = 200; the terrain beneath is
+  // flat at 0, so the strip lies just above it.
+  auto road = MakeRoot("Road", GameLayers::Terrain);
+  road->SetLocalPosition({107.0f, 0.03f, 10.0f});
+  road->SetLocalScale({186.0f, 1.0f, 7.0f});
+  AddShape(*road, "Plane", {0.22f, 0.22f, 0.23f, 1.0f});
+  roots.push_back(std::move(road));
+
+  // From the shore at z = -20 out to the horizon; the surface is what the rays of sea units
+  // land on, the seabed lies below it.
+  auto sea = MakeRoot("Sea", GameLayers::Water);
+  sea->SetLocalPosition({0.0f, Battlefield::SeaSurfaceHeight, -320.0f});
+  sea->SetLocalScale({1200.0f, 1.0f, 600.0f});
+  AddShape(*sea, "Water", {0.1f, 0.32f, 0.5f, 1.0f});
+  auto* water = sea->AddComponent<Engine::PlaneCollider>();
+  water->SetBounded(true);
+  water->SetSize({1.0f, 1.0f});
+  roots.push_back(std::move(sea));
+}
+
+std::unique_ptr<SceneObject> MakeTargetDummy(std::string name, Vec3 position) {
+  auto dummy = MakeRoot(std::move(name), GameLayers::Enemies);
+  dummy->SetLocalPosition(position);
+  dummy->SetLocalScale({1.2f, 2.0f, 1.2f});
+  AddShape(*dummy, "Cube", {0.85f, 0.75f, 0.3f, 1.0f});
+  dummy->AddComponent<Engine::BoxCollider>();
+  dummy->AddComponent<TargetDummy>();
+  return dummy;
 }
 
 // The base: bunker, and a turret that turns about its yaw object and tilts about its pitch
@@ -148,11 +181,27 @@ std::unique_ptr<SceneObject> MakePlayerBase() {
 
 std::string StandardScenePath() { return "Scenes/" + std::string(Bootstrap::PrototypeSceneName); }
 
+std::string StandardTerrainPath() { return "Terrain/Battlefield"; }
+
 std::unique_ptr<SceneObject> BuildEnemyUnitTemplate() {
-  // A unit takes its scale and colour from its roster record when configured.
+  // A unit takes its scale from its roster record and its colour on the body, the first
+  // renderer; the dark turret on top with its gun pointing forward makes it read as a fighting
+  // machine at a distance and shows which way it faces.
   auto root = MakeRoot("EnemyUnit", GameLayers::Enemies);
   AddShape(*root, "Cube", {0.5f, 0.5f, 0.5f, 1.0f});
-  root->AddComponent<Engine::BoxCollider>();  // a unit cube, scaled with the unit
+  auto* collider = root->AddComponent<Engine::BoxCollider>();  // body and turret, scaled with the unit
+  collider->SetCenter({0.0f, 0.125f, 0.0f});
+  collider->SetSize({1.0f, 1.25f, 1.0f});
+  const Rgba gunMetal{0.17f, 0.18f, 0.19f, 1.0f};
+  SceneObject& turret = AddObject(*root, "Turret", GameLayers::Enemies, {0.0f, 0.62f, -0.08f});
+  turret.SetLocalScale({0.55f, 0.12f, 0.55f});  // a cylinder two units tall: 0.24 on the body's top
+  AddShape(turret, "Cylinder", gunMetal);
+  SceneObject& gun = AddObject(*root, "Gun", GameLayers::Enemies, {0.0f, 0.62f, 0.42f});
+  gun.SetLocalScale({0.1f, 0.1f, 0.62f});
+  AddShape(gun, "Cube", gunMetal);
+  // Ground units walk on the terrain, sea units ride on the water surface.
+  auto* terrain = root->AddComponent<TerrainFollowingMovement>();
+  terrain->walkableSurfaceLayers = Engine::LayerSet::Only(GameLayers::Terrain).With(GameLayers::Water);
   root->AddComponent<EnemyUnit>();
   return root;
 }
@@ -190,6 +239,10 @@ std::unique_ptr<SceneObject> BuildPracticeTargetTemplate() {
   root->SetLocalScale({1.6f, 1.6f, 0.25f});
   AddShape(*root, "Cube", {0.92f, 0.2f, 0.14f, 1.0f});
   root->AddComponent<Engine::BoxCollider>();
+  // A white centre, standing proud on both faces, to aim at.
+  SceneObject& bullseye = AddObject(*root, "Bullseye", GameLayers::Enemies, Vec3::Zero());
+  bullseye.SetLocalScale({0.36f, 0.36f, 1.2f});
+  AddShape(bullseye, "Cube", {0.96f, 0.95f, 0.9f, 1.0f});
   root->AddComponent<PracticeTarget>();
   return root;
 }
@@ -232,24 +285,19 @@ std::vector<std::unique_ptr<SceneObject>> BuildDefencePrototypeScene() {
   auto light = MakeRoot("Directional Light", GameLayers::Default);
   light->SetLocalRotation(Engine::Quat::Euler(50.0f, -30.0f, 0.0f));
   roots.push_back(std::move(light));
-  roots.push_back(MakeSurface("Ground", GameLayers::Terrain, {0.0f, 0.0f, 35.0f}, {220.0f, 1.0f, 120.0f},
-                              {0.32f, 0.46f, 0.22f, 1.0f}));
-  roots.push_back(MakeSurface("Sea", GameLayers::Water, {0.0f, -0.3f, -75.0f}, {220.0f, 1.0f, 100.0f},
-                              {0.1f, 0.32f, 0.5f, 1.0f}));
+  AddBattlefield(roots);
   roots.push_back(MakePlayerBase());
-  // For trying the weapon in the scene; the game switches it off when it assembles.
-  auto dummy = MakeRoot("Target Dummy", GameLayers::Enemies);
-  dummy->SetLocalPosition({0.0f, 1.0f, 25.0f});
-  dummy->SetLocalScale({1.2f, 2.0f, 1.2f});
-  AddShape(*dummy, "Cube", {0.85f, 0.75f, 0.3f, 1.0f});
-  dummy->AddComponent<Engine::BoxCollider>();
-  dummy->AddComponent<TargetDummy>();
-  roots.push_back(std::move(dummy));
+  // For trying the weapon in the scene; the game switches them off when it assembles. They
+  // stand on the flat plateau around the base, so 1 m up puts their feet on the ground.
+  roots.push_back(MakeTargetDummy("Target Dummy", {0.0f, 1.0f, 25.0f}));
+  roots.push_back(MakeTargetDummy("Target Dummy Left", {-10.0f, 1.0f, 21.0f}));
+  roots.push_back(MakeTargetDummy("Target Dummy Right", {10.0f, 1.0f, 21.0f}));
   return roots;
 }
 
 std::string StandardFileText(std::string_view path) {
   if (path == StandardScenePath()) return SceneFileText(Bootstrap::PrototypeSceneName, BuildDefencePrototypeScene());
+  if (path == StandardTerrainPath()) return Battlefield::BuildFileText();
   if (path == Bootstrap::GameBalanceSettingsPath) {
     GameBalanceSettings balance;
     balance.ApplyStarterDefaults();
