@@ -1,5 +1,7 @@
 #include "Scripts/Core/GameManager.h"
 
+#include <algorithm>
+
 #include "Engine/Core/Log.h"
 #include "Engine/Core/Time.h"
 #include "Engine/Runtime/World.h"
@@ -18,7 +20,10 @@
 namespace Harrowmark {
 
 int GameManager::EnemiesRemaining() const {
-  return static_cast<int>(activeEnemies.size()) + queuedEnemyCount + (activePracticeTarget ? 1 : 0);
+  // Only enemies that still exist count; one destroyed without a report is no longer there.
+  const auto standing = std::count_if(activeEnemies.begin(), activeEnemies.end(),
+                                      [](const Engine::Ref<EnemyUnit>& enemy) { return static_cast<bool>(enemy); });
+  return static_cast<int>(standing) + queuedEnemyCount + (activePracticeTarget ? 1 : 0);
 }
 
 Harrowmark::PlayerBase* GameManager::PlayerBase() const { return playerBase.Get(); }
