@@ -9,6 +9,7 @@
 #include "Scripts/Enemies/EnemyUnit.h"
 #include "Scripts/Enemies/PracticeTarget.h"
 #include "Scripts/Enemies/TargetDummy.h"
+#include "Scripts/Enemies/TerrainFollowingMovement.h"
 #include "Scripts/Feedback/CameraShake.h"
 #include "Scripts/Feedback/PlaceholderExplosion.h"
 #include "Scripts/Input/DragAimInput.h"
@@ -38,6 +39,7 @@ void RegisterGameTypes() {
   ComponentRegistry::Register<PracticeTarget>();
   ComponentRegistry::Register<TapFireInput>();
   ComponentRegistry::Register<TargetDummy>();
+  ComponentRegistry::Register<TerrainFollowingMovement>();
   ComponentRegistry::Register<WeaponController>();
   ComponentRegistry::Register<WeaponFeedback>();
   ComponentRegistry::Register<WeaponImpactEffect>();
