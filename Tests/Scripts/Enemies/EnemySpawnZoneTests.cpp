@@ -38,7 +38,7 @@ const EnemyUnitSettings Helicopter = Unit(EnemyTravelMode::Air, {2.2f, 0.8f, 2.2
 // One route at (10, 0, 0) with up to three spawn locations further out and a tree built per test.
 struct EnemySpawnZoneTest : ::testing::Test {
   EnemySpawnZoneTest() {
-    Engine::Random::Seed(7);
+    w.world.GetRandom().Seed(7);
     Engine::SceneObject& object = w.GetScene().CreateObject("Route");
     object.SetPosition({10.0f, 0.0f, 0.0f});
     zone = object.AddComponent<EnemySpawnZone>();
