@@ -41,7 +41,7 @@ void EnemyProjectile::Launch(Engine::Vec3 origin, PlayerBase* playerTarget,
   remainingLifetime = std::max(MinimumLifetime, settings ? settings->projectileLifetime : 0.0f);
 
   // The error disc stands upright in the base's own right-up plane.
-  const Engine::Vec2 c = Engine::Random::InsideUnitCircle();
+  const Engine::Vec2 c = GetWorld().GetRandom().InsideUnitCircle();
   const float radius = settings ? settings->aimErrorRadius : 0.0f;
   if (PlayerBase* base = target.Get()) {
     const Engine::SceneObject& baseObject = base->Object();
@@ -75,7 +75,7 @@ void EnemyProjectile::Launch(Engine::Vec3 origin, PlayerBase* playerTarget,
 
 void EnemyProjectile::OnFrame() {
   if (!launched || !target || !settings) return;
-  const float dt = Engine::Time::DeltaTime();
+  const float dt = Time().DeltaTime();
   const float step = settings->projectileSpeed * dt;
   const Engine::Vec3 toImpact = intendedImpactPoint - Object().Position();
   // Reached, or carried past by a long frame: the impact is at the point itself.
@@ -112,7 +112,7 @@ void EnemyProjectile::Finish() {
     return;
   }
   // Nobody takes it back: a shot outside any pool removes itself.
-  Engine::World::Current().GetScene().Destroy(Object());
+  GetScene().Destroy(Object());
 }
 
 void EnemyProjectile::StopAndHide() {

@@ -43,9 +43,6 @@ Engine::Rgba Blend(Engine::Rgba from, Engine::Rgba to, float t) {
           from.a + (to.a - from.a) * t};
 }
 
-float GameTime() { return Engine::Time::GameTime(); }
-float DeltaTime() { return Engine::Time::DeltaTime(); }
-Engine::Scene& CurrentScene() { return Engine::World::Current().GetScene(); }
 
 }  // namespace
 
@@ -173,7 +170,7 @@ void EnemyUnit::OnFrame() {
   }
   FacePlayer();
   const EnemyUnitSettings& record = *unitSettings;
-  const float now = GameTime();
+  const float now = Time().GameTime();
   if (record.leavesBattlefieldInsteadOfFiring) {
     if (now >= reachedStopTime + record.secondsBeforeFiring + LeaveDelayAfterFiringDelay) {
       // Gone for good: never counted as a defeat.
@@ -204,12 +201,12 @@ void EnemyUnit::MoveToAttackStop() {
   if (remaining <= ArrivalDistance) {
     self.SetPosition(attackStop);
     reachedAttackStop = true;
-    reachedStopTime = GameTime();
+    reachedStopTime = Time().GameTime();
     nextShotTime = reachedStopTime + unitSettings->secondsBeforeFiring;
     FacePlayer();
     return;
   }
-  const float step = std::min(movementSpeed * DeltaTime(), remaining);
+  const float step = std::min(movementSpeed * Time().DeltaTime(), remaining);
   const EnemyTravelMode mode = unitSettings->travelMode;
   Engine::Vec3 next;
   if (TerrainFollowingMovement* terrain = terrainMovement.Get())
@@ -261,7 +258,7 @@ void EnemyUnit::ReleaseAttackPosition() {
 
 void EnemyUnit::BeginAircraftCrash() {
   crashInProgress = true;
-  crashStartedAt = GameTime();
+  crashStartedAt = Time().GameTime();
   crashVelocity = Object().Forward() * unitSettings->crashForwardSpeed + Engine::Vec3::Down() * unitSettings->crashFallSpeed;
   // A falling aircraft no longer takes hits or stops shots and ray casts.
   if (Engine::Collider* collider = unitCollider.Get()) collider->SetEnabled(false);
@@ -269,7 +266,7 @@ void EnemyUnit::BeginAircraftCrash() {
 
 void EnemyUnit::UpdateAircraftCrash() {
   Engine::SceneObject& self = Object();
-  const float dt = DeltaTime();
+  const float dt = Time().DeltaTime();
   crashVelocity += Engine::Vec3::Down() * (CrashAcceleration * dt);
   const Engine::Vec3 next = self.Position() + crashVelocity * dt;
   self.SetRotation(self.Rotation() * Engine::Quat::AngleAxis(CrashRollDegreesPerSecond * dt, Engine::Vec3::Forward()));
@@ -288,7 +285,7 @@ void EnemyUnit::UpdateAircraftCrash() {
   }
   self.SetPosition(next);
   const float duration = unitSettings ? unitSettings->maximumCrashDuration : 0.0f;
-  if (!hitGround && GameTime() < crashStartedAt + duration) return;
+  if (!hitGround && Time().GameTime() < crashStartedAt + duration) return;
   crashInProgress = false;
   PlayDefeatExplosion(impact);
   DestroySelf();
@@ -300,7 +297,7 @@ void EnemyUnit::PlayDefeatExplosion(Engine::Vec3 position) {
   (void)position;
 }
 
-void EnemyUnit::DestroySelf() { CurrentScene().Destroy(Object()); }
+void EnemyUnit::DestroySelf() { GetScene().Destroy(Object()); }
 
 void EnemyUnit::OnDestroyed() { ReleaseAttackPosition(); }
 

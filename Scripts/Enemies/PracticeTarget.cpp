@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "Engine/Core/Time.h"
 #include "Engine/Runtime/World.h"
 #include "Engine/Scene/SceneObject.h"
 
@@ -22,7 +23,7 @@ void PracticeTarget::TakeDamage(float amount) {
   DestroyedCallback onDestroyed = std::move(destroyedCallback);
   destroyedCallback = nullptr;
   if (onDestroyed) onDestroyed(this);
-  Engine::World::Current().GetScene().Destroy(Object());
+  GetScene().Destroy(Object());
 }
 
 void PracticeTarget::DescribeFields(Engine::FieldVisitor& v) {

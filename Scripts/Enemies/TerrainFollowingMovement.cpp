@@ -4,6 +4,8 @@
 #include <cmath>
 #include <span>
 
+#include "Engine/Core/Time.h"
+#include "Engine/Runtime/World.h"
 #include "Engine/Math/MathUtil.h"
 #include "Engine/Math/Quat.h"
 #include "Engine/Physics/Collider.h"
@@ -44,7 +46,7 @@ bool TerrainFollowingMovement::TryFindSurface(Engine::Vec3 position, float groun
   selectedHit = Engine::RayHit{};
   const Engine::Vec3 start = position + Engine::Vec3{0.0f, terrainCheckHeight, 0.0f};
   const float length = 2.0f * terrainCheckHeight + ExtraDepthBelow;
-  const int count = Engine::Physics::RayCast(start, Engine::Vec3::Down(), length, std::span<Engine::RayHit>(surfaceHits),
+  const int count = GetWorld().GetPhysics().RayCast(start, Engine::Vec3::Down(), length, std::span<Engine::RayHit>(surfaceHits),
                                              walkableSurfaceLayers, Engine::TriggerMode::Ignore);
   if (count <= 0) return false;
 
