@@ -15,6 +15,7 @@
 #include "Scripts/Enemies/EnemySpawnZone.h"
 #include "Scripts/Enemies/EnemyUnit.h"
 #include "Scripts/Enemies/PracticeTarget.h"
+#include "Scripts/Feedback/CameraShake.h"
 #include "Scripts/Feedback/PlaceholderExplosion.h"
 #include "Scripts/GameTypes.h"
 #include "Scripts/Player/PlayerBase.h"
@@ -102,7 +103,7 @@ struct BattleTestScene {
   void Configure(bool withPracticeTarget = true) {
     manager->Configure(base, baseHealth, weapon, balance, &enemyTemplate, &enemyProjectileTemplate,
                        &heavyImpactTemplate, withPracticeTarget ? &practiceTargetTemplate : nullptr, zones, ui,
-                       nullptr);
+                       shake);
     w.Frames(1, Step);
   }
   // A new game without practice target: the first phase begins 0.65 s later.
@@ -141,6 +142,7 @@ struct BattleTestScene {
   std::vector<Harrowmark::EnemySpawnZone*> zones;
   Engine::SceneObject* runtime = nullptr;
   Harrowmark::GameManager* manager = nullptr;
+  Harrowmark::CameraShake* shake = nullptr;  // none unless a test adds one
 };
 
 }  // namespace TestSupport
