@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "Engine/Core/Random.h"
 #include "Engine/Scene/Scene.h"
 #include "Engine/Scene/SceneObject.h"
 #include "Scripts/Data/EnemyUnitSettings.h"
+#include "Scripts/Data/GameBalanceSettings.h"
 #include "Scripts/Enemies/EnemyAttackSlot.h"
 #include "Scripts/Enemies/EnemySpawnZone.h"
 #include "Scripts/Enemies/EnemyUnit.h"
+#include "Scripts/GameTypes.h"
 #include "Support/TestWorld.h"
 
 using Harrowmark::BattlefieldSide;
@@ -275,4 +279,66 @@ TEST_F(EnemySpawnZoneTest, ConfigureCleansTheLists) {
   EXPECT_TRUE(zone->Allows(EnemyUnitType::Bomber));
   EXPECT_FALSE(zone->Allows(EnemyUnitType::Soldier));
   EXPECT_TRUE(zone->HasAttackTree());
+}
+
+// The shipped routes as the game loads them: spawn locations well out from the base, every
+// attack position reachable from its route's roots, of a style its route takes, with its
+// room clear of its neighbours' and enough of it for the largest unit of that style.
+TEST(ShippedRoutes, PositionsAreReachableRoomyAndApartAndSpawnsFarOut) {
+  TestSupport::TestWorld w(HARROWMARK_SOURCE_ASSETS);
+  Harrowmark::RegisterGameTypes();
+  const Engine::SceneObject* original = w.world.GetResources().LoadTemplate("Prefabs/EnemySpawnLocations");
+  ASSERT_NE(original, nullptr);
+  Engine::SceneObject& routes = w.GetScene().Instantiate(*original);
+  std::vector<EnemySpawnZone*> zones;
+  routes.GetComponentsInChildren(zones);
+  ASSERT_EQ(zones.size(), 4u);
+
+  // Largest footprints of the starter roster: Warship 3.074, Heavy Bomber 2.204, Tank 1.74.
+  const std::map<EnemyTravelMode, float> largest{
+      {EnemyTravelMode::Ground, 1.74f}, {EnemyTravelMode::Sea, 3.074f}, {EnemyTravelMode::Air, 2.204f}};
+  for (EnemySpawnZone* zone : zones) {
+    SCOPED_TRACE(zone->Object().Name());
+    ASSERT_GE(zone->SpawnLocations().size(), 1u);
+    ASSERT_LE(zone->SpawnLocations().size(), 3u);
+    for (const auto& spawn : zone->SpawnLocations()) {
+      const Vec3 p = spawn->Position();
+      EXPECT_GE(std::sqrt(p.x * p.x + p.z * p.z), 70.0f) << "a spawn location too near the base";
+    }
+
+    std::vector<EnemyAttackSlot*> all;
+    zone->Object().GetComponentsInChildren(all);
+    std::set<EnemyAttackSlot*> reached;
+    std::vector<EnemyAttackSlot*> open;
+    for (const auto& root : zone->AttackTreeRoots()) open.push_back(root.Get());
+    while (!open.empty()) {
+      EnemyAttackSlot* slot = open.back();
+      open.pop_back();
+      if (!reached.insert(slot).second) continue;
+      for (const auto& next : slot->NextPositions()) open.push_back(next.Get());
+    }
+    EXPECT_EQ(reached.size(), all.size());
+
+    std::set<EnemyTravelMode> styles;
+    for (EnemyAttackSlot* slot : all) {
+      styles.insert(slot->MovementStyle());
+      EXPECT_GE(slot->SpacingRadius(), largest.at(slot->MovementStyle()));
+      const Vec3 p = slot->Position();
+      const float distance = std::sqrt(p.x * p.x + p.z * p.z);
+      EXPECT_GE(distance, 20.0f);
+      EXPECT_LE(distance, 80.0f);
+      for (EnemyAttackSlot* other : all) {
+        if (other == slot || other->MovementStyle() != slot->MovementStyle()) continue;
+        const Vec3 q = other->Position();
+        const float apart = std::sqrt((p.x - q.x) * (p.x - q.x) + (p.z - q.z) * (p.z - q.z));
+        EXPECT_GE(apart, slot->SpacingRadius() + other->SpacingRadius());
+      }
+    }
+    // Each route's styles are those of the units it takes, and every such unit has positions.
+    for (EnemyUnitType type : zone->allowedUnitTypes) {
+      Harrowmark::GameBalanceSettings starter;
+      starter.ApplyStarterDefaults();
+      EXPECT_TRUE(styles.count(starter.GetEnemySettings(type)->travelMode)) << static_cast<int>(type);
+    }
+  }
 }
