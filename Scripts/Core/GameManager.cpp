@@ -52,6 +52,14 @@ void GameManager::Configure(Engine::SceneObject* player, Harrowmark::PlayerBase*
   gameUI = interfaceController;
   cameraShake = shakeController;
   for (EnemySpawnZone* zone : availableSpawnZones) spawnZones.emplace_back(zone);
+  // Room for a full field up front (the largest cap an asset may author), so that spawns and
+  // shots in play do not grow these lists.
+  constexpr std::size_t FullField = 40;
+  activeEnemies.reserve(FullField);
+  candidateRoutes.reserve(spawnZones.size());
+  activeEnemyProjectiles.reserve(2 * FullField);
+  availableEnemyProjectiles.reserve(2 * FullField);
+  releasingProjectiles.reserve(2 * FullField);
 
   Engine::SceneObject& poolRoot =
       GetScene().CreateObject(std::string(EnemyProjectilePoolName), &Object());
