@@ -1,6 +1,8 @@
 #include "Tools/harrowmark-author/StandardAssets.h"
 
+#include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "Engine/Physics/BoxCollider.h"
@@ -14,6 +16,7 @@
 #include "Scripts/Data/GameAudioSettings.h"
 #include "Scripts/Data/GameBalanceSettings.h"
 #include "Scripts/Data/WeaponSettings.h"
+#include "Scripts/Enemies/EnemyAttackSlot.h"
 #include "Scripts/Enemies/EnemyProjectile.h"
 #include "Scripts/Enemies/EnemySpawnZone.h"
 #include "Scripts/Enemies/EnemyUnit.h"
@@ -66,16 +69,75 @@ void AddTrail(SceneObject& object, float seconds, float width, Rgba colour) {
   trail->endColor = {colour.r, colour.g, colour.b, 0.0f};
 }
 
-// One route of the spawn-location template: placed relative to the base, which the game puts
-// at the template's origin facing +Z, with its spawn points further out along `outward`.
+// One route of the spawn-location template, laid out in the base's frame: the game puts the
+// template at the base, which faces +Z, so +X is the base's right. Positions are given in that
+// frame and stored relative to the route. The attack positions come in rings, nearest first:
+// the first ring holds the tree's roots, and each ring opens at its own phase.
+struct AttackRing {
+  int firstPhase;
+  std::vector<Vec3> positions;
+};
+
+struct AttackTree {
+  EnemyTravelMode style;
+  float spacing;  // metres of room each position offers; the rings' points lie further apart
+  std::vector<AttackRing> rings;
+};
+
 struct RouteLayout {
   const char* name;
   BattlefieldSide side;
   Vec3 position;
-  Vec3 outward;  // from the route toward its first spawn location
-  Vec3 across;   // from the first spawn location to the second; the third lies opposite
+  std::array<Vec3, EnemySpawnZone::MaximumSpawnLocations> spawns;
   std::vector<EnemyUnitType> allowed;
+  std::vector<AttackTree> trees;
 };
+
+int AttackPositionCount(const SceneObject& route) {
+  std::vector<EnemyAttackSlot*> slots;
+  route.GetComponentsInChildren(slots, true);
+  return static_cast<int>(slots.size());
+}
+
+// Nearest first, ties in list order.
+std::vector<EnemyAttackSlot*> Nearest(const std::vector<std::pair<Vec3, EnemyAttackSlot*>>& among, Vec3 from,
+                                      std::size_t count, const EnemyAttackSlot* except = nullptr) {
+  std::vector<std::pair<float, std::size_t>> order;
+  for (std::size_t i = 0; i < among.size(); ++i)
+    if (among[i].second != except) order.emplace_back(Engine::Distance(among[i].first, from), i);
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<EnemyAttackSlot*> result;
+  for (std::size_t i = 0; i < order.size() && i < count; ++i) result.push_back(among[order[i].second].second);
+  return result;
+}
+
+// Each position branches to the two nearest of the next ring and to its nearest neighbour in
+// its own ring, so the search spreads sideways as well as outward; the outer ring leads back
+// to the nearest root, which closes loops the search must cope with.
+void AddAttackTree(SceneObject& route, EnemySpawnZone& zone, Vec3 routePosition, const AttackTree& tree) {
+  std::vector<std::vector<std::pair<Vec3, EnemyAttackSlot*>>> rings;
+  for (const AttackRing& ring : tree.rings) {
+    auto& placed = rings.emplace_back();
+    for (Vec3 position : ring.positions) {
+      auto object = std::make_unique<SceneObject>("Attack Position " + std::to_string(AttackPositionCount(route) + 1));
+      object->SetLocalPosition(position - routePosition);
+      auto* slot = route.AddChild(std::move(object)).AddComponent<EnemyAttackSlot>();
+      slot->firstAvailablePhase = ring.firstPhase;
+      slot->spacingRadius = tree.spacing;
+      placed.emplace_back(position, slot);
+    }
+  }
+  for (std::size_t r = 0; r < rings.size(); ++r) {
+    for (auto& [position, slot] : rings[r]) {
+      std::vector<EnemyAttackSlot*> next;
+      const auto& outward = r + 1 < rings.size() ? rings[r + 1] : rings.front();
+      for (EnemyAttackSlot* branch : Nearest(outward, position, r + 1 < rings.size() ? 2 : 1)) next.push_back(branch);
+      for (EnemyAttackSlot* branch : Nearest(rings[r], position, 1, slot)) next.push_back(branch);
+      slot->Configure(tree.style, slot->firstAvailablePhase, slot->spacingRadius, next);
+    }
+  }
+  for (const auto& [position, slot] : rings.front()) zone.attackTreeRoots.emplace_back(slot);
+}
 
 void AddRoute(SceneObject& root, const RouteLayout& layout) {
   auto route = std::make_unique<SceneObject>(layout.name);
@@ -83,14 +145,13 @@ void AddRoute(SceneObject& root, const RouteLayout& layout) {
   auto* zone = route->AddComponent<EnemySpawnZone>();
   zone->side = layout.side;
   zone->allowedUnitTypes = layout.allowed;
-  const std::array<Vec3, EnemySpawnZone::MaximumSpawnLocations> offsets{
-      layout.outward, layout.outward + layout.across, layout.outward - layout.across};
-  for (std::size_t i = 0; i < offsets.size(); ++i) {
+  for (std::size_t i = 0; i < layout.spawns.size(); ++i) {
     auto spawn = std::make_unique<SceneObject>("Spawn " + std::to_string(i + 1));
-    spawn->SetLocalPosition(offsets[i]);
+    spawn->SetLocalPosition(layout.spawns[i] - layout.position);
     SceneObject& placed = route->AddChild(std::move(spawn));
     zone->spawnLocations.emplace_back(&placed);
   }
+  for (const AttackTree& tree : layout.trees) AddAttackTree(*route, *zone, layout.position, tree);
   root.AddChild(std::move(route));
 }
 
@@ -248,18 +309,54 @@ std::unique_ptr<SceneObject> BuildPracticeTargetTemplate() {
 }
 
 std::unique_ptr<SceneObject> BuildEnemySpawnLocationsTemplate() {
-  // Road on the right, sea at the rear, air on the left, lowland in front. The lowland route
-  // mixes ground units with helicopters.
+  // Road on the right, sea at the rear, air on the left, lowland in front, matching the
+  // battlefield's terrain: the road runs out along z = 10, the water begins about 20 m behind
+  // the base, the air lane is open ground left of x = -60. Spawn locations lie 70 to 150 m out
+  // so that units are seen coming; attack positions 25 to 70 m from the base.
+  //
+  // Room: ground positions offer 2 m (a Tank needs 1.74), sea positions 3.4 m (a Warship needs
+  // 3.07) and air positions 2.5 m (a Heavy Bomber needs 2.2), with their points at least twice
+  // that apart. Air units take their height from their record, so the air positions' own
+  // height only shows where they are.
   auto root = MakeRoot("EnemySpawnLocations", GameLayers::Default);
   using T = EnemyUnitType;
-  AddRoute(*root, {"Road Route", BattlefieldSide::Road, {40.0f, 0.0f, 15.0f}, {30.0f, 0.0f, 0.0f},
-                   {0.0f, 0.0f, 18.0f}, {T::Soldier, T::Tank, T::SupplyCarrier}});
-  AddRoute(*root, {"Sea Route", BattlefieldSide::Sea, {0.0f, 0.0f, -45.0f}, {0.0f, 0.0f, -35.0f},
-                   {25.0f, 0.0f, 0.0f}, {T::PatrolBoat, T::Gunboat, T::Warship}});
-  AddRoute(*root, {"Air Route", BattlefieldSide::Air, {-40.0f, 0.0f, 15.0f}, {-45.0f, 0.0f, 0.0f},
-                   {0.0f, 0.0f, 25.0f}, {T::Bomber, T::Jet, T::Helicopter}});
-  AddRoute(*root, {"Lowland Route", BattlefieldSide::Lowland, {0.0f, 0.0f, 50.0f}, {0.0f, 0.0f, 35.0f},
-                   {20.0f, 0.0f, 0.0f}, {T::Soldier, T::Tank, T::SupplyCarrier, T::Helicopter}});
+  using M = EnemyTravelMode;
+  AddRoute(*root, {"Road Route", BattlefieldSide::Road, {40.0f, 0.0f, 10.0f},
+                   {{{95.0f, 0.0f, 10.0f}, {110.0f, 0.0f, 7.0f}, {110.0f, 0.0f, 13.0f}}},
+                   {T::Soldier, T::Tank, T::SupplyCarrier},
+                   {{M::Ground, 2.0f,
+                     {{1, {{28.0f, 0.0f, 10.0f}, {32.0f, 0.0f, 4.0f}, {32.0f, 0.0f, 16.0f}}},
+                    {1, {{38.0f, 0.0f, 10.0f}, {40.0f, 0.0f, 2.0f}, {40.0f, 0.0f, 18.0f}}},
+                    {2, {{46.0f, 0.0f, 6.0f}, {46.0f, 0.0f, 14.0f}, {50.0f, 0.0f, 0.0f}, {50.0f, 0.0f, 20.0f}}},
+                    {3, {{56.0f, 0.0f, 10.0f}, {58.0f, 0.0f, 4.0f}, {58.0f, 0.0f, 16.0f}}}}}}});
+  AddRoute(*root, {"Sea Route", BattlefieldSide::Sea, {0.0f, 0.0f, -45.0f},
+                   {{{0.0f, 0.0f, -105.0f}, {-35.0f, 0.0f, -100.0f}, {35.0f, 0.0f, -100.0f}}},
+                   {T::PatrolBoat, T::Gunboat, T::Warship},
+                   {{M::Sea, 3.4f,
+                     {{1, {{0.0f, 0.0f, -32.0f}, {-12.0f, 0.0f, -34.0f}, {12.0f, 0.0f, -34.0f}}},
+                    {1, {{-24.0f, 0.0f, -38.0f}, {24.0f, 0.0f, -38.0f}, {0.0f, 0.0f, -44.0f}}},
+                    {2, {{-12.0f, 0.0f, -48.0f}, {12.0f, 0.0f, -48.0f}, {-36.0f, 0.0f, -44.0f}, {36.0f, 0.0f, -44.0f}}},
+                    {3, {{0.0f, 0.0f, -58.0f}, {-24.0f, 0.0f, -56.0f}, {24.0f, 0.0f, -56.0f}}}}}}});
+  AddRoute(*root, {"Air Route", BattlefieldSide::Air, {-40.0f, 10.0f, 15.0f},
+                   {{{-150.0f, 12.0f, 20.0f}, {-160.0f, 12.0f, 45.0f}, {-160.0f, 12.0f, -5.0f}}},
+                   {T::Bomber, T::Jet, T::Helicopter},
+                   {{M::Air, 2.5f,
+                     {{1, {{-30.0f, 10.0f, 10.0f}, {-32.0f, 10.0f, 22.0f}, {-32.0f, 10.0f, -2.0f}}},
+                    {1, {{-42.0f, 10.0f, 16.0f}, {-42.0f, 10.0f, 4.0f}, {-40.0f, 10.0f, 30.0f}}},
+                    {2, {{-52.0f, 10.0f, 10.0f}, {-50.0f, 10.0f, 24.0f}, {-50.0f, 10.0f, -6.0f}, {-46.0f, 10.0f, 40.0f}}},
+                    {3, {{-62.0f, 10.0f, 18.0f}, {-60.0f, 10.0f, 2.0f}, {-58.0f, 10.0f, 34.0f}}}}}}});
+  // The lowland mixes ground units with helicopters: one route, two trees of its own styles.
+  AddRoute(*root, {"Lowland Route", BattlefieldSide::Lowland, {0.0f, 0.0f, 45.0f},
+                   {{{0.0f, 0.0f, 120.0f}, {-25.0f, 0.0f, 125.0f}, {25.0f, 0.0f, 125.0f}}},
+                   {T::Soldier, T::Tank, T::SupplyCarrier, T::Helicopter},
+                   {{M::Ground, 2.0f,
+                     {{1, {{0.0f, 0.0f, 30.0f}, {-8.0f, 0.0f, 32.0f}, {8.0f, 0.0f, 32.0f}}},
+                    {1, {{-16.0f, 0.0f, 38.0f}, {16.0f, 0.0f, 38.0f}, {0.0f, 0.0f, 40.0f}}},
+                    {2, {{-8.0f, 0.0f, 46.0f}, {8.0f, 0.0f, 46.0f}, {-24.0f, 0.0f, 44.0f}, {24.0f, 0.0f, 44.0f}}},
+                    {3, {{0.0f, 0.0f, 54.0f}, {-16.0f, 0.0f, 54.0f}, {16.0f, 0.0f, 54.0f}}}}},
+                    {M::Air, 2.5f,
+                     {{3, {{-12.0f, 9.0f, 60.0f}, {12.0f, 9.0f, 60.0f}}},
+                      {3, {{0.0f, 9.0f, 70.0f}, {-24.0f, 9.0f, 66.0f}, {24.0f, 9.0f, 66.0f}}}}}}});
   return root;
 }
 
