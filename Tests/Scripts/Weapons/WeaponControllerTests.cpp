@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Scripts/Weapons/WeaponTestScene.h"
+#include "Scripts/Enemies/TargetDummy.h"
 #include "Support/VectorExpect.h"
 
 using Harrowmark::WeaponController;
@@ -310,4 +311,77 @@ TEST_F(WeaponControllerTest, ShotsKickTheTurretWithinTheHorizontalBound) {
   EXPECT_FLOAT_EQ(aim->RecoilPitch(), -0.22f);
   EXPECT_LE(std::abs(aim->RecoilYaw()), 0.5f);
   EXPECT_FLOAT_EQ(aim->RecoilRecoveryPerSecond(), 6.0f);
+}
+
+TEST_F(WeaponControllerTest, PreparationStopsAtTheCap) {
+  settings->preparedProjectiles = 96;
+  settings->maximumProjectiles = 56;
+  Configure();
+  EXPECT_EQ(weapon->ProjectileCount(), 56u);
+  Engine::SceneObject* pool = base->FindChild("Projectile Pool");
+  ASSERT_NE(pool, nullptr);
+  ASSERT_EQ(pool->ChildCount(), 56u);
+  EXPECT_EQ(pool->Child(0)->Name(), "Player Projectile");
+  EXPECT_FALSE(pool->Child(55)->ActiveSelf());
+  EXPECT_EQ(weapon->IdleProjectileCount(), 56u);
+}
+
+TEST_F(WeaponControllerTest, AFullPoolMakesTheShotWaitAndReturnedProjectilesAreReusedOldestFirst) {
+  settings->preparedProjectiles = 3;
+  settings->maximumProjectiles = 4;
+  MakeFast();
+  Configure();
+  ASSERT_EQ(weapon->ProjectileCount(), 3u);
+  // The shot just launched is the newest root of the scene.
+  std::vector<Engine::SceneObject*> launched;
+  weapon->ShotFired.Subscribe([&] { launched.push_back(w.GetScene().Roots().back().get()); });
+  weapon->SetTriggerHeld(true);
+  Frames(4, Frame60);
+  ASSERT_EQ(launched.size(), 4u);
+  EXPECT_EQ(weapon->ProjectileCount(), 4u);
+  // All four in flight: the shot waits without using a bullet or the interval.
+  Frames(1, Frame60);
+  EXPECT_EQ(weapon->ShotsFired(), 4);
+  EXPECT_EQ(weapon->BulletsInMagazine(), 96);
+  EXPECT_EQ(weapon->ActiveProjectileCount(), 4u);
+
+  Frames(10, Frame60);
+  ASSERT_GE(launched.size(), 8u);
+  EXPECT_EQ(weapon->ProjectileCount(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(launched[i + 4], launched[i]) << i;
+  EXPECT_EQ(weapon->BulletsInMagazine(), 100 - weapon->ShotsFired());
+}
+
+TEST_F(WeaponControllerTest, ATemplateWithoutAProjectileLeavesTheWeaponWithoutShots) {
+  Engine::SceneObject plain{"PlayerProjectile"};
+  weapon->Configure(settings, &plain, nullptr, nullptr);
+  EXPECT_EQ(w.log.Count(Engine::LogLevel::Error, "Projectile prefab needs a Projectile component."), 1);
+  EXPECT_EQ(weapon->ProjectileCount(), 0u);
+  EXPECT_FALSE(weapon->TryFire());
+  EXPECT_EQ(weapon->BulletsInMagazine(), 100);
+  EXPECT_EQ(weapon->ShotsFired(), 0);
+}
+
+// Three shots at a dummy ahead, then five into the open sky.
+TEST_F(WeaponControllerTest, AccuracyCountsImpactsOnDamageableTargets) {
+  settings->startingSpreadDegrees = 0.0f;
+  settings->spreadAddedPerShot = 0.0f;
+  settings->projectileGravity = 0.0f;
+  Engine::SceneObject& dummy = AddBox("Target Dummy", {0, 0, 20}, {2, 2, 2});
+  dummy.AddComponent<Harrowmark::TargetDummy>()->maximumHealth = 100.0f;
+  AddBox("Ground", {0, 0, 60}, {10, 10, 1});
+  Configure();
+  int impacts = 0;
+  weapon->ProjectileImpacted.Subscribe([&](const Harrowmark::WeaponHitInfo&) { ++impacts; });
+  weapon->SetTriggerHeld(true);
+  Frames(20, Frame60);
+  ASSERT_EQ(weapon->ShotsFired(), 3);
+  base->SetRotation(Engine::Quat::Euler(-90, 0, 0));
+  Frames(40, Frame60);
+  ASSERT_EQ(weapon->ShotsFired(), 8);
+  weapon->SetTriggerHeld(false);
+  Frames(30, Frame60);
+  EXPECT_EQ(weapon->ShotsHit(), 3);
+  EXPECT_EQ(impacts, 3);
+  EXPECT_FLOAT_EQ(weapon->AccuracyPercentage(), 37.5f);
 }
