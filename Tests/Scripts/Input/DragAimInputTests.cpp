@@ -99,3 +99,28 @@ TEST_F(DragAimTest, WithoutATurretTouchesDoNothing) {
   Frame();
   EXPECT_EQ(turret->YawAngle(), 0.0f);
 }
+
+// The label of an enabled button blocks; a switched-off button and a bare panel do not.
+TEST_F(DragAimTest, TouchesOnInteractiveControlsAreLeftToTheInterface) {
+  Engine::Button* button = nullptr;
+  Engine::Vec2 onButton = AddControl({0.75f, 0.25f}, true, &button);
+  Engine::Vec2 onPanel = AddControl({0.75f, 0.75f}, false);
+  ASSERT_GT(onButton.x, 540.0f);
+
+  Down(1, onButton.x, onButton.y);
+  Frame();
+  EXPECT_EQ(aim->TrackedTouchId(), Harrowmark::DragAimInput::NoTouch);
+  Up(1);
+  Frame();
+
+  button->SetInteractable(false);
+  Down(2, onButton.x, onButton.y);
+  Frame();
+  EXPECT_EQ(aim->TrackedTouchId(), 2);
+  Up(2);
+  Frame();
+
+  Down(3, onPanel.x, onPanel.y);
+  Frame();
+  EXPECT_EQ(aim->TrackedTouchId(), 3);
+}

@@ -71,3 +71,19 @@ TEST_F(TapFireTest, WithoutAWeaponTouchesDoNothing) {
   EXPECT_FALSE(weapon->TriggerHeld());
   EXPECT_EQ(fire->TrackedFingerIndex(), Harrowmark::TapFireInput::NoFinger);
 }
+
+TEST_F(TapFireTest, AFingerOnAnEnabledButtonDoesNotFire) {
+  Engine::Button* button = nullptr;
+  Engine::Vec2 onButton = AddControl({0.25f, 0.5f}, true, &button);
+  ASSERT_LT(onButton.x, 540.0f);
+  Down(1, onButton.x, onButton.y);
+  Frame();
+  EXPECT_FALSE(weapon->TriggerHeld());
+  EXPECT_EQ(fire->TrackedFingerIndex(), Harrowmark::TapFireInput::NoFinger);
+  Up(1);
+  Frame();
+  button->SetInteractable(false);
+  Down(2, onButton.x, onButton.y);
+  Frame();
+  EXPECT_TRUE(weapon->TriggerHeld());
+}
