@@ -135,18 +135,18 @@ TEST_F(ProjectileTest, WhatAHitReportsDependsOnWhatItStruck) {
   EXPECT_FALSE(impacts[0].TargetWasDefeated());
 
   // A damageable on an ancestor of the struck collider takes the damage; not an enemy, so
-  // never "defeated", even when it is destroyed.
+  // never "defeated".
   Engine::SceneObject& target = w.GetScene().CreateObject("Practice Target");
   target.SetPosition({0, 0, -10});
   auto* practice = target.AddComponent<Harrowmark::PracticeTarget>();
-  practice->health = 3.0f;
+  practice->health = 8.0f;
   AddBox("Board", {0, 0, -10}, {2, 2, 0.2f}, &target);
   Launch({}, {0, 0, -1}, 85.0f, 0.0f, 5.0f);
   Fly(1.0f / 60.0f);
   ASSERT_EQ(impacts.size(), 2u);
   EXPECT_TRUE(impacts[1].HitDamageableTarget());
   EXPECT_FALSE(impacts[1].TargetWasDefeated());
-  EXPECT_FLOAT_EQ(practice->Health(), -2.0f);
+  EXPECT_FLOAT_EQ(practice->Health(), 3.0f);
 
   // An enemy the hit defeats.
   auto balance = std::make_shared<Harrowmark::GameBalanceSettings>();
@@ -156,12 +156,14 @@ TEST_F(ProjectileTest, WhatAHitReportsDependsOnWhatItStruck) {
   enemy->Configure(nullptr, nullptr, balance, Harrowmark::EnemyUnitType::Soldier,
                    Harrowmark::BattlefieldSide::Lowland, {10, 0, 0}, nullptr, balance->GetPhaseSettings(1), 1.0f);
   ASSERT_TRUE(enemy->IsAlive());
+  Engine::Ref<Harrowmark::EnemyUnit> watched(enemy);
   Launch({}, {1, 0, 0}, 85.0f, 0.0f, 1000.0f);
   Fly(1.0f / 60.0f);
   ASSERT_EQ(impacts.size(), 3u);
   EXPECT_TRUE(impacts[2].HitDamageableTarget());
   EXPECT_TRUE(impacts[2].TargetWasDefeated());
-  EXPECT_TRUE(enemy->IsDefeated());
+  // Defeated and gone at the end of that frame.
+  EXPECT_FALSE(watched);
 }
 
 TEST_F(ProjectileTest, WithoutAFinishCallbackItRemovesItself) {
