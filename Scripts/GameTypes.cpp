@@ -3,11 +3,13 @@
 #include "Engine/Scene/ComponentRegistry.h"
 #include "Scripts/Audio/AudioDirector.h"
 #include "Scripts/Core/GameManager.h"
+#include "Scripts/Enemies/EnemyAttackSlot.h"
 #include "Scripts/Enemies/EnemyProjectile.h"
 #include "Scripts/Enemies/EnemySpawnZone.h"
 #include "Scripts/Enemies/EnemyUnit.h"
 #include "Scripts/Enemies/PracticeTarget.h"
 #include "Scripts/Enemies/TargetDummy.h"
+#include "Scripts/Enemies/TerrainFollowingMovement.h"
 #include "Scripts/Feedback/CameraShake.h"
 #include "Scripts/Feedback/PlaceholderExplosion.h"
 #include "Scripts/Input/DragAimInput.h"
@@ -26,6 +28,7 @@ void RegisterGameTypes() {
   ComponentRegistry::Register<AudioDirector>();
   ComponentRegistry::Register<CameraShake>();
   ComponentRegistry::Register<DragAimInput>();
+  ComponentRegistry::Register<EnemyAttackSlot>();
   ComponentRegistry::Register<EnemyProjectile>();
   ComponentRegistry::Register<EnemySpawnZone>();
   ComponentRegistry::Register<EnemyUnit>();
@@ -36,6 +39,7 @@ void RegisterGameTypes() {
   ComponentRegistry::Register<PracticeTarget>();
   ComponentRegistry::Register<TapFireInput>();
   ComponentRegistry::Register<TargetDummy>();
+  ComponentRegistry::Register<TerrainFollowingMovement>();
   ComponentRegistry::Register<WeaponController>();
   ComponentRegistry::Register<WeaponFeedback>();
   ComponentRegistry::Register<WeaponImpactEffect>();

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Engine/Resources/Asset.h"
+#include "Engine/Reflect/Asset.h"
 
 namespace Engine {
 
