@@ -1,7 +1,7 @@
 #include "Engine/Audio/AudioListener.h"
 
 #include "Engine/Audio/AudioSystem.h"
-#include "Engine/Runtime/World.h"
+#include "Engine/Scene/Scene.h"
 
 namespace Engine {
 
@@ -10,7 +10,8 @@ AudioListener::~AudioListener() {
 }
 
 void AudioListener::OnEnabled() {
-  if (World* world = TryGetWorld()) world->GetAudio().AddListener(*this);
+  Scene* scene = SceneOrNull();
+  if (AudioSystem* audio = scene ? scene->Services().audio : nullptr) audio->AddListener(*this);
 }
 
 void AudioListener::OnDisabled() {

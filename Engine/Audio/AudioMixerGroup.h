@@ -1,6 +1,6 @@
 #pragma once
 #include "Engine/Reflect/Fields.h"
-#include "Engine/Resources/Asset.h"
+#include "Engine/Reflect/Asset.h"
 
 namespace Engine {
 

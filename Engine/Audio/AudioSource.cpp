@@ -5,7 +5,7 @@
 #include "Engine/Audio/AudioSystem.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Math/MathUtil.h"
-#include "Engine/Runtime/World.h"
+#include "Engine/Scene/Scene.h"
 #include "Engine/Scene/SceneObject.h"
 
 namespace Engine {
@@ -14,8 +14,8 @@ AudioSource::~AudioSource() { Stop(); }
 
 AudioSystem* AudioSource::Audio() {
   if (system) return system;
-  World* world = TryGetWorld();
-  return world ? &world->GetAudio() : nullptr;
+  Scene* scene = SceneOrNull();
+  return scene ? scene->Services().audio : nullptr;
 }
 
 void AudioSource::SetClip(AssetRef<AudioClip> value) {

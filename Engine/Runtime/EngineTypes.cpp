@@ -1,5 +1,7 @@
 #include "Engine/Runtime/EngineTypes.h"
 
+#include "Engine/Audio/AudioListener.h"
+#include "Engine/Audio/AudioSource.h"
 #include "Engine/Physics/Physics.h"
 #include "Engine/Render/Camera.h"
 #include "Engine/Render/MeshRenderer.h"
@@ -14,6 +16,8 @@ void RegisterEngineTypes() {
   ComponentRegistry::Register<MeshRenderer>();
   ComponentRegistry::Register<TrailRenderer>();
   ComponentRegistry::Register<Camera>();
+  ComponentRegistry::Register<AudioSource>();
+  ComponentRegistry::Register<AudioListener>();
   Physics::RegisterTypes();
   ComponentRegistry::Register<EventDispatcher>();
   ComponentRegistry::Register<TouchInputModule>();
