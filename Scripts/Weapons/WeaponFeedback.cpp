@@ -1,5 +1,6 @@
 #include "Scripts/Weapons/WeaponFeedback.h"
 
+#include "Engine/Core/Log.h"
 #include "Engine/Math/Quat.h"
 #include "Engine/Runtime/World.h"
 #include "Engine/Scene/Scene.h"
@@ -126,8 +127,16 @@ Engine::SceneObject& WeaponFeedback::PoolRoot() {
 WeaponImpactEffect* WeaponFeedback::CreateImpact() {
   const WeaponImpactEffect* original = impactEffectTemplate.Get();
   if (!original) return nullptr;
-  WeaponImpactEffect* impact = GetScene().Instantiate(*original, &PoolRoot());
-  if (!impact) return nullptr;
+  Engine::SceneObject& copy = GetScene().Instantiate(original->Object(), &PoolRoot());
+  auto* impact = copy.GetComponent<WeaponImpactEffect>();
+  if (!impact) {
+    // A marker template whose effect cannot be copied would make a dead object per impact.
+    Engine::Log::Error("The impact marker template lost its WeaponImpactEffect when copied; impacts show no marker.",
+                       this);
+    GetScene().Destroy(copy);
+    impactEffectTemplate.Reset();
+    return nullptr;
+  }
   impact->Object().SetName(std::string(ImpactName));
   impact->Object().SetActive(false);
   allImpacts.emplace_back(impact);
