@@ -15,7 +15,10 @@
 #include "Scripts/Input/DragAimInput.h"
 #include "Scripts/Input/TapFireInput.h"
 #include "Scripts/Player/PlayerBase.h"
+#include "Scripts/Player/TurretAimController.h"
 #include "Scripts/UI/GameUI.h"
+#include "Scripts/Weapons/Projectile.h"
+#include "Scripts/UI/SafeAreaFitter.h"
 #include "Scripts/Weapons/WeaponController.h"
 #include "Scripts/Weapons/WeaponFeedback.h"
 #include "Scripts/Weapons/WeaponImpactEffect.h"
@@ -37,8 +40,11 @@ void RegisterGameTypes() {
   ComponentRegistry::Register<PlaceholderExplosion>();
   ComponentRegistry::Register<PlayerBase>();
   ComponentRegistry::Register<PracticeTarget>();
+  ComponentRegistry::Register<Projectile>();
+  ComponentRegistry::Register<SafeAreaFitter>();
   ComponentRegistry::Register<TapFireInput>();
   ComponentRegistry::Register<TargetDummy>();
+  ComponentRegistry::Register<TurretAimController>();
   ComponentRegistry::Register<TerrainFollowingMovement>();
   ComponentRegistry::Register<WeaponController>();
   ComponentRegistry::Register<WeaponFeedback>();

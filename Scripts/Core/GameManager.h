@@ -97,6 +97,15 @@ class GameManager : public Engine::Component {
   void ExitGame();
   void ReloadWeapon();
 
+  // Defeats, escapes, score and the area blast. Reports for enemies that are not active are
+  // ignored, so no kill counts twice; defeats outside Playing are dropped uncounted.
+  static constexpr std::string_view DefeatedTargetName = "Target";
+  int DefeatStreak() const { return defeatStreak; }
+  void RegisterEnemyDefeated(EnemyUnit* enemy);
+  void RegisterEnemyEscaped(EnemyUnit* enemy);
+  // The explosion and camera shake an enemy's settings ask for; none skips it all.
+  void PlayEnemyDestruction(Engine::Vec3 position, const EnemyUnitSettings* settings);
+  void UseAreaBlast();
   // Adopts an enemy that was placed in the scene by hand: it holds where it stands and counts
   // as coming from the front. Ignored without a current phase or for an enemy already listed.
   void RegisterPlacedEnemy(EnemyUnit* enemy);
@@ -147,6 +156,7 @@ class GameManager : public Engine::Component {
   void CreateEnemyProjectile();
   void ReturnEnemyProjectile(EnemyProjectile* projectile);
   void ReleaseEveryEnemyProjectile();
+  bool RemoveActiveEnemy(EnemyUnit* enemy);
   void HandleEnemyProjectileImpact(EnemyProjectile* projectile, Engine::Vec3 impactPoint, bool hitPlayer);
   std::size_t IdleEnemyProjectileCount() const { return availableEnemyProjectiles.size() - idleHead; }
   Engine::Random& SharedRandom();

@@ -14,13 +14,13 @@ namespace Harrowmark {
 class WeaponHitInfo {
  public:
   WeaponHitInfo() = default;
-  WeaponHitInfo(Engine::Vec3 point, Engine::Vec3 normal, Engine::Ref<Engine::Collider> collider,
-                bool hitDamageableTarget, bool targetWasDefeated)
-      : point(point),
-        normal(normal),
-        collider(std::move(collider)),
-        hitDamageableTarget(hitDamageableTarget),
-        targetWasDefeated(targetWasDefeated) {}
+  WeaponHitInfo(Engine::Vec3 hitPoint, Engine::Vec3 hitNormal, Engine::Ref<Engine::Collider> struckCollider,
+                bool damageableTargetHit, bool targetDefeated)
+      : point(hitPoint),
+        normal(hitNormal),
+        collider(std::move(struckCollider)),
+        hitDamageableTarget(damageableTargetHit),
+        targetWasDefeated(targetDefeated) {}
 
   Engine::Vec3 Point() const { return point; }
   Engine::Vec3 Normal() const { return normal; }
