@@ -22,8 +22,10 @@ void WeaponFeedback::Configure(Engine::SceneObject* muzzle, Engine::AssetRef<Wea
     Engine::AudioSource* own = GetComponent<Engine::AudioSource>();
     audioSource = own ? own : Object().AddComponent<Engine::AudioSource>();
   }
-  audioSource->SetPlayOnAwake(false);
-  audioSource->SetSpatialBlend(0.0f);
+  if (Engine::AudioSource* source = audioSource.Get()) {
+    source->SetPlayOnAwake(false);
+    source->SetSpatialBlend(0.0f);
+  }
 
   Engine::SceneObject* flashTemplate = muzzleFlashTemplate.Get();
   if (!muzzleFlash && flashTemplate && muzzle) {
