@@ -56,6 +56,7 @@ struct EnemyFire : Engine::Component {
 void SustainedFireWithTwentyEnemies(benchmark::State& state) {
   RegisterGameTypes();
   Engine::WorldOptions options;
+  options.assetsRoot = HARROWMARK_SOURCE_ASSETS;
   options.preferenceStorage = std::make_unique<Engine::MemoryPreferenceStorage>();
   Engine::World world(std::move(options));
   world.StartWithScene("Benchmark");

@@ -137,7 +137,7 @@ TEST(AudioClip, ResourcesReportABadFileWithPathAndReasonAndLoadNoClip) {
 
 TEST(AudioClip, ShippedClipsAreShortMonoAt22050Hz) {
   Engine::LogCapture log;
-  Engine::Resources resources;
+  Engine::Resources resources(HARROWMARK_SOURCE_ASSETS);
   const auto shot = resources.Load<Engine::AudioClip>("Audio/MachineGunShot");
   ASSERT_NE(shot, nullptr);
   EXPECT_EQ(shot->channels, 1);

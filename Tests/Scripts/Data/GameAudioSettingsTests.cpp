@@ -164,7 +164,7 @@ TEST(GameAudioSettings, SoundEventValuesOutsideTheEditorsLimitsAreClamped) {
 
 TEST(GameAudioSettings, ShippedAssetFillsEverySlotWithPlayableSounds) {
   Engine::LogCapture log;
-  Engine::Resources resources;
+  Engine::Resources resources(HARROWMARK_SOURCE_ASSETS);
   const auto audio = resources.Load<GameAudioSettings>("Settings/GameAudioSettings");
   ASSERT_NE(audio, nullptr);
   for (const Engine::LogEntry& entry : log.Entries()) ADD_FAILURE() << entry.message;
