@@ -98,7 +98,7 @@ void GameManager::DestroyPracticeTarget() {
 
 void GameManager::DescribeFields(Engine::FieldVisitor& v) {
   using Engine::Field;
-  Field(v, "activeEnemies", activeEnemies);
+  Engine::RunTimeState(v, "activeEnemies", activeEnemies);
   Field(v, "spawnZones", spawnZones);
   if (v.WantsReadOnly()) {
     // The queue is shown as the list it holds, oldest first; it is never read from files.
@@ -106,7 +106,7 @@ void GameManager::DescribeFields(Engine::FieldVisitor& v) {
         availableEnemyProjectiles.begin() + static_cast<std::ptrdiff_t>(idleHead), availableEnemyProjectiles.end());
     Field(v, "availableEnemyProjectiles", idle);
   }
-  Field(v, "activeEnemyProjectiles", activeEnemyProjectiles);
+  Engine::RunTimeState(v, "activeEnemyProjectiles", activeEnemyProjectiles);
   Field(v, "playerBase", playerBase);
   Field(v, "weaponController", weaponController);
   Field(v, "balanceSettings", balanceSettings);
@@ -117,21 +117,21 @@ void GameManager::DescribeFields(Engine::FieldVisitor& v) {
   Field(v, "playerObject", playerObject);
   Field(v, "gameUI", gameUI);
   Field(v, "cameraShake", cameraShake);
-  Field(v, "enemyProjectilePoolRoot", enemyProjectilePoolRoot);
-  Field(v, "activePracticeTarget", activePracticeTarget);
-  Field(v, "gameStartTime", gameStartTime);
-  Field(v, "lastEnemyDefeatTime", lastEnemyDefeatTime);
-  Field(v, "queuedEnemyCount", queuedEnemyCount);
-  Field(v, "defeatStreak", defeatStreak);
-  Field(v, "configured", configured);
-  Field(v, "state", state);
-  Field(v, "currentPhase", currentPhase);
-  Field(v, "currentWave", currentWave);
-  Field(v, "waveWithinPhase", waveWithinPhase);
-  Field(v, "kills", kills);
-  Field(v, "score", score);
-  Field(v, "areaBlastCharges", areaBlastCharges);
-  Field(v, "survivalTime", survivalTime);
+  Engine::RunTimeState(v, "enemyProjectilePoolRoot", enemyProjectilePoolRoot);
+  Engine::RunTimeState(v, "activePracticeTarget", activePracticeTarget);
+  Engine::RunTimeState(v, "gameStartTime", gameStartTime);
+  Engine::RunTimeState(v, "lastEnemyDefeatTime", lastEnemyDefeatTime);
+  Engine::RunTimeState(v, "queuedEnemyCount", queuedEnemyCount);
+  Engine::RunTimeState(v, "defeatStreak", defeatStreak);
+  Engine::RunTimeState(v, "configured", configured);
+  Engine::RunTimeState(v, "state", state);
+  Engine::RunTimeState(v, "currentPhase", currentPhase);
+  Engine::RunTimeState(v, "currentWave", currentWave);
+  Engine::RunTimeState(v, "waveWithinPhase", waveWithinPhase);
+  Engine::RunTimeState(v, "kills", kills);
+  Engine::RunTimeState(v, "score", score);
+  Engine::RunTimeState(v, "areaBlastCharges", areaBlastCharges);
+  Engine::RunTimeState(v, "survivalTime", survivalTime);
   Engine::ReadOnly(v, "IsPlaying", IsPlaying());
   Engine::ReadOnly(v, "CanContinue", CanContinue());
   Engine::ReadOnly(v, "EnemiesRemaining", EnemiesRemaining());
