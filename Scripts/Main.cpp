@@ -4,6 +4,7 @@
 
 #include "Engine/Core/Log.h"
 #include "Engine/Platform/Device.h"
+#include "Engine/Render/OffscreenCapture.h"
 #include "Engine/Runtime/HeadlessRunner.h"
 #include "Engine/Runtime/World.h"
 #include "Scripts/Core/GameBootstrap.h"
@@ -54,5 +55,7 @@ int main(int argc, char** argv) {
     std::cerr << "harrowmark: " << error << "\n" << Engine::HeadlessUsage();
     return Engine::ExitBadInput;
   }
+  Engine::OffscreenCapture capture;
+  options.capture = &capture;
   return Engine::RunHeadless(options, Harrowmark::InstallGame, std::cerr, headless ? nullptr : Report);
 }

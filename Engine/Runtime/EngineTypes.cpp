@@ -2,6 +2,7 @@
 
 #include "Engine/Physics/Physics.h"
 #include "Engine/Render/Camera.h"
+#include "Engine/Render/Light.h"
 #include "Engine/Render/MeshRenderer.h"
 #include "Engine/Render/TrailRenderer.h"
 #include "Engine/Scene/ComponentRegistry.h"
@@ -14,6 +15,8 @@ void RegisterEngineTypes() {
   ComponentRegistry::Register<MeshRenderer>();
   ComponentRegistry::Register<TrailRenderer>();
   ComponentRegistry::Register<Camera>();
+  ComponentRegistry::Register<Light>();
+  ComponentRegistry::Register<RenderEnvironment>();
   Physics::RegisterTypes();
   ComponentRegistry::Register<EventDispatcher>();
   ComponentRegistry::Register<TouchInputModule>();

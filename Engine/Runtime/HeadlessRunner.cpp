@@ -8,6 +8,7 @@
 
 #include "Engine/Core/Log.h"
 #include "Engine/Core/Random.h"
+#include "Engine/Render/ScreenCapture.h"
 #include "Engine/Runtime/HeadlessScript.h"
 #include "Engine/Runtime/StateDump.h"
 #include "Engine/Runtime/World.h"
@@ -31,7 +32,8 @@ constexpr long long FrozenClockFrameLimit = 100000;
 
 std::string HeadlessUsage() {
   return "usage: harrowmark --headless [--assets DIR] [--prefs FILE] [--seed N] [--screen WxH]\n"
-         "                  [--dt SECONDS] [--frames N] [--script FILE] [--dump FILE] [--scene NAME]\n";
+         "                  [--dt SECONDS] [--frames N] [--script FILE] [--dump FILE] [--scene NAME]\n"
+         "                  [--screenshot FILE.png]\n";
 }
 
 bool ParseHeadlessOptions(const std::vector<std::string>& args, HeadlessOptions& out, std::string& error) {
@@ -59,6 +61,9 @@ bool ParseHeadlessOptions(const std::vector<std::string>& args, HeadlessOptions&
     } else if (a == "--dump") {
       if (!value(v)) return false;
       out.dump = v;
+    } else if (a == "--screenshot") {
+      if (!value(v)) return false;
+      out.screenshot = v;
     } else if (a == "--scene") {
       if (!value(v)) return false;
       out.scene = v;
@@ -131,6 +136,7 @@ class Run {
     } else {
       code = Play(commands);
     }
+    if (code == ExitOk && !options.screenshot.empty()) code = Screenshot(options.screenshot, "--screenshot: ");
     Log::RemoveListener(listener);
     if (finished && code != ExitSceneFailed) finished(running);
     return code;
@@ -197,8 +203,8 @@ class Run {
           errors << "harrowmark: " << at() << "press needs the interface widgets, which this build does not have yet\n";
           return ExitUnsupported;
         case ScriptCommand::Kind::Screenshot:
-          errors << "harrowmark: " << at() << "screenshot needs a renderer, which this build does not have yet\n";
-          return ExitUnsupported;
+          if (int code = Screenshot(c.arguments.at(0), at()); code != ExitOk) return code;
+          break;
         case ScriptCommand::Kind::Focus: world->SetFocus(c.flag); break;
         case ScriptCommand::Kind::Pause: world->SetPaused(c.flag); break;
         case ScriptCommand::Kind::Dump: WriteDump(c.arguments); break;
@@ -206,6 +212,23 @@ class Run {
       }
     }
     return ExitOk;
+  }
+
+  int Screenshot(const std::filesystem::path& file, const std::string& where) {
+    if (!options.capture) {
+      errors << "harrowmark: " << where << "screenshots need the renderer, which this program was built without\n";
+      return ExitUnsupported;
+    }
+    std::string error;
+    switch (options.capture->Capture(*world, file, error)) {
+      case ScreenCapture::Result::Written: return ExitOk;
+      case ScreenCapture::Result::NoRenderer:
+        errors << "harrowmark: " << where << error << "\n";
+        return ExitUnsupported;
+      case ScreenCapture::Result::WriteFailed: break;
+    }
+    errors << "harrowmark: " << where << error << "\n";
+    return ExitBadInput;
   }
 
   void WriteDump(const std::vector<std::string>& paths) {

@@ -10,6 +10,7 @@
 namespace Engine {
 
 class World;
+class ScreenCapture;
 
 // The automation interface: tests, tools and the browser tests drive the game through it.
 struct HeadlessOptions {
@@ -23,6 +24,8 @@ struct HeadlessOptions {
   double frameSeconds = 1.0 / 60.0;
   std::optional<long long> frames;
   std::string scene = "DefencePrototype";
+  std::filesystem::path screenshot;  // a picture of the last frame, once the run is over
+  ScreenCapture* capture = nullptr;  // renders screenshots; without one they are unsupported
 };
 
 // Exit codes of a headless run.
