@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "Engine/Core/Log.h"
-#include "Engine/Platform/Device.h"
 #include "Engine/Render/OffscreenCapture.h"
 #include "Engine/Runtime/HeadlessRunner.h"
 #include "Engine/Runtime/World.h"
@@ -32,13 +31,14 @@ void Report(Engine::World& world) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  const Engine::ApplicationInfo application = Harrowmark::GameApplication();
   for (const auto& a : args) {
     if (a == "--help" || a == "-h") {
-      std::cout << Engine::HeadlessUsage();
+      std::cout << Engine::HeadlessUsage(application);
       return 0;
     }
     if (a == "--version") {
-      std::cout << "harrowmark " << Engine::Device::ApplicationVersion() << "\n";
+      std::cout << application.programName << " " << application.version << "\n";
       return 0;
     }
   }
@@ -50,9 +50,10 @@ int main(int argc, char** argv) {
     std::cerr << "harrowmark: no window backend in this build; running headless.\n";
   }
   Engine::HeadlessOptions options;
+  options.application = application;
   std::string error;
   if (!Engine::ParseHeadlessOptions(args, options, error)) {
-    std::cerr << "harrowmark: " << error << "\n" << Engine::HeadlessUsage();
+    std::cerr << application.programName << ": " << error << "\n" << Engine::HeadlessUsage(application);
     return Engine::ExitBadInput;
   }
   Engine::OffscreenCapture capture;

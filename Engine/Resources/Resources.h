@@ -23,7 +23,7 @@ class Resources {
   Resources& operator=(const Resources&) = delete;
   ~Resources();
 
-  // The folder given, else the source tree's Assets folder.
+  // The folder given, else "Assets" in the working folder; programs hand their own root.
   static std::filesystem::path DefaultRoot();
   const std::filesystem::path& Root() const { return root; }
   void SetRoot(std::filesystem::path value);

@@ -7,7 +7,6 @@
 #include <sstream>
 
 #include "Engine/Core/Log.h"
-#include "Engine/Core/Random.h"
 #include "Engine/Render/ScreenCapture.h"
 #include "Engine/Runtime/HeadlessScript.h"
 #include "Engine/Runtime/StateDump.h"
@@ -30,10 +29,11 @@ constexpr long long FrozenClockFrameLimit = 100000;
 
 }  // namespace
 
-std::string HeadlessUsage() {
-  return "usage: harrowmark --headless [--assets DIR] [--prefs FILE] [--seed N] [--screen WxH]\n"
-         "                  [--dt SECONDS] [--frames N] [--script FILE] [--dump FILE] [--scene NAME]\n"
-         "                  [--screenshot FILE.png]\n";
+std::string HeadlessUsage(const ApplicationInfo& application) {
+  std::string indent(application.programName.size() + 7, ' ');
+  return "usage: " + application.programName + " --headless [--assets DIR] [--prefs FILE] [--seed N] [--screen WxH]\n" +
+         indent + "[--dt SECONDS] [--frames N] [--script FILE] [--dump FILE] [--scene NAME]\n" + indent +
+         "[--screenshot FILE.png]\n";
 }
 
 bool ParseHeadlessOptions(const std::vector<std::string>& args, HeadlessOptions& out, std::string& error) {
@@ -112,24 +112,27 @@ class Run {
     if (!options.dump.empty()) {
       dumpFile.open(options.dump, std::ios::binary | std::ios::trunc);
       if (!dumpFile) {
-        errors << "harrowmark: cannot write the dump file " << options.dump.string() << "\n";
+        errors << Prefix() << "cannot write the dump file " << options.dump.string() << "\n";
         return ExitBadInput;
       }
     }
-    if (options.seed) Random::Seed(*options.seed);
-
+    const ApplicationInfo& app = options.application;
     WorldOptions worldOptions;
-    worldOptions.assetsRoot = options.assets;
+    worldOptions.assetsRoot = options.assets.empty() ? app.defaultAssets : options.assets;
     worldOptions.preferencesFile = options.preferences;
+    worldOptions.applicationFolder = app.preferencesFolder;
+    worldOptions.applicationVersion = app.version;
     worldOptions.screenWidth = options.screenWidth;
     worldOptions.screenHeight = options.screenHeight;
     World running(std::move(worldOptions));
     world = &running;
+    if (options.seed) running.GetRandom().Seed(*options.seed);
     Log::ListenerId listener = Log::AddListener([this](const LogEntry& e) { pendingLog.push_back(e); });
     if (install) install(running);
     int code = ExitOk;
-    if (!running.LoadScene(options.scene)) {
-      errors << "harrowmark: the scene \"" << options.scene << "\" could not be loaded\n";
+    const std::string& scene = options.scene.empty() ? app.firstScene : options.scene;
+    if (!running.LoadScene(scene)) {
+      errors << Prefix() << "the scene \"" << scene << "\" could not be loaded\n";
       code = ExitSceneFailed;
     } else if (commands.empty()) {
       Advance(options.frames.value_or(DefaultFrames));
@@ -146,14 +149,14 @@ class Run {
   bool LoadScript(std::vector<ScriptCommand>& commands) {
     std::ifstream in(options.script, std::ios::binary);
     if (!in) {
-      errors << "harrowmark: cannot read the script " << options.script.string() << "\n";
+      errors << Prefix() << "cannot read the script " << options.script.string() << "\n";
       return false;
     }
     std::stringstream text;
     text << in.rdbuf();
     std::string error;
     if (!ParseHeadlessScript(text.str(), options.script.string(), commands, error)) {
-      errors << "harrowmark: " << error << "\n";
+      errors << Prefix() << error << "\n";
       return false;
     }
     return true;
@@ -190,7 +193,7 @@ class Run {
             if (!Frame()) break;
             frozen = world->GetTime().gameTime > before ? 0 : frozen + 1;
             if (frozen >= FrozenClockFrameLimit) {
-              errors << "harrowmark: " << at() << "game time is frozen (time scale 0); seconds cannot pass\n";
+              errors << Prefix() << at() << "game time is frozen (time scale 0); seconds cannot pass\n";
               return ExitBadInput;
             }
           }
@@ -200,7 +203,7 @@ class Run {
         case ScriptCommand::Kind::TouchMove: world->GetTouch().QueueMove(c.fingerId, {c.x, c.y}); break;
         case ScriptCommand::Kind::TouchEnd: world->GetTouch().QueueUp(c.fingerId); break;
         case ScriptCommand::Kind::Press:
-          errors << "harrowmark: " << at() << "press needs the interface widgets, which this build does not have yet\n";
+          errors << Prefix() << at() << "press needs the interface widgets, which this build does not have yet\n";
           return ExitUnsupported;
         case ScriptCommand::Kind::Screenshot:
           if (int code = Screenshot(c.arguments.at(0), at()); code != ExitOk) return code;
@@ -216,18 +219,18 @@ class Run {
 
   int Screenshot(const std::filesystem::path& file, const std::string& where) {
     if (!options.capture) {
-      errors << "harrowmark: " << where << "screenshots need the renderer, which this program was built without\n";
+      errors << Prefix() << where << "screenshots need the renderer, which this program was built without\n";
       return ExitUnsupported;
     }
     std::string error;
     switch (options.capture->Capture(*world, file, error)) {
       case ScreenCapture::Result::Written: return ExitOk;
       case ScreenCapture::Result::NoRenderer:
-        errors << "harrowmark: " << where << error << "\n";
+        errors << Prefix() << where << error << "\n";
         return ExitUnsupported;
       case ScreenCapture::Result::WriteFailed: break;
     }
-    errors << "harrowmark: " << where << error << "\n";
+    errors << Prefix() << where << error << "\n";
     return ExitBadInput;
   }
 
@@ -236,6 +239,8 @@ class Run {
     pendingLog.clear();
     if (dumpFile) dumpFile << line.dump(-1, ' ', false, Json::error_handler_t::replace) << "\n" << std::flush;
   }
+
+  std::string Prefix() const { return options.application.programName + ": "; }
 
   const HeadlessOptions& options;
   std::ostream& errors;

@@ -46,7 +46,7 @@ bool WeaponController::TryReload() {
   // Starting a reload lets go of the trigger; firing waits for the next press.
   triggerHeld = false;
   isReloading = true;
-  reloadStartedTime = Engine::Time::GameTime();
+  reloadStartedTime = Time().GameTime();
   reloadCompleteTime = reloadStartedTime + weaponSettings->reloadDuration;
   return true;
 }
