@@ -1,9 +1,11 @@
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "Engine/Core/Log.h"
 #include "Engine/Render/OffscreenCapture.h"
+#include "Engine/Runtime/DesktopRunner.h"
 #include "Engine/Runtime/HeadlessRunner.h"
 #include "Engine/Runtime/World.h"
 #include "Scripts/Core/GameBootstrap.h"
@@ -27,28 +29,9 @@ void Report(Engine::World& world) {
             << ", score " << manager->Score() << ".\n";
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  const Engine::ApplicationInfo application = Harrowmark::GameApplication();
-  for (const auto& a : args) {
-    if (a == "--help" || a == "-h") {
-      std::cout << Engine::HeadlessUsage(application);
-      return 0;
-    }
-    if (a == "--version") {
-      std::cout << application.programName << " " << application.version << "\n";
-      return 0;
-    }
-  }
-  bool headless = false;
-  for (const auto& a : args) headless = headless || a == "--headless";
-  if (!headless) {
-    // Until the window backend exists the game runs headless, as it does on machines without
-    // a display.
-    std::cerr << "harrowmark: no window backend in this build; running headless.\n";
-  }
+// The headless run, with screenshots through the offscreen renderer.
+int RunWithoutWindow(const std::vector<std::string>& args, const Engine::ApplicationInfo& application,
+                     const std::function<void(Engine::World&)>& finished) {
   Engine::HeadlessOptions options;
   options.application = application;
   std::string error;
@@ -58,5 +41,55 @@ int main(int argc, char** argv) {
   }
   Engine::OffscreenCapture capture;
   options.capture = &capture;
-  return Engine::RunHeadless(options, Harrowmark::InstallGame, std::cerr, headless ? nullptr : Report);
+  return Engine::RunHeadless(options, Harrowmark::InstallGame, std::cerr, finished);
+}
+
+// A window's options that also mean something without one.
+std::vector<std::string> HeadlessArguments(const Engine::DesktopOptions& desktop) {
+  std::vector<std::string> args;
+  if (!desktop.assets.empty()) args.insert(args.end(), {"--assets", desktop.assets.string()});
+  if (!desktop.preferences.empty()) args.insert(args.end(), {"--prefs", desktop.preferences.string()});
+  if (desktop.seed) args.insert(args.end(), {"--seed", std::to_string(*desktop.seed)});
+  if (desktop.frames) args.insert(args.end(), {"--frames", std::to_string(*desktop.frames)});
+  if (!desktop.screenshot.empty()) args.insert(args.end(), {"--screenshot", desktop.screenshot.string()});
+  return args;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const Engine::ApplicationInfo application = Harrowmark::GameApplication();
+  for (const auto& a : args) {
+    if (a == "--help" || a == "-h") {
+      std::cout << Engine::DesktopUsage(application) << Engine::HeadlessUsage(application);
+      return 0;
+    }
+    if (a == "--version") {
+      std::cout << application.programName << " " << application.version << "\n";
+      return 0;
+    }
+  }
+  bool headless = false;
+  for (const auto& a : args) headless = headless || a == "--headless";
+  if (headless) return RunWithoutWindow(args, application, nullptr);
+
+  Engine::DesktopOptions desktop;
+  desktop.application = application;
+  std::string error;
+  if (!Engine::ParseDesktopOptions(args, desktop, error)) {
+    std::cerr << application.programName << ": " << error << "\n" << Engine::DesktopUsage(application);
+    return Engine::ExitBadInput;
+  }
+  std::string reason;
+  if (Engine::DisplayAvailable(reason)) {
+    bool windowOpened = false;
+    int code = Engine::RunDesktop(desktop, Harrowmark::InstallGame, std::cerr, windowOpened);
+    if (windowOpened) return code;
+    reason = "the window could not open";
+  }
+  std::cerr << application.programName << ": no window here (" << reason << "); the game runs headless.\n"
+            << "To see it, take a picture of it: " << application.programName
+            << " --headless --frames 600 --screenshot shot.png\n";
+  return RunWithoutWindow(HeadlessArguments(desktop), application, Report);
 }

@@ -137,17 +137,19 @@ out vec4 outColor;
 void main() { outColor = vec4(applyFog(vColor.rgb, vWorld), vColor.a); }
 )";
 
-// One triangle covering the screen; each pixel looks along its own view ray.
+// One triangle covering the screen; each pixel looks along its own view ray. The corners come
+// from a buffer: some drivers draw nothing without an enabled vertex attribute.
 const char* SkyVertex = R"(#version 300 es
+layout(location = 0) in vec2 aCorner;
 uniform vec3 uRight;
 uniform vec3 uUp;
 uniform vec3 uForward;
 uniform vec2 uTan;
 out vec3 vRay;
 void main() {
-  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  vec2 p = aCorner;
   vRay = uForward + uRight * (p.x * uTan.x) + uUp * (p.y * uTan.y);
-  gl_Position = vec4(p, 1.0, 1.0);
+  gl_Position = vec4(p, 0.0, 1.0);
 }
 )";
 
@@ -252,7 +254,8 @@ struct SceneRenderer::Impl {
   std::vector<TerrainBuffers> terrains;
   GLuint trailArray = 0;
   GLuint trailBuffer = 0;
-  GLuint emptyArray = 0;
+  GLuint skyArray = 0;
+  GLuint skyBuffer = 0;
 
   ~Impl() {
     if (!ready) return;
@@ -260,7 +263,8 @@ struct SceneRenderer::Impl {
     for (TerrainBuffers& t : terrains) Release(t.buffers);
     glDeleteVertexArrays(1, &trailArray);
     glDeleteBuffers(1, &trailBuffer);
-    glDeleteVertexArrays(1, &emptyArray);
+    glDeleteVertexArrays(1, &skyArray);
+    glDeleteBuffers(1, &skyBuffer);
     glDeleteProgram(lit.id);
     glDeleteProgram(water.id);
     glDeleteProgram(trail.id);
@@ -327,7 +331,14 @@ struct SceneRenderer::Impl {
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(TrailVertex),
                           reinterpret_cast<const void*>(offsetof(TrailVertex, color)));
-    glGenVertexArrays(1, &emptyArray);
+    glGenVertexArrays(1, &skyArray);
+    state.BindVertexArray(skyArray);
+    glGenBuffers(1, &skyBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, skyBuffer);
+    const float corners[] = {-1.0f, -1.0f, 3.0f, -1.0f, -1.0f, 3.0f};
+    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
     state.BindVertexArray(0);
     terrains.reserve(8);
     GLenum problem = glGetError();
@@ -361,10 +372,11 @@ struct SceneRenderer::Impl {
 
   void DrawSky(const RenderView& v) {
     state.UseProgram(sky.id);
-    state.BindVertexArray(emptyArray);
+    state.BindVertexArray(skyArray);
     state.SetDepthTest(false);
     state.SetDepthWrite(false);
     state.SetBlend(false);
+    state.SetCull(false);
     Uniform3(sky.right, v.cameraRight);
     Uniform3(sky.up, v.cameraUp);
     Uniform3(sky.forward, v.cameraForward);
@@ -511,6 +523,7 @@ struct SceneRenderer::Impl {
     state.SetBlend(true);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     state.SetDepthWrite(false);
+    state.SetCull(true);
     DrawItems(list.Transparent(), v, time, true);
     DrawTrails(v);
     state.SetDepthWrite(true);
