@@ -18,7 +18,10 @@ double FramePacer::WaitAfterFrame(double now, int targetFrameRate) {
     }
     vsync = false;
   }
-  if (!started || now > deadline + interval) {
+  // `deadline` is when this frame was due to start; the next one is due an interval later. A
+  // frame that ran over catches up with the schedule; one that missed it by more than a whole
+  // interval starts it afresh.
+  if (!started || now > deadline + 2.0 * interval) {
     started = true;
     deadline = now;
   }

@@ -194,7 +194,7 @@ MeshData BuildMesh(BuiltInMesh mesh) {
 }
 
 Rgba TerrainColour(const TerrainPalette& palette, float height, float normalUp) {
-  Rgba colour = Lerp(palette.sand, palette.grass, InverseLerp(palette.sandTop, palette.sandTop + 1.0f, height));
+  Rgba colour = Lerp(palette.sand, palette.grass, InverseLerp(palette.sandTop, palette.sandTop + palette.sandFade, height));
   colour = Lerp(colour, palette.highGrass, InverseLerp(palette.highGrassFrom, palette.highGrassFrom * 2.0f, height));
   float steepness = 1.0f - normalUp;
   return Lerp(colour, palette.rock, InverseLerp(palette.rockSteepnessStart, palette.rockSteepnessFull, steepness));

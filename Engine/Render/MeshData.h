@@ -59,7 +59,8 @@ struct TerrainPalette {
   Rgba grass{0.33f, 0.50f, 0.22f, 1.0f};
   Rgba highGrass{0.25f, 0.40f, 0.18f, 1.0f};
   Rgba rock{0.45f, 0.42f, 0.38f, 1.0f};
-  float sandTop = 0.6f;            // metres: sand below, fading into grass over one metre
+  float sandTop = -0.6f;           // metres: sand below, fading into grass over sandFade
+  float sandFade = 0.8f;
   float highGrassFrom = 8.0f;      // metres: grass darkens from here up to twice as high
   // Steepness is 1 - normal.y: rock starts showing at about 35 degrees and covers the ground
   // from about 45 degrees.
