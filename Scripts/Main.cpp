@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Engine/Core/Log.h"
+#include "Engine/Platform/ExecutableFolder.h"
 #include "Engine/Render/OffscreenCapture.h"
 #include "Engine/Runtime/DesktopRunner.h"
 #include "Engine/Runtime/HeadlessRunner.h"
@@ -59,7 +60,8 @@ std::vector<std::string> HeadlessArguments(const Engine::DesktopOptions& desktop
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  const Engine::ApplicationInfo application = Harrowmark::GameApplication();
+  Engine::ApplicationInfo application = Harrowmark::GameApplication();
+  application.defaultAssets = Engine::LocateAssets(application.preferencesFolder, application.defaultAssets);
   for (const auto& a : args) {
     if (a == "--help" || a == "-h") {
       std::cout << Engine::DesktopUsage(application) << Engine::HeadlessUsage(application);

@@ -32,12 +32,15 @@ float MaxAbs(Vec3 v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fab
 
 }  // namespace
 
-RenderList::RenderList() {
+RenderList::RenderList()
+    : defaultLight(std::make_unique<Light>()), defaultEnvironment(std::make_unique<RenderEnvironment>()) {
   opaque.reserve(4096);
   transparent.reserve(1024);
   trails.reserve(512);
   trailVertices.reserve(MaximumTrailVertices);
 }
+
+RenderList::~RenderList() = default;
 
 void RenderList::Gather(const Scene& scene, double now, int width, int height) {
   opaque.clear();
@@ -52,8 +55,8 @@ void RenderList::Gather(const Scene& scene, double now, int width, int height) {
   culled = 0;
   view = RenderView{};
   view.lightDirection = DefaultLightDirection;
-  view.lightColor = Light{}.color;
-  RenderEnvironment defaults;
+  view.lightColor = defaultLight->color;
+  const RenderEnvironment& defaults = *defaultEnvironment;
   view.ambientColor = defaults.ambientColor;
   view.skyZenithColor = defaults.skyZenithColor;
   view.skyHorizonColor = defaults.skyHorizonColor;

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -13,7 +14,9 @@ namespace Engine {
 
 class Scene;
 class SceneObject;
+class Light;
 class MeshRenderer;
+class RenderEnvironment;
 class TerrainCollider;
 class TrailRenderer;
 
@@ -70,6 +73,7 @@ class RenderList {
   static constexpr std::size_t MaximumTrailVertices = 6 * 64 * 256;  // 256 full trails
 
   RenderList();
+  ~RenderList();
 
   // Gathers what the scene shows through its main camera on a target of width x height
   // pixels at game time `now`.
@@ -91,6 +95,9 @@ class RenderList {
   void BuildTrail(const TrailRenderer& trail);
   void WarnUnknownMesh(const std::string& name, const MeshRenderer* renderer);
 
+  // What a scene without a light or an environment gets, made once.
+  std::unique_ptr<Light> defaultLight;
+  std::unique_ptr<RenderEnvironment> defaultEnvironment;
   RenderView view;
   std::vector<DrawItem> opaque;
   std::vector<DrawItem> transparent;
