@@ -7,7 +7,7 @@
 #include <limits>
 #include <sstream>
 
-#include "Engine/Resources/Asset.h"
+#include "Engine/Reflect/Asset.h"
 
 namespace Engine {
 

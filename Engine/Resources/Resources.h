@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Engine/Reflect/JsonFields.h"
-#include "Engine/Resources/Asset.h"
+#include "Engine/Reflect/Asset.h"
 #include "Engine/Scene/SceneObject.h"
 
 namespace Engine {

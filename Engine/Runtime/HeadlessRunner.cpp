@@ -1,6 +1,7 @@
 #include "Engine/Runtime/HeadlessRunner.h"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <ostream>
@@ -8,7 +9,9 @@
 
 #include "Engine/Core/Log.h"
 #include "Engine/Render/ScreenCapture.h"
+#include "Engine/Platform/MemoryPreferenceStorage.h"
 #include "Engine/Runtime/HeadlessScript.h"
+#include "Engine/Runtime/SessionRecording.h"
 #include "Engine/Runtime/StateDump.h"
 #include "Engine/Runtime/World.h"
 
@@ -22,6 +25,11 @@ bool ParseNumber(const std::string& s, T& out) {
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
+std::uint64_t ClockSeed() {
+  return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^
+         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
 // Without a script or a frame limit a run shows ten seconds of the game.
 constexpr long long DefaultFrames = 600;
 // A `seconds` command under a frozen clock would never end.
@@ -33,7 +41,7 @@ std::string HeadlessUsage(const ApplicationInfo& application) {
   std::string indent(application.programName.size() + 7, ' ');
   return "usage: " + application.programName + " --headless [--assets DIR] [--prefs FILE] [--seed N] [--screen WxH]\n" +
          indent + "[--dt SECONDS] [--frames N] [--script FILE] [--dump FILE] [--scene NAME]\n" + indent +
-         "[--screenshot FILE.png]\n";
+         "[--record FILE] [--replay FILE] [--screenshot FILE.png]\n";
 }
 
 bool ParseHeadlessOptions(const std::vector<std::string>& args, HeadlessOptions& out, std::string& error) {
@@ -64,6 +72,12 @@ bool ParseHeadlessOptions(const std::vector<std::string>& args, HeadlessOptions&
     } else if (a == "--screenshot") {
       if (!value(v)) return false;
       out.screenshot = v;
+    } else if (a == "--record") {
+      if (!value(v)) return false;
+      out.record = v;
+    } else if (a == "--replay") {
+      if (!value(v)) return false;
+      out.replay = v;
     } else if (a == "--scene") {
       if (!value(v)) return false;
       out.scene = v;
@@ -109,6 +123,16 @@ class Run {
   int Execute(const GameInstaller& install, const std::function<void(World&)>& finished) {
     std::vector<ScriptCommand> commands;
     if (!options.script.empty() && !LoadScript(commands)) return ExitBadInput;
+    SessionRecord replay;
+    if (!options.replay.empty()) {
+      std::string error;
+      if (!options.script.empty()) error = "--replay plays a recorded session; it takes no --script";
+      if (error.empty() && !ReadSessionRecord(options.replay, replay, error)) error = "cannot replay: " + error;
+      if (!error.empty()) {
+        errors << Prefix() << error << "\n";
+        return ExitBadInput;
+      }
+    }
     if (!options.dump.empty()) {
       dumpFile.open(options.dump, std::ios::binary | std::ios::trunc);
       if (!dumpFile) {
@@ -124,9 +148,24 @@ class Run {
     worldOptions.applicationVersion = app.version;
     worldOptions.screenWidth = options.screenWidth;
     worldOptions.screenHeight = options.screenHeight;
+    if (!options.replay.empty()) {
+      // The session's own screen and preferences; a replay never writes the player's file.
+      worldOptions.screenWidth = replay.screenWidth;
+      worldOptions.screenHeight = replay.screenHeight;
+      worldOptions.preferenceStorage = std::make_unique<MemoryPreferenceStorage>(replay.preferences);
+    }
     World running(std::move(worldOptions));
     world = &running;
     if (options.seed) running.GetRandom().Seed(*options.seed);
+    if (!options.replay.empty()) running.GetRandom().Seed(replay.seed);
+    SessionRecorder recorder;
+    if (!options.record.empty()) {
+      std::string error;
+      if (!recorder.Start(running, options.record, options.seed.value_or(ClockSeed()), error)) {
+        errors << Prefix() << error << "\n";
+        return ExitBadInput;
+      }
+    }
     Log::ListenerId listener = Log::AddListener([this](const LogEntry& e) { pendingLog.push_back(e); });
     if (install) install(running);
     int code = ExitOk;
@@ -134,6 +173,8 @@ class Run {
     if (!running.LoadScene(scene)) {
       errors << Prefix() << "the scene \"" << scene << "\" could not be loaded\n";
       code = ExitSceneFailed;
+    } else if (!options.replay.empty()) {
+      Replay(replay);
     } else if (commands.empty()) {
       Advance(options.frames.value_or(DefaultFrames));
     } else {
@@ -172,6 +213,17 @@ class Run {
     world->Tick(static_cast<float>(options.frameSeconds));
     ++framesRun;
     return true;
+  }
+
+  // Frame for frame as recorded; a frame limit still applies.
+  void Replay(const SessionRecord& record) {
+    for (const SessionFrame& frame : record.frames) {
+      if (LimitReached()) return;
+      ApplySessionEvents(*world, record, frame);
+      world->Tick(frame.deltaSeconds);
+      ++framesRun;
+    }
+    if (dumpFile) WriteDump({});
   }
 
   void Advance(long long count) {

@@ -36,6 +36,8 @@ struct HeadlessOptions {
   std::string scene;  // empty: the application's first scene
   std::filesystem::path screenshot;  // a picture of the last frame, once the run is over
   ScreenCapture* capture = nullptr;  // renders screenshots; without one they are unsupported
+  std::filesystem::path record;  // writes the session (seed, time steps, input) here
+  std::filesystem::path replay;  // plays a recorded session back instead of a script
 };
 
 // Exit codes of a headless run.

@@ -2,7 +2,7 @@
 #include <string_view>
 
 #include "Engine/Reflect/Fields.h"
-#include "Engine/Scene/Ref.h"
+#include "Engine/Core/Ref.h"
 #include "Engine/Scene/Routine.h"
 
 namespace Engine {

@@ -102,8 +102,8 @@ void GameManager::DescribeFields(Engine::FieldVisitor& v) {
   Field(v, "spawnZones", spawnZones);
   if (v.WantsReadOnly()) {
     // The queue is shown as the list it holds, oldest first; it is never read from files.
-    std::vector<Engine::Ref<EnemyProjectile>> idle(availableEnemyProjectiles.begin(),
-                                                   availableEnemyProjectiles.end());
+    std::vector<Engine::Ref<EnemyProjectile>> idle(
+        availableEnemyProjectiles.begin() + static_cast<std::ptrdiff_t>(idleHead), availableEnemyProjectiles.end());
     Field(v, "availableEnemyProjectiles", idle);
   }
   Field(v, "activeEnemyProjectiles", activeEnemyProjectiles);

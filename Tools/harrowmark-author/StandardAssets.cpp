@@ -18,8 +18,12 @@
 #include "Scripts/Enemies/PracticeTarget.h"
 #include "Scripts/Enemies/TargetDummy.h"
 #include "Scripts/Feedback/PlaceholderExplosion.h"
+#include "Scripts/Input/DragAimInput.h"
+#include "Scripts/Input/TapFireInput.h"
 #include "Scripts/Player/PlayerBase.h"
+#include "Scripts/Player/TurretAimController.h"
 #include "Scripts/UI/GameUI.h"
+#include "Scripts/Weapons/Projectile.h"
 #include "Scripts/Weapons/WeaponController.h"
 #include "Scripts/Weapons/WeaponImpactEffect.h"
 #include "Tools/harrowmark-author/JsonText.h"
@@ -103,11 +107,15 @@ std::unique_ptr<SceneObject> MakeSurface(std::string name, int layer, Vec3 posit
 }
 
 // The base: bunker, and a turret that turns about its yaw object and tilts about its pitch
-// object, carrying the barrel, the muzzle and the camera that looks over it.
+// object, carrying the barrel, the muzzle and the camera that looks over it. The camera rides
+// on the pitch pivot, so dragging turns the view and the view's centre is where shots land.
 std::unique_ptr<SceneObject> MakePlayerBase() {
   auto base = MakeRoot(std::string(Bootstrap::PlayerBaseName), GameLayers::Player);
   auto* weapon = base->AddComponent<WeaponController>();
   base->AddComponent<PlayerBase>();
+  auto* aim = base->AddComponent<TurretAimController>();
+  base->AddComponent<DragAimInput>();
+  base->AddComponent<TapFireInput>();
 
   SceneObject& bunker = AddObject(*base, "Bunker", GameLayers::Player, {0.0f, 1.0f, 0.0f});
   bunker.SetLocalScale({4.0f, 2.0f, 4.0f});
@@ -127,6 +135,12 @@ std::unique_ptr<SceneObject> MakePlayerBase() {
   lens->SetFieldOfView(60.0f);
   lens->SetNearClipPlane(0.3f);
   lens->SetFarClipPlane(600.0f);
+
+  aim->yawPivot = &yaw;
+  aim->pitchPivot = &pitch;
+  aim->aimSetupVersion = TurretAimController::CurrentAimSetupVersion;
+  weapon->aimController = aim;
+  weapon->aimCamera = lens;
   return base;
 }
 
@@ -148,6 +162,8 @@ std::unique_ptr<SceneObject> BuildPlayerProjectileTemplate() {
   root->SetLocalScale({0.12f, 0.12f, 0.12f});
   AddShape(*root, "Sphere", {1.0f, 0.86f, 0.35f, 1.0f});
   AddTrail(*root, 0.08f, 0.06f, {1.0f, 0.9f, 0.5f, 0.8f});
+  // No collider: a projectile finds what it strikes by sweeping its path.
+  root->AddComponent<Projectile>();
   return root;
 }
 

@@ -21,6 +21,7 @@
 #include "Scripts/Input/TapFireInput.h"
 #include "Scripts/Player/PlayerBase.h"
 #include "Scripts/UI/GameUI.h"
+#include "Scripts/Weapons/Projectile.h"
 #include "Scripts/Weapons/WeaponController.h"
 #include "Support/TestWorld.h"
 
@@ -87,6 +88,7 @@ struct GameManagerTest : ::testing::Test {
     weapon = base->AddComponent<Harrowmark::WeaponController>();
     aim = base->AddComponent<Harrowmark::DragAimInput>();
     fire = base->AddComponent<Harrowmark::TapFireInput>();
+    projectileTemplate.AddComponent<Harrowmark::Projectile>();
     weapon->Configure(std::make_shared<Harrowmark::WeaponSettings>(), &projectileTemplate, nullptr, nullptr);
 
     Engine::SceneObject& interface = scene.CreateObject("Game Interface");
@@ -412,7 +414,12 @@ TEST_F(GameManagerTest, MainMenuClearsTheFieldButKeepsTheLastCounters) {
 TEST_F(GameManagerTest, ReloadIsAskedForOnlyWhilePlaying) {
   Assemble();
   manager->StartNewGame();
-  SetFields(*weapon, {{"bulletsInMagazine", 40}});
+  // A few shots leave room in the magazine.
+  weapon->SetTriggerHeld(true);
+  w.Frames(3, Step);
+  weapon->SetTriggerHeld(false);
+  const int left = weapon->BulletsInMagazine();
+  ASSERT_LT(left, 100);
   manager->PauseGame();
   manager->ReloadWeapon();
   EXPECT_FALSE(weapon->IsReloading());
@@ -422,7 +429,7 @@ TEST_F(GameManagerTest, ReloadIsAskedForOnlyWhilePlaying) {
   // Back in the menu the running reload is abandoned.
   manager->ShowMainMenu();
   EXPECT_FALSE(weapon->IsReloading());
-  EXPECT_EQ(weapon->BulletsInMagazine(), 40);
+  EXPECT_EQ(weapon->BulletsInMagazine(), left);
 }
 
 TEST_F(GameManagerTest, CanContinueIsFalseInEveryStateAndContinueDoesNothing) {
