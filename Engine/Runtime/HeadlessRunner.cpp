@@ -14,6 +14,7 @@
 #include "Engine/Runtime/SessionRecording.h"
 #include "Engine/Runtime/StateDump.h"
 #include "Engine/Runtime/World.h"
+#include "Engine/UI/InterfacePress.h"
 
 namespace Engine {
 
@@ -254,9 +255,20 @@ class Run {
         case ScriptCommand::Kind::TouchBegin: world->GetTouch().QueueDown(c.fingerId, {c.x, c.y}); break;
         case ScriptCommand::Kind::TouchMove: world->GetTouch().QueueMove(c.fingerId, {c.x, c.y}); break;
         case ScriptCommand::Kind::TouchEnd: world->GetTouch().QueueUp(c.fingerId); break;
-        case ScriptCommand::Kind::Press:
-          errors << Prefix() << at() << "press needs the interface widgets, which this build does not have yet\n";
-          return ExitUnsupported;
+        case ScriptCommand::Kind::Press: {
+          // As a finger does: down at the control's centre, held one frame, lifted.
+          Vec2 point;
+          std::string reason;
+          if (!FindPressPoint(world->GetScene(), c.arguments[0], point, reason)) {
+            errors << Prefix() << at() << "press \"" << c.arguments[0] << "\" not pressed: " << reason << "\n";
+            return ExitBadInput;
+          }
+          world->GetTouch().QueueDown(ScriptedPressFingerId, point);
+          if (!Frame()) break;
+          world->GetTouch().QueueUp(ScriptedPressFingerId);
+          Frame();
+          break;
+        }
         case ScriptCommand::Kind::Screenshot:
           if (int code = Screenshot(c.arguments.at(0), at()); code != ExitOk) return code;
           break;
