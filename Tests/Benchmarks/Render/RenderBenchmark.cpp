@@ -15,6 +15,7 @@
 #include "Engine/Render/TrailRenderer.h"
 #include "Engine/Runtime/World.h"
 #include "Engine/Scene/Scene.h"
+#include "Engine/UI/InterfacePress.h"
 #include "Scripts/Core/GameBootstrap.h"
 #include "Support/AllocationCounter.h"
 
@@ -44,6 +45,10 @@ struct BusyBattle {
     Harrowmark::InstallGame(world);
     world.LoadScene(Harrowmark::GameApplication().firstScene);
     world.Tick(1.0f / 60.0f);
+    // Into the battle as a player gets there, so the heads-up display is what is drawn.
+    Press("Game Interface/Welcome/Welcome Card/Accept Terms");
+    Press("Game Interface/Welcome/Welcome Card/Continue");
+    Press("Game Interface/Main Menu/Safe Area/Buttons/New Game");
     Scene& scene = world.GetScene();
     Resources& resources = world.GetResources();
     auto place = [&](const char* path, int count, float radius, float height, float speed, Vec3 scale) {
@@ -71,6 +76,15 @@ struct BusyBattle {
     place("Prefabs/HeavyImpact", 2, 12.0f, 1.0f, 0.0f, {3, 3, 3});
     // Long enough for every trail to fill up.
     for (int i = 0; i < 30; ++i) world.Tick(1.0f / 60.0f);
+  }
+  void Press(const char* path) {
+    Vec2 point;
+    std::string reason;
+    if (!FindPressPoint(world.GetScene(), path, point, reason)) return;
+    world.GetTouch().QueueDown(ScriptedPressFingerId, point);
+    world.Tick(1.0f / 60.0f);
+    world.GetTouch().QueueUp(ScriptedPressFingerId);
+    world.Tick(1.0f / 60.0f);
   }
   static WorldOptions Options() {
     WorldOptions o;
@@ -133,6 +147,8 @@ void PaintFrame(benchmark::State& state, bool interface) {
     ++frames;
   }
   Counters(state, frames, TestSupport::AllocationCount() - before, painter.Stats());
+  state.counters["interface_vertices"] =
+      interface ? static_cast<double>(painter.Interface().Batch().Vertices().size()) : 0.0;
 }
 
 void PaintBattleWithInterface(benchmark::State& state) { PaintFrame(state, true); }
