@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 #include "Engine/Render/FontAtlas.h"
 
@@ -22,6 +23,32 @@ constexpr Range Ranges[] = {{32, 95}, {160, 96}, {0x2010, 0x18}, {0x2030, 0x10},
 // A square of full coverage in the last corner of the atlas for plain rectangles.
 constexpr int WhiteBlock = 4;
 
+std::uint32_t ReadBig32(const std::vector<unsigned char>& d, std::size_t at) {
+  return static_cast<std::uint32_t>(d[at]) << 24 | static_cast<std::uint32_t>(d[at + 1]) << 16 |
+         static_cast<std::uint32_t>(d[at + 2]) << 8 | d[at + 3];
+}
+
+// The rasteriser trusts the file's table directory; a file whose directory does not fit, or
+// that lacks a table the rasteriser reads, is refused before it sees it.
+bool LooksLikeTrueType(const std::vector<unsigned char>& d) {
+  if (d.size() < 12) return false;
+  std::uint32_t version = ReadBig32(d, 0);
+  if (version != 0x00010000u && version != 0x74727565u /* 'true' */) return false;
+  std::size_t tables = static_cast<std::size_t>(d[4]) << 8 | d[5];
+  if (12 + tables * 16 > d.size()) return false;
+  int required = 0;
+  for (std::size_t t = 0; t < tables; ++t) {
+    std::size_t record = 12 + t * 16;
+    std::uint64_t offset = ReadBig32(d, record + 8);
+    std::uint64_t length = ReadBig32(d, record + 12);
+    if (offset + length > d.size()) return false;
+    std::string_view tag(reinterpret_cast<const char*>(d.data() + record), 4);
+    for (std::string_view needed : {"cmap", "head", "hhea", "hmtx", "loca", "glyf", "maxp"})
+      if (tag == needed) ++required;
+  }
+  return required == 7;
+}
+
 }  // namespace
 
 bool FontAtlas::Load(const std::filesystem::path& file, std::string& error) {
@@ -29,7 +56,7 @@ bool FontAtlas::Load(const std::filesystem::path& file, std::string& error) {
   if (!in) return error = file.string() + ": cannot be read (is fonts-dejavu-core installed?)", false;
   std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   stbtt_fontinfo info;
-  if (data.empty() || !stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0)))
+  if (!LooksLikeTrueType(data) || !stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0)))
     return error = file.string() + ": not a TrueType font", false;
 
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(Width) * Height, 0);
