@@ -17,7 +17,8 @@ class OffscreenContextEgl final : public OffscreenContext {
       eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
       eglDestroyContext(display, context);
     }
-    eglTerminate(display);
+    // The display stays initialised: terminating it unloads the driver, which leaves its own
+    // few allocations behind, and the next context would load it all again.
   }
 
   bool Open(std::string& error) {

@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "Engine/Render/Image.h"
+#include "Engine/Render/Picture.h"
 #include "Engine/Render/ScreenCapture.h"
 
 namespace Engine {
@@ -19,7 +19,7 @@ class OffscreenCapture final : public ScreenCapture {
 
   Result Capture(World& world, const std::filesystem::path& file, std::string& error) override;
   // Renders the world into `image` without writing it; false with the reason.
-  bool Render(World& world, Image& image, std::string& error);
+  bool Render(World& world, Picture& image, std::string& error);
   // The painter, once a capture made it (null before or when no context could be made).
   FramePainter* Painter() { return painter.get(); }
 

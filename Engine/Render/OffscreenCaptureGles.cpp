@@ -38,7 +38,7 @@ bool OffscreenCapture::Ready(std::string& error) {
   return true;
 }
 
-bool OffscreenCapture::Render(World& world, Image& image, std::string& error) {
+bool OffscreenCapture::Render(World& world, Picture& image, std::string& error) {
   if (!Ready(error)) return false;
   int width = world.GetDevice().ScreenWidth();
   int height = world.GetDevice().ScreenHeight();
@@ -49,7 +49,7 @@ bool OffscreenCapture::Render(World& world, Image& image, std::string& error) {
 }
 
 ScreenCapture::Result OffscreenCapture::Capture(World& world, const std::filesystem::path& file, std::string& error) {
-  Image image;
+  Picture image;
   if (!Render(world, image, error)) return Result::NoRenderer;
   return WritePng(file, image, error) ? Result::Written : Result::WriteFailed;
 }

@@ -9,7 +9,7 @@
 #include "Engine/Platform/FramePacer.h"
 #include "Engine/Platform/PointerTouch.h"
 #include "Engine/Render/FramePainter.h"
-#include "Engine/Render/Image.h"
+#include "Engine/Render/Picture.h"
 #include "Engine/Runtime/DesktopRunner.h"
 #include "Engine/Runtime/World.h"
 
@@ -214,7 +214,7 @@ int RunDesktop(const DesktopOptions& options, const GameInstaller& install, std:
       bool last = options.frames && framesRun >= *options.frames;
       if (last && !options.screenshot.empty()) {
         // The back buffer holds the frame until the swap.
-        Image image;
+        Picture image;
         ReadFramebuffer(world.GetDevice().ScreenWidth(), world.GetDevice().ScreenHeight(), image);
         if (!WritePng(options.screenshot, image, reason)) {
           errors << app.programName << ": " << reason << "\n";

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "Engine/Render/Image.h"
+#include "Engine/Render/Picture.h"
 #include "Support/ImageChecks.h"
 #include "Support/TestWorld.h"
 
@@ -105,7 +105,7 @@ TEST(Desktop, TheWindowShowsWhatTheOffscreenRendererDraws) {
                           offscreenShot.string() + "'"),
             0)
       << d.err;
-  Engine::Image window, offscreen;
+  Engine::Picture window, offscreen;
   std::string error;
   ASSERT_TRUE(Engine::ReadPng(windowShot, window, error)) << error;
   ASSERT_TRUE(Engine::ReadPng(offscreenShot, offscreen, error)) << error;

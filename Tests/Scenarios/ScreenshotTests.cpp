@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Engine/Reflect/JsonFields.h"
-#include "Engine/Render/Image.h"
+#include "Engine/Render/Picture.h"
 #include "Support/ImageChecks.h"
 #include "Support/TestWorld.h"
 
@@ -34,8 +34,8 @@ struct Shooter {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  static Engine::Image Load(const std::filesystem::path& file) {
-    Engine::Image image;
+  static Engine::Picture Load(const std::filesystem::path& file) {
+    Engine::Picture image;
     std::string error;
     EXPECT_TRUE(Engine::ReadPng(file, image, error)) << error;
     return image;
@@ -43,7 +43,7 @@ struct Shooter {
 };
 
 // A picture a player could make sense of: something drawn, not one flat colour.
-void ExpectAPicture(const Engine::Image& image) {
+void ExpectAPicture(const Engine::Picture& image) {
   ASSERT_EQ(image.width, 1280);
   ASSERT_EQ(image.height, 720);
   TestSupport::RegionStats all = TestSupport::Measure(image);
@@ -69,7 +69,7 @@ constexpr Region PauseButton{1140, 28, 100, 44};
 constexpr Region StatusLabels{20, 20, 120, 90};
 constexpr Region MenuMiddle{440, 300, 400, 260};
 
-TestSupport::RegionStats Of(const Engine::Image& image, Region r) {
+TestSupport::RegionStats Of(const Engine::Picture& image, Region r) {
   return TestSupport::Measure(image, r.x, r.y, r.width, r.height);
 }
 
@@ -94,17 +94,17 @@ TEST(Screenshots, MenusAndTheBattleAsThePlayerSeesThem) {
 
   for (const auto& f : {menu, settings, battle, paused}) {
     SCOPED_TRACE(f.filename().string());
-    Engine::Image image = Shooter::Load(f);
+    Engine::Picture image = Shooter::Load(f);
     ExpectAPicture(image);
   }
   // Menus: a panel with buttons and text in the middle, over a dimmed battlefield.
   for (const auto& f : {menu, settings}) {
-    Engine::Image image = Shooter::Load(f);
+    Engine::Picture image = Shooter::Load(f);
     TestSupport::RegionStats middle = Of(image, MenuMiddle);
     EXPECT_GT(middle.deviation, 20.0) << f.filename().string() << ": buttons and labels, not a flat panel";
   }
   // The battle: sky where nothing stands, and the heads-up display drawn over it.
-  Engine::Image image = Shooter::Load(battle);
+  Engine::Picture image = Shooter::Load(battle);
   TestSupport::RegionStats sky = Of(image, SkyPatch);
   TestSupport::RegionStats pause = Of(image, PauseButton);
   TestSupport::RegionStats labels = Of(image, StatusLabels);
@@ -112,7 +112,7 @@ TEST(Screenshots, MenusAndTheBattleAsThePlayerSeesThem) {
   EXPECT_GT(TestSupport::MeanDistance(pause, sky), 80.0) << "the pause button stands out from the sky";
   EXPECT_GT(labels.deviation, sky.deviation + 15.0) << "the status labels are text over the sky";
   // The paused game dims the battle behind its menu.
-  Engine::Image dim = Shooter::Load(paused);
+  Engine::Picture dim = Shooter::Load(paused);
   EXPECT_LT(Of(dim, SkyPatch).mean[2], sky.mean[2] - 40);
 }
 
@@ -140,7 +140,7 @@ TEST(Screenshots, GameOverWhenTheBaseFalls) {
   }
   if (!enemiesCame) GTEST_SKIP() << "no enemy came in 15 minutes: this build has no battle to lose";
   ASSERT_EQ(state, "GameOver");
-  Engine::Image image = Shooter::Load(over);
+  Engine::Picture image = Shooter::Load(over);
   ExpectAPicture(image);
   EXPECT_GT(Of(image, MenuMiddle).deviation, 20.0) << "the summary and its buttons";
 }

@@ -7,7 +7,7 @@
 
 namespace TestSupport {
 
-RegionStats Measure(const Engine::Image& image, int x0, int y0, int width, int height) {
+RegionStats Measure(const Engine::Picture& image, int x0, int y0, int width, int height) {
   RegionStats s;
   x0 = std::clamp(x0, 0, image.width);
   y0 = std::clamp(y0, 0, image.height);
@@ -43,7 +43,7 @@ double MeanDistance(const RegionStats& a, const RegionStats& b) {
   return std::sqrt(sum);
 }
 
-ImageDifference Compare(const Engine::Image& a, const Engine::Image& b, int threshold) {
+ImageDifference Compare(const Engine::Picture& a, const Engine::Picture& b, int threshold) {
   ImageDifference d;
   if (a.width != b.width || a.height != b.height || a.rgb.size() != b.rgb.size()) {
     d.largest = 255;

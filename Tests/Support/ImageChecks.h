@@ -1,7 +1,7 @@
 #pragma once
 #include <array>
 
-#include "Engine/Render/Image.h"
+#include "Engine/Render/Picture.h"
 
 namespace TestSupport {
 
@@ -11,8 +11,8 @@ struct RegionStats {
   double deviation = 0.0;  // root mean square distance from the mean colour, 0..441
   int distinctColours = 0;  // up to 256 counted
 };
-RegionStats Measure(const Engine::Image& image, int x, int y, int width, int height);
-inline RegionStats Measure(const Engine::Image& image) { return Measure(image, 0, 0, image.width, image.height); }
+RegionStats Measure(const Engine::Picture& image, int x, int y, int width, int height);
+inline RegionStats Measure(const Engine::Picture& image) { return Measure(image, 0, 0, image.width, image.height); }
 // Distance between two regions' mean colours, 0..441.
 double MeanDistance(const RegionStats& a, const RegionStats& b);
 
@@ -22,6 +22,6 @@ struct ImageDifference {
   double overFraction = 0;  // share of pixels with any channel off by more than the threshold
 };
 // Pictures of different sizes differ entirely (largest 255).
-ImageDifference Compare(const Engine::Image& a, const Engine::Image& b, int threshold);
+ImageDifference Compare(const Engine::Picture& a, const Engine::Picture& b, int threshold);
 
 }  // namespace TestSupport

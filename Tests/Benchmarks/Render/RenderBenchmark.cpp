@@ -129,7 +129,7 @@ void GatherDrawList(benchmark::State& state) {
 void PaintFrame(benchmark::State& state, bool interface) {
   BusyBattle battle;
   OffscreenCapture capture;
-  Image image;
+  Picture image;
   std::string error;
   if (!capture.Render(battle.world, image, error)) {
     state.SkipWithError(error.c_str());

@@ -87,7 +87,7 @@ struct TinyScene {
 };
 
 // The pixel under a world point, as the game's camera maps it.
-const std::uint8_t* PixelAt(const Image& image, World& world, Vec3 point) {
+const std::uint8_t* PixelAt(const Picture& image, World& world, Vec3 point) {
   Camera* camera = Camera::Main(world.GetScene());
   Vec3 screen = camera->WorldToScreenPoint(point);
   int x = static_cast<int>(screen.x);
@@ -100,7 +100,7 @@ const std::uint8_t* PixelAt(const Image& image, World& world, Vec3 point) {
 TEST(SceneRenderer, TinySceneMatchesItsReferencePicture) {
   TinyScene tiny;
   OffscreenCapture capture;
-  Image image;
+  Picture image;
   std::string error;
   ASSERT_TRUE(capture.Render(tiny.test.world, image, error)) << error;
   ASSERT_EQ(image.width, 160);
@@ -119,7 +119,7 @@ TEST(SceneRenderer, TinySceneMatchesItsReferencePicture) {
   const std::uint8_t* sky = image.Pixel(80, 2);
   EXPECT_GT(sky[2], sky[0]);
 
-  Image reference;
+  Picture reference;
   ASSERT_TRUE(ReadPng(Reference, reference, error)) << error << " (HARROWMARK_UPDATE_REFERENCES=1 writes it)";
   // Drivers may round a few edge pixels differently; the picture as a whole must agree.
   TestSupport::ImageDifference d = TestSupport::Compare(image, reference, 24);
@@ -130,7 +130,7 @@ TEST(SceneRenderer, TinySceneMatchesItsReferencePicture) {
 TEST(SceneRenderer, EveryFrameOfAStillSceneIsTheSameAndUploadsNoGeometryTwice) {
   TinyScene tiny;
   OffscreenCapture capture;
-  Image first, second, third;
+  Picture first, second, third;
   std::string error;
   ASSERT_TRUE(capture.Render(tiny.test.world, first, error)) << error;
   RenderStats firstStats = capture.Painter()->Stats();
@@ -150,7 +150,7 @@ TEST(SceneRenderer, EveryFrameOfAStillSceneIsTheSameAndUploadsNoGeometryTwice) {
 TEST(SceneRenderer, ResizedTargetsAndNoCameraStillGivePictures) {
   TinyScene tiny;
   OffscreenCapture capture;
-  Image image;
+  Picture image;
   std::string error;
   tiny.test.world.GetDevice().SetScreenSize(64, 200);
   ASSERT_TRUE(capture.Render(tiny.test.world, image, error)) << error;

@@ -1,10 +1,10 @@
 #include <GLES3/gl3.h>
 
-#include "Engine/Render/Image.h"
+#include "Engine/Render/Picture.h"
 
 namespace Engine {
 
-void ReadFramebuffer(int width, int height, Image& image) {
+void ReadFramebuffer(int width, int height, Picture& image) {
   image.width = width;
   image.height = height;
   std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);

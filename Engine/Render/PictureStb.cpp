@@ -3,11 +3,11 @@
 
 #include <cstring>
 
-#include "Engine/Render/Image.h"
+#include "Engine/Render/Picture.h"
 
 namespace Engine {
 
-bool WritePng(const std::filesystem::path& file, const Image& image, std::string& error) {
+bool WritePng(const std::filesystem::path& file, const Picture& image, std::string& error) {
   if (image.Empty()) {
     error = "cannot write " + file.string() + ": the picture is empty";
     return false;
@@ -21,7 +21,7 @@ bool WritePng(const std::filesystem::path& file, const Image& image, std::string
   return true;
 }
 
-bool ReadPng(const std::filesystem::path& file, Image& image, std::string& error) {
+bool ReadPng(const std::filesystem::path& file, Picture& image, std::string& error) {
   int w = 0, h = 0, channels = 0;
   unsigned char* data = stbi_load(file.string().c_str(), &w, &h, &channels, 3);
   if (!data) {

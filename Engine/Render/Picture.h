@@ -7,7 +7,7 @@
 namespace Engine {
 
 // An 8-bit RGB picture, top row first.
-struct Image {
+struct Picture {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> rgb;
@@ -19,11 +19,11 @@ struct Image {
 };
 
 // PNG files through the system's image library. False with a reason naming the file.
-bool WritePng(const std::filesystem::path& file, const Image& image, std::string& error);
-bool ReadPng(const std::filesystem::path& file, Image& image, std::string& error);
+bool WritePng(const std::filesystem::path& file, const Picture& image, std::string& error);
+bool ReadPng(const std::filesystem::path& file, Picture& image, std::string& error);
 
 // The bound framebuffer's colour as an image (the graphics API reads bottom row first).
 // Defined with the render library; needs a current context.
-void ReadFramebuffer(int width, int height, Image& image);
+void ReadFramebuffer(int width, int height, Picture& image);
 
 }  // namespace Engine
