@@ -11,6 +11,7 @@
 #include "Engine/Runtime/World.h"
 #include "Scripts/Core/GameBootstrap.h"
 #include "Scripts/Core/GameManager.h"
+#include "Tools/harrowmark-autoplay/Autoplayer.h"
 
 namespace {
 
@@ -30,9 +31,13 @@ void Report(Engine::World& world) {
             << ", score " << manager->Score() << ".\n";
 }
 
-// The headless run, with screenshots through the offscreen renderer.
-int RunWithoutWindow(const std::vector<std::string>& args, const Engine::ApplicationInfo& application,
-                     const std::function<void(Engine::World&)>& finished) {
+// An autoplayed run without a frame limit stops after half an hour of play at 60 frames a second.
+constexpr long long AutoplayFrameLimit = 30LL * 60 * 60;
+
+// The headless run, with screenshots through the offscreen renderer. `report` tells the person
+// who started it what happened (a run that fell back from a window).
+int RunWithoutWindow(const std::vector<std::string>& args, const Engine::ApplicationInfo& application, bool autoplay,
+                     bool report) {
   Engine::HeadlessOptions options;
   options.application = application;
   std::string error;
@@ -42,6 +47,15 @@ int RunWithoutWindow(const std::vector<std::string>& args, const Engine::Applica
   }
   Engine::OffscreenCapture capture;
   options.capture = &capture;
+  Harrowmark::Autoplayer autoplayer;
+  if (autoplay) {
+    options.driver = [&autoplayer](Engine::World& world) { return autoplayer.BeforeFrame(world); };
+    if (!options.frames) options.frames = AutoplayFrameLimit;
+  }
+  auto finished = [&](Engine::World& world) {
+    if (report) Report(world);
+    if (autoplay) std::cout << Harrowmark::Autoplayer::Describe(autoplayer.Summarise(world)) << "\n";
+  };
   return Engine::RunHeadless(options, Harrowmark::InstallGame, std::cerr, finished);
 }
 
@@ -62,6 +76,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   Engine::ApplicationInfo application = Harrowmark::GameApplication();
   application.defaultAssets = Engine::LocateAssets(application.preferencesFolder, application.defaultAssets);
+  application.extraUsage = "  --autoplay       the game plays itself through touches and presses\n";
+  const bool autoplay = std::erase(args, std::string("--autoplay")) > 0;
   for (const auto& a : args) {
     if (a == "--help" || a == "-h") {
       std::cout << Engine::DesktopUsage(application) << Engine::HeadlessUsage(application);
@@ -74,7 +90,7 @@ int main(int argc, char** argv) {
   }
   bool headless = false;
   for (const auto& a : args) headless = headless || a == "--headless";
-  if (headless) return RunWithoutWindow(args, application, nullptr);
+  if (headless) return RunWithoutWindow(args, application, autoplay, false);
 
   Engine::DesktopOptions desktop;
   desktop.application = application;
@@ -86,6 +102,8 @@ int main(int argc, char** argv) {
   std::string reason;
   if (Engine::DisplayAvailable(reason)) {
     bool windowOpened = false;
+    Harrowmark::Autoplayer autoplayer;
+    if (autoplay) desktop.driver = [&autoplayer](Engine::World& world) { return autoplayer.BeforeFrame(world); };
     int code = Engine::RunDesktop(desktop, Harrowmark::InstallGame, std::cerr, windowOpened);
     if (windowOpened) return code;
     reason = "the window could not open";
@@ -93,5 +111,5 @@ int main(int argc, char** argv) {
   std::cerr << application.programName << ": no window here (" << reason << "); the game runs headless.\n"
             << "To see it, take a picture of it: " << application.programName
             << " --headless --frames 600 --screenshot shot.png\n";
-  return RunWithoutWindow(HeadlessArguments(desktop), application, Report);
+  return RunWithoutWindow(HeadlessArguments(desktop), application, autoplay, true);
 }

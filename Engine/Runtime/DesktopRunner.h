@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -25,6 +26,8 @@ struct DesktopOptions {
   std::optional<double> frameSeconds;
   std::optional<long long> frames;
   std::filesystem::path screenshot;
+  // Runs before each frame (a player that plays by itself); false ends the run.
+  std::function<bool(World&)> driver;
 };
 
 bool ParseDesktopOptions(const std::vector<std::string>& args, DesktopOptions& out, std::string& error);

@@ -205,6 +205,7 @@ int RunDesktop(const DesktopOptions& options, const GameInstaller& install, std:
     while (exitCode == ExitOk && !glfwWindowShouldClose(window) && !world.GetDevice().QuitRequested()) {
       if (options.frames && framesRun >= *options.frames) break;
       glfwPollEvents();
+      if (options.driver && !options.driver(world)) break;
       double now = seconds();
       double real = options.frameSeconds ? *options.frameSeconds : std::min(now - previous, LongestFrame);
       previous = now;
