@@ -63,4 +63,6 @@ void Device::Quit() { quitRequested = true; }
 
 bool Device::QuitRequested() const { return quitRequested; }
 
+void Device::CancelQuit() { quitRequested = false; }
+
 }  // namespace Engine

@@ -7,6 +7,7 @@
 #include <limits>
 #include <sstream>
 
+#include "Engine/Core/CharConv.h"
 #include "Engine/Resources/Asset.h"
 
 namespace Engine {
@@ -48,9 +49,9 @@ std::string FormatNumber(double v) {
 Json FloatToJson(float value) {
   if (!std::isfinite(value)) return nullptr;
   char buffer[32];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  auto result = ToChars(buffer, buffer + sizeof buffer, value);
   double d = 0.0;
-  std::from_chars(buffer, result.ptr, d);
+  FromChars(buffer, result.ptr, d);
   return Json(d == 0.0 ? 0.0 : d);  // no "-0.0" in files and dumps
 }
 

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "Engine/Core/CharConv.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Core/Random.h"
 #include "Engine/Runtime/HeadlessScript.h"
@@ -18,7 +19,7 @@ namespace {
 
 template <class T>
 bool ParseNumber(const std::string& s, T& out) {
-  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  auto r = FromChars(s.data(), s.data() + s.size(), out);
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
