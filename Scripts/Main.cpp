@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "Engine/Core/Log.h"
-#include "Engine/Platform/Device.h"
 #include "Engine/Runtime/HeadlessRunner.h"
 #include "Engine/Runtime/World.h"
 #include "Scripts/Core/GameBootstrap.h"
@@ -31,13 +30,14 @@ void Report(Engine::World& world) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  const Engine::ApplicationInfo application = Harrowmark::GameApplication();
   for (const auto& a : args) {
     if (a == "--help" || a == "-h") {
-      std::cout << Engine::HeadlessUsage();
+      std::cout << Engine::HeadlessUsage(application);
       return 0;
     }
     if (a == "--version") {
-      std::cout << "harrowmark " << Engine::Device::ApplicationVersion() << "\n";
+      std::cout << application.programName << " " << application.version << "\n";
       return 0;
     }
   }
@@ -49,9 +49,10 @@ int main(int argc, char** argv) {
     std::cerr << "harrowmark: no window backend in this build; running headless.\n";
   }
   Engine::HeadlessOptions options;
+  options.application = application;
   std::string error;
   if (!Engine::ParseHeadlessOptions(args, options, error)) {
-    std::cerr << "harrowmark: " << error << "\n" << Engine::HeadlessUsage();
+    std::cerr << application.programName << ": " << error << "\n" << Engine::HeadlessUsage(application);
     return Engine::ExitBadInput;
   }
   return Engine::RunHeadless(options, Harrowmark::InstallGame, std::cerr, headless ? nullptr : Report);

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Engine/Resources/Asset.h"
+#include "Engine/Reflect/Asset.h"
 
 namespace Engine {
 

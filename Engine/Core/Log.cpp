@@ -28,9 +28,10 @@ struct LogState {
   bool listenersRemoved = false;
 };
 
-// Built on first use, so logging works from any static initialiser.
+// Built on first use, so logging works from any static initialiser. One per thread: worlds
+// running on threads side by side keep their captures and listeners apart.
 LogState& State() {
-  static LogState state;
+  thread_local LogState state;
   return state;
 }
 

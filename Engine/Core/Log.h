@@ -18,8 +18,9 @@ struct LogEntry {
   std::string context;
 };
 
-// The process-wide log. Every entry goes to the live captures, then to the listeners, and is
-// echoed to stderr unless a capture is alive or echo is off. Single-threaded, like the frame.
+// The log of the calling thread (a world runs on one thread). Every entry goes to the thread's
+// live captures, then to its listeners, and is echoed to stderr unless a capture is alive or
+// echo is off.
 namespace Log {
 
 void Write(LogLevel level, std::string_view message, std::string_view context = {});

@@ -9,45 +9,33 @@ namespace {
 
 // PCG32 (XSH RR): 64-bit linear congruential state, permuted 32-bit output. The fixed stream
 // is the reference one (sequence 54), so the generator's published test vectors apply.
-struct Pcg32 {
-  static constexpr std::uint64_t Multiplier = 6364136223846793005ull;
-  static constexpr std::uint64_t Increment = (54ull << 1u) | 1u;
-  std::uint64_t state = 0;
-
-  void Seed(std::uint64_t seed) {
-    state = 0;
-    Next();
-    state += seed;
-    Next();
-  }
-
-  std::uint32_t Next() {
-    std::uint64_t old = state;
-    state = old * Multiplier + Increment;
-    auto xorShifted = static_cast<std::uint32_t>(((old >> 18u) ^ old) >> 27u);
-    auto rotation = static_cast<std::uint32_t>(old >> 59u);
-    return (xorShifted >> rotation) | (xorShifted << ((32u - rotation) & 31u));
-  }
-};
-
-Pcg32& Generator() {
-  static Pcg32 generator = [] {
-    Pcg32 g;
-    g.Seed(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-           static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
-    return g;
-  }();
-  return generator;
-}
+constexpr std::uint64_t Multiplier = 6364136223846793005ull;
+constexpr std::uint64_t Increment = (54ull << 1u) | 1u;
 
 // 2^24 - 1: the largest count of steps whose every multiple is an exact float.
 constexpr std::uint32_t UnitSteps = (1u << 24) - 1u;
 
 }  // namespace
 
-void Random::Seed(std::uint64_t seed) { Generator().Seed(seed); }
+Random::Random() {
+  Seed(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+       static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+}
 
-std::uint32_t Random::NextBits() { return Generator().Next(); }
+void Random::Seed(std::uint64_t seed) {
+  state = 0;
+  NextBits();
+  state += seed;
+  NextBits();
+}
+
+std::uint32_t Random::NextBits() {
+  std::uint64_t old = state;
+  state = old * Multiplier + Increment;
+  auto xorShifted = static_cast<std::uint32_t>(((old >> 18u) ^ old) >> 27u);
+  auto rotation = static_cast<std::uint32_t>(old >> 59u);
+  return (xorShifted >> rotation) | (xorShifted << ((32u - rotation) & 31u));
+}
 
 float Random::Value() {
   // 24 bits over 2^24 - 1 steps reach 0 and 1 exactly; the division is correctly rounded.

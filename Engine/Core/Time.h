@@ -18,20 +18,19 @@ struct TimeState {
 
   // Starts a frame that took `realSeconds` of wall time.
   void Advance(float realSeconds);
-};
 
-// Static access to the current world's clocks, as game code reads them.
-class Time {
- public:
-  static float DeltaTime();
-  static float RealDeltaTime();
-  static float GameTime();
-  static float RealTime();
-  static float TimeScale();
-  static void SetTimeScale(float scale);
-  static int TargetFrameRate();
-  static void SetTargetFrameRate(int framesPerSecond);
-  static std::uint64_t FrameCount();
+  // As game code reads the clocks: seconds as 32-bit floats.
+  float DeltaTime() const { return deltaTime; }
+  float RealDeltaTime() const { return realDeltaTime; }
+  float UnscaledDeltaTime() const { return unscaledDeltaTime; }
+  float GameTime() const { return static_cast<float>(gameTime); }
+  float RealTime() const { return static_cast<float>(realTime); }
+  float TimeScale() const { return timeScale; }
+  // Negative and NaN scales stop time.
+  void SetTimeScale(float scale) { timeScale = scale > 0.0f ? scale : 0.0f; }
+  int TargetFrameRate() const { return targetFrameRate; }
+  void SetTargetFrameRate(int framesPerSecond) { targetFrameRate = framesPerSecond; }
+  std::uint64_t FrameCount() const { return frameCount; }
 };
 
 }  // namespace Engine

@@ -2,6 +2,7 @@
 
 #include "Engine/Physics/Body.h"
 #include "Engine/Physics/PhysicsWorld.h"
+#include "Engine/Scene/Scene.h"
 #include "Engine/Scene/SceneObject.h"
 
 namespace Engine {
@@ -26,7 +27,7 @@ SceneObject& Collider::BodyObject() const {
 void Collider::DescribeFields(FieldVisitor& v) { Field(v, "isTrigger", isTrigger); }
 
 void Collider::OnEnabled() {
-  if (PhysicsWorld* physics = PhysicsWorld::Current()) physics->Add(*this);
+  if (Scene* scene = SceneOrNull(); scene && scene->Services().physics) scene->Services().physics->Add(*this);
 }
 
 void Collider::OnDisabled() {

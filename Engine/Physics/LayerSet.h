@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <initializer_list>
 #include <string_view>
 
 #include "Engine/Reflect/Fields.h"
@@ -20,8 +19,6 @@ struct LayerSet {
   static constexpr LayerSet Nothing() { return LayerSet(0u); }
   // Layers outside 0..31 belong to no set.
   static constexpr LayerSet Only(int layer) { return Nothing().With(layer); }
-  // Unknown names are skipped; see PhysicsLayers::FromName.
-  static LayerSet FromNames(std::initializer_list<std::string_view> names);
 
   constexpr bool Contains(int layer) const { return layer >= 0 && layer < 32 && (bits >> layer & 1u) != 0; }
   constexpr LayerSet With(int layer) const { return layer >= 0 && layer < 32 ? LayerSet(bits | 1u << layer) : *this; }

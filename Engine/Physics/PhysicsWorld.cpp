@@ -10,7 +10,6 @@
 #include "Engine/Physics/Geometry.h"
 #include "Engine/Physics/GridWalk.h"
 #include "Engine/Physics/HeightField.h"
-#include "Engine/Runtime/World.h"
 #include "Engine/Scene/SceneObject.h"
 
 namespace Engine {
@@ -78,11 +77,6 @@ PhysicsWorld::~PhysicsWorld() {
     c->world = nullptr;
     c->slot = -1;
   }
-}
-
-PhysicsWorld* PhysicsWorld::Current() {
-  World* world = World::CurrentOrNull();
-  return world ? &world->GetPhysics() : nullptr;
 }
 
 void PhysicsWorld::Add(Collider& collider) {

@@ -35,8 +35,6 @@ class PhysicsWorld {
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
   ~PhysicsWorld();
 
-  // The physics of the current world; null when no world runs.
-  static PhysicsWorld* Current();
 
   // Writes up to hits.size() hits, one per struck collider at the point where the ray first
   // enters it, in no particular order (the same order for an unchanged scene), and returns

@@ -3,7 +3,8 @@
 #include <utility>
 
 #include "Engine/Core/Log.h"
-#include "Engine/Runtime/World.h"
+#include "Engine/Resources/Resources.h"
+#include "Engine/Scene/Scene.h"
 
 namespace Engine {
 
@@ -46,12 +47,13 @@ void TerrainCollider::Build() {
   std::string error;
   std::optional<HeightField> made;
   if (!heightFieldPath.empty()) {
-    World* running = World::CurrentOrNull();
-    if (!running) {
-      Log::Error("TerrainCollider: a height field file needs a running world for its resource root.", this);
+    Scene* scene = SceneOrNull();
+    Resources* resources = scene ? scene->Services().resources : nullptr;
+    if (!resources) {
+      Log::Error("TerrainCollider: a height field file needs a world for its resource root.", this);
       return;
     }
-    std::filesystem::path file = running->GetResources().FileFor(heightFieldPath, ".json");
+    std::filesystem::path file = resources->FileFor(heightFieldPath, ".json");
     if (file.empty()) {
       Log::Error("TerrainCollider: " + heightFieldPath + ": resource paths stay inside the resource root", this);
       return;

@@ -4,10 +4,6 @@
 
 #include "Engine/Core/Log.h"
 
-#ifndef HARROWMARK_VERSION
-#error "HARROWMARK_VERSION must be defined by the build"
-#endif
-
 namespace Engine {
 
 void Device::Vibrate() {
@@ -57,7 +53,6 @@ void Device::ResetSafeArea() {
   safeArea = Rect{0.0f, 0.0f, static_cast<float>(screenWidth), static_cast<float>(screenHeight)};
 }
 
-std::string_view Device::ApplicationVersion() { return HARROWMARK_VERSION; }
 
 void Device::Quit() { quitRequested = true; }
 

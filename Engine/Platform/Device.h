@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <functional>
 #include <string_view>
 
@@ -37,8 +38,9 @@ class Device {
   // Back to the whole screen, following the screen size again.
   void ResetSafeArea();
 
-  // The build's version string, e.g. "0.1.0".
-  static std::string_view ApplicationVersion();
+  // The program's version string, e.g. "0.1.0", as the program hands it to its world.
+  std::string_view ApplicationVersion() const { return applicationVersion; }
+  void SetApplicationVersion(std::string version) { applicationVersion = std::move(version); }
 
   // The platform ends the run when it sees the request after the frame.
   void Quit();
@@ -57,6 +59,7 @@ class Device {
   Rect safeArea{0.0f, 0.0f, static_cast<float>(DefaultScreenWidth), static_cast<float>(DefaultScreenHeight)};
   bool safeAreaSet = false;
   bool quitRequested = false;
+  std::string applicationVersion = "0.0.0";
 };
 
 }  // namespace Engine

@@ -76,7 +76,7 @@ std::filesystem::path HomeFolder() {
 
 PreferenceStore::PreferenceStore(std::unique_ptr<PreferenceStorage> storage_) : storage(std::move(storage_)) { Load(); }
 
-std::filesystem::path PreferenceStore::DefaultPath() {
+std::filesystem::path PreferenceStore::DefaultPath(std::string_view applicationFolder) {
   std::filesystem::path configFolder;
   // The base-directory rules ignore a relative XDG_CONFIG_HOME.
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && std::filesystem::path(xdg).is_absolute()) {
@@ -84,7 +84,7 @@ std::filesystem::path PreferenceStore::DefaultPath() {
   } else {
     configFolder = HomeFolder() / ".config";
   }
-  return configFolder / "harrowmark" / "preferences.json";
+  return configFolder / std::filesystem::path(applicationFolder) / "preferences.json";
 }
 
 int PreferenceStore::GetInt(std::string_view key, int defaultValue) const {

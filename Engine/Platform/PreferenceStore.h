@@ -24,9 +24,9 @@ class PreferenceStore {
   // Loads at once.
   explicit PreferenceStore(std::unique_ptr<PreferenceStorage> storage);
 
-  // $XDG_CONFIG_HOME/harrowmark/preferences.json when that is an absolute path, else
-  // $HOME/.config/harrowmark/preferences.json.
-  static std::filesystem::path DefaultPath();
+  // $XDG_CONFIG_HOME/FOLDER/preferences.json when that is an absolute path, else
+  // $HOME/.config/FOLDER/preferences.json, FOLDER being the program's own folder name.
+  static std::filesystem::path DefaultPath(std::string_view applicationFolder);
 
   int GetInt(std::string_view key, int defaultValue = 0) const;
   float GetFloat(std::string_view key, float defaultValue = 0.0f) const;

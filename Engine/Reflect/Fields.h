@@ -12,7 +12,7 @@
 #include "Engine/Math/Rgba.h"
 #include "Engine/Math/Vec2.h"
 #include "Engine/Math/Vec3.h"
-#include "Engine/Scene/Ref.h"
+#include "Engine/Core/Ref.h"
 
 // Every component and settings record describes its fields once, through DescribeFields and
 // the Field() calls below. Loading from JSON, copying templates, the state dump and the

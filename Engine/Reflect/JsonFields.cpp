@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "Engine/Core/CharConv.h"
-#include "Engine/Resources/Asset.h"
+#include "Engine/Reflect/Asset.h"
 
 namespace Engine {
 

@@ -3,7 +3,8 @@
 #include <cmath>
 
 #include "Engine/Math/MathUtil.h"
-#include "Engine/Runtime/World.h"
+#include "Engine/Platform/Device.h"
+#include "Engine/Scene/Scene.h"
 #include "Engine/Scene/SceneObject.h"
 
 namespace Engine {
@@ -27,10 +28,8 @@ Camera* FindMain(const SceneObject& object) {
 
 }  // namespace
 
-Camera* Camera::Main() {
-  World* world = World::CurrentOrNull();
-  if (!world) return nullptr;
-  for (const auto& root : world->GetScene().Roots())
+Camera* Camera::Main(const Scene& scene) {
+  for (const auto& root : scene.Roots())
     if (Camera* camera = FindMain(*root)) return camera;
   return nullptr;
 }
@@ -49,10 +48,10 @@ void Camera::SetFarClipPlane(float distance) {
 }
 
 Vec2 Camera::ScreenSize() const {
-  World* world = World::CurrentOrNull();
-  if (!world) return {1.0f, 1.0f};
-  Device& device = world->GetDevice();
-  return {static_cast<float>(device.ScreenWidth()), static_cast<float>(device.ScreenHeight())};
+  Scene* scene = SceneOrNull();
+  const Device* device = scene ? scene->Services().device : nullptr;
+  if (!device) return {1.0f, 1.0f};
+  return {static_cast<float>(device->ScreenWidth()), static_cast<float>(device->ScreenHeight())};
 }
 
 float Camera::Aspect() const {

@@ -18,8 +18,8 @@ class Camera : public Component {
   static constexpr std::string_view MainCameraTag = "MainCamera";
 
   // The first camera in scene order (depth first, parents before children) that is enabled,
-  // on an active object tagged "MainCamera"; null when there is none or no world runs.
-  static Camera* Main();
+  // on an active object tagged "MainCamera" in the scene; null when there is none.
+  static Camera* Main(const Scene& scene);
 
   float FieldOfView() const { return fieldOfView; }
   float NearClipPlane() const { return nearClipPlane; }
@@ -29,7 +29,7 @@ class Camera : public Component {
   void SetFieldOfView(float degrees);
   void SetNearClipPlane(float distance);
   void SetFarClipPlane(float distance);
-  // The screen's width over its height; 1 when no world runs.
+  // The screen's width over its height; 1 outside a world's scene.
   float Aspect() const;
 
   // The ray from the near plane through a viewport point, direction of unit length.

@@ -1,6 +1,7 @@
 #include "Engine/Render/TrailRenderer.h"
 
-#include "Engine/Runtime/World.h"
+#include "Engine/Core/Time.h"
+#include "Engine/Scene/SceneObject.h"
 
 namespace Engine {
 
@@ -21,7 +22,7 @@ void TrailRenderer::Clear() {
 }
 
 void TrailRenderer::OnAfterFrame() {
-  double now = World::Current().GetTime().gameTime;
+  double now = Time().gameTime;
   while (count > 0 && now - points[first].bornAt > time) {
     first = (first + 1) % Capacity;
     --count;

@@ -76,13 +76,7 @@ Resources::Resources(std::filesystem::path rootFolder) : root(rootFolder.empty()
 
 Resources::~Resources() = default;
 
-std::filesystem::path Resources::DefaultRoot() {
-#ifdef HARROWMARK_SOURCE_ASSETS
-  return HARROWMARK_SOURCE_ASSETS;
-#else
-  return "Assets";
-#endif
-}
+std::filesystem::path Resources::DefaultRoot() { return "Assets"; }
 
 void Resources::SetRoot(std::filesystem::path value) {
   Clear();

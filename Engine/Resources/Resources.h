@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Engine/Reflect/JsonFields.h"
-#include "Engine/Resources/Asset.h"
+#include "Engine/Reflect/Asset.h"
 #include "Engine/Scene/SceneObject.h"
 
 namespace Engine {
@@ -23,7 +23,7 @@ class Resources {
   Resources& operator=(const Resources&) = delete;
   ~Resources();
 
-  // The folder given, else the source tree's Assets folder.
+  // The folder given, else "Assets" in the working folder; programs hand their own root.
   static std::filesystem::path DefaultRoot();
   const std::filesystem::path& Root() const { return root; }
   void SetRoot(std::filesystem::path value);

@@ -8,7 +8,6 @@
 
 #include "Engine/Core/CharConv.h"
 #include "Engine/Core/Log.h"
-#include "Engine/Core/Random.h"
 #include "Engine/Runtime/HeadlessScript.h"
 #include "Engine/Runtime/StateDump.h"
 #include "Engine/Runtime/World.h"
@@ -30,9 +29,10 @@ constexpr long long FrozenClockFrameLimit = 100000;
 
 }  // namespace
 
-std::string HeadlessUsage() {
-  return "usage: harrowmark --headless [--assets DIR] [--prefs FILE] [--seed N] [--screen WxH]\n"
-         "                  [--dt SECONDS] [--frames N] [--script FILE] [--dump FILE] [--scene NAME]\n";
+std::string HeadlessUsage(const ApplicationInfo& application) {
+  std::string indent(application.programName.size() + 7, ' ');
+  return "usage: " + application.programName + " --headless [--assets DIR] [--prefs FILE] [--seed N] [--screen WxH]\n" +
+         indent + "[--dt SECONDS] [--frames N] [--script FILE] [--dump FILE] [--scene NAME]\n";
 }
 
 bool ParseHeadlessOptions(const std::vector<std::string>& args, HeadlessOptions& out, std::string& error) {
@@ -108,24 +108,27 @@ class Run {
     if (!options.dump.empty()) {
       dumpFile.open(options.dump, std::ios::binary | std::ios::trunc);
       if (!dumpFile) {
-        errors << "harrowmark: cannot write the dump file " << options.dump.string() << "\n";
+        errors << Prefix() << "cannot write the dump file " << options.dump.string() << "\n";
         return ExitBadInput;
       }
     }
-    if (options.seed) Random::Seed(*options.seed);
-
+    const ApplicationInfo& app = options.application;
     WorldOptions worldOptions;
-    worldOptions.assetsRoot = options.assets;
+    worldOptions.assetsRoot = options.assets.empty() ? app.defaultAssets : options.assets;
     worldOptions.preferencesFile = options.preferences;
+    worldOptions.applicationFolder = app.preferencesFolder;
+    worldOptions.applicationVersion = app.version;
     worldOptions.screenWidth = options.screenWidth;
     worldOptions.screenHeight = options.screenHeight;
     World running(std::move(worldOptions));
     world = &running;
+    if (options.seed) running.GetRandom().Seed(*options.seed);
     Log::ListenerId listener = Log::AddListener([this](const LogEntry& e) { pendingLog.push_back(e); });
     if (install) install(running);
     int code = ExitOk;
-    if (!running.LoadScene(options.scene)) {
-      errors << "harrowmark: the scene \"" << options.scene << "\" could not be loaded\n";
+    const std::string& scene = options.scene.empty() ? app.firstScene : options.scene;
+    if (!running.LoadScene(scene)) {
+      errors << Prefix() << "the scene \"" << scene << "\" could not be loaded\n";
       code = ExitSceneFailed;
     } else if (commands.empty()) {
       Advance(options.frames.value_or(DefaultFrames));
@@ -141,14 +144,14 @@ class Run {
   bool LoadScript(std::vector<ScriptCommand>& commands) {
     std::ifstream in(options.script, std::ios::binary);
     if (!in) {
-      errors << "harrowmark: cannot read the script " << options.script.string() << "\n";
+      errors << Prefix() << "cannot read the script " << options.script.string() << "\n";
       return false;
     }
     std::stringstream text;
     text << in.rdbuf();
     std::string error;
     if (!ParseHeadlessScript(text.str(), options.script.string(), commands, error)) {
-      errors << "harrowmark: " << error << "\n";
+      errors << Prefix() << error << "\n";
       return false;
     }
     return true;
@@ -185,7 +188,7 @@ class Run {
             if (!Frame()) break;
             frozen = world->GetTime().gameTime > before ? 0 : frozen + 1;
             if (frozen >= FrozenClockFrameLimit) {
-              errors << "harrowmark: " << at() << "game time is frozen (time scale 0); seconds cannot pass\n";
+              errors << Prefix() << at() << "game time is frozen (time scale 0); seconds cannot pass\n";
               return ExitBadInput;
             }
           }
@@ -195,10 +198,10 @@ class Run {
         case ScriptCommand::Kind::TouchMove: world->GetTouch().QueueMove(c.fingerId, {c.x, c.y}); break;
         case ScriptCommand::Kind::TouchEnd: world->GetTouch().QueueUp(c.fingerId); break;
         case ScriptCommand::Kind::Press:
-          errors << "harrowmark: " << at() << "press needs the interface widgets, which this build does not have yet\n";
+          errors << Prefix() << at() << "press needs the interface widgets, which this build does not have yet\n";
           return ExitUnsupported;
         case ScriptCommand::Kind::Screenshot:
-          errors << "harrowmark: " << at() << "screenshot needs a renderer, which this build does not have yet\n";
+          errors << Prefix() << at() << "screenshot needs a renderer, which this build does not have yet\n";
           return ExitUnsupported;
         case ScriptCommand::Kind::Focus: world->SetFocus(c.flag); break;
         case ScriptCommand::Kind::Pause: world->SetPaused(c.flag); break;
@@ -214,6 +217,8 @@ class Run {
     pendingLog.clear();
     if (dumpFile) dumpFile << line.dump(-1, ' ', false, Json::error_handler_t::replace) << "\n" << std::flush;
   }
+
+  std::string Prefix() const { return options.application.programName + ": "; }
 
   const HeadlessOptions& options;
   std::ostream& errors;

@@ -11,8 +11,18 @@ namespace Engine {
 
 class World;
 
+// The program's own names and defaults, handed to the engine, which holds none of a game's.
+struct ApplicationInfo {
+  std::string programName = "game";  // starts messages and the usage line
+  std::string version = "0.0.0";
+  std::string preferencesFolder = "game";  // under the user's configuration folder
+  std::filesystem::path defaultAssets = "Assets";  // the resource root without --assets
+  std::string firstScene;  // loaded without --scene
+};
+
 // The automation interface: tests, tools and the browser tests drive the game through it.
 struct HeadlessOptions {
+  ApplicationInfo application;
   std::filesystem::path assets;
   std::filesystem::path preferences;
   std::filesystem::path script;
@@ -22,15 +32,16 @@ struct HeadlessOptions {
   int screenHeight = 1080;
   double frameSeconds = 1.0 / 60.0;
   std::optional<long long> frames;
-  std::string scene = "DefencePrototype";
+  std::string scene;  // empty: the application's first scene
 };
 
 // Exit codes of a headless run.
 enum HeadlessExit : int { ExitOk = 0, ExitSceneFailed = 1, ExitBadInput = 2, ExitUnsupported = 3 };
 
-// Reads the options after the program name ("--headless" itself is accepted and ignored).
+// Reads the options after the program name ("--headless" itself is accepted and ignored);
+// `out.application` is the caller's and stays as it is.
 bool ParseHeadlessOptions(const std::vector<std::string>& args, HeadlessOptions& out, std::string& error);
-std::string HeadlessUsage();
+std::string HeadlessUsage(const ApplicationInfo& application);
 
 // Installs the game into a world (component types, start-up hook) before the scene loads.
 using GameInstaller = std::function<void(World&)>;

@@ -1,53 +1,31 @@
 #include "Engine/Runtime/World.h"
 
-#include <cstdlib>
-
 #include "Engine/Core/Log.h"
 #include "Engine/Platform/FilePreferenceStorage.h"
 #include "Engine/Runtime/EngineTypes.h"
 
 namespace Engine {
 
-namespace {
-World* current = nullptr;
-}  // namespace
-
 World::World(WorldOptions options) : resources(options.assetsRoot), scene(std::make_unique<Scene>()) {
   std::unique_ptr<PreferenceStorage> storage = std::move(options.preferenceStorage);
   if (!storage)
-    storage = std::make_unique<FilePreferenceStorage>(options.preferencesFile.empty() ? PreferenceStore::DefaultPath()
-                                                                                      : options.preferencesFile);
+    storage = std::make_unique<FilePreferenceStorage>(
+        options.preferencesFile.empty() ? PreferenceStore::DefaultPath(options.applicationFolder)
+                                        : options.preferencesFile);
   RegisterEngineTypes();
-  previous = current;
-  current = this;
   preferences = std::make_unique<PreferenceStore>(std::move(storage));
   device.SetScreenSize(options.screenWidth, options.screenHeight);
-  scene->SetRoutineScheduler(&routines);
+  device.SetApplicationVersion(std::move(options.applicationVersion));
+  scene->SetServices({.world = this,
+                      .time = &time,
+                      .routines = &routines,
+                      .physics = &physics,
+                      .device = &device,
+                      .resources = &resources});
 }
 
-World::~World() {
-  // Members go in reverse order: routines (whose frames may hold Refs) before the scene.
-  // Worlds may end in any order: this one is unlinked wherever it stands.
-  if (current == this) {
-    current = previous;
-    return;
-  }
-  for (World* w = current; w; w = w->previous)
-    if (w->previous == this) {
-      w->previous = previous;
-      break;
-    }
-}
-
-World& World::Current() {
-  if (!current) {
-    Log::Error("No world is running.");
-    std::abort();
-  }
-  return *current;
-}
-
-World* World::CurrentOrNull() { return current; }
+// Members go in reverse order: routines (whose frames may hold Refs) before the scene.
+World::~World() = default;
 
 void World::SetListenerVolume(float volume) { listenerVolume = volume < 0.0f ? 0.0f : (volume > 1.0f ? 1.0f : volume); }
 

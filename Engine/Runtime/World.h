@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Engine/Core/Random.h"
 #include "Engine/Core/Time.h"
 #include "Engine/Physics/PhysicsWorld.h"
 #include "Engine/Platform/Device.h"
@@ -24,20 +25,22 @@ struct WorldOptions {
   std::unique_ptr<PreferenceStorage> preferenceStorage;  // overrides preferencesFile
   int screenWidth = 1920;
   int screenHeight = 1080;
+  // The program's own names, which the engine does not know: the folder of its preference
+  // file under the user's configuration folder, and the version it reports.
+  std::string applicationFolder = "game";
+  std::string applicationVersion = "0.0.0";
 };
 
-// One running game: the scene, clocks, routines, resources and platform services. The
-// platform calls Tick once per frame; the world never owns the loop. Only one world is
-// current at a time, and the static service accessors read it.
+// One running game: the scene, clocks, routines, resources, random generator and platform
+// services. The platform calls Tick once per frame; the world never owns the loop. Worlds are
+// self-contained: components reach theirs through their scene, so several can live in one
+// process, interleaved on one thread or one per thread, sharing no mutable state.
 class World {
  public:
   explicit World(WorldOptions options = {});
   World(const World&) = delete;
   World& operator=(const World&) = delete;
   ~World();
-
-  static World& Current();
-  static World* CurrentOrNull();
 
   Scene& GetScene() { return *scene; }
   TimeState& GetTime() { return time; }
@@ -48,6 +51,7 @@ class World {
   TouchInput& GetTouch() { return touch; }
   Device& GetDevice() { return device; }
   PreferenceStore& GetPreferences() { return *preferences; }
+  Random& GetRandom() { return random; }
   float ListenerVolume() const { return listenerVolume; }
   void SetListenerVolume(float volume);
 
@@ -87,7 +91,7 @@ class World {
   bool inFrame = false;
   std::optional<std::string> pendingSceneLoad;
   float listenerVolume = 1.0f;
-  World* previous = nullptr;
+  Random random;
 };
 
 }  // namespace Engine

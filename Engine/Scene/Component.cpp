@@ -1,7 +1,9 @@
 #include "Engine/Scene/Component.h"
 
+#include "Engine/Core/Assert.h"
 #include "Engine/Core/Log.h"
-#include "Engine/Runtime/World.h"
+#include "Engine/Core/Time.h"
+#include "Engine/Scene/RoutineScheduler.h"
 #include "Engine/Scene/Scene.h"
 #include "Engine/Scene/SceneObject.h"
 
@@ -20,27 +22,65 @@ void Component::SetEnabled(bool value) {
 
 bool Component::IsActiveAndEnabled() const { return live && !pendingDestroy; }
 
+SceneObject& Component::Object() const {
+  ENGINE_ASSERT(owner, "a component not attached to an object has none");
+  return *owner;
+}
+
+Scene* Component::SceneOrNull() const { return owner ? owner->OwnerScene() : nullptr; }
+
+World* Component::WorldOrNull() const {
+  Scene* scene = SceneOrNull();
+  return scene ? scene->Services().world : nullptr;
+}
+
+Scene& Component::GetScene() const {
+  Scene* scene = SceneOrNull();
+  ENGINE_ASSERT(scene, "the component's object is outside any scene");
+  return *scene;
+}
+
+World& Component::GetWorld() const {
+  World* world = WorldOrNull();
+  ENGINE_ASSERT(world, "the component's scene belongs to no world");
+  return *world;
+}
+
+TimeState& Component::Time() const {
+  Scene* scene = SceneOrNull();
+  ENGINE_ASSERT(scene && scene->Services().time, "the component's scene has no clocks");
+  return *scene->Services().time;
+}
+
+namespace {
+RoutineScheduler* SchedulerOf(const Component& component) {
+  Scene* scene = component.SceneOrNull();
+  return scene ? scene->Services().routines : nullptr;
+}
+}  // namespace
+
 RoutineId Component::StartRoutine(Routine routine) {
-  World* world = World::CurrentOrNull();
-  if (!world || pendingDestroy) return 0;
-  if (!owner || !owner->OwnerScene() || !owner->ActiveInHierarchy()) {
+  if (pendingDestroy) return 0;
+  RoutineScheduler* routines = SchedulerOf(*this);
+  if (!routines || !owner->ActiveInHierarchy()) {
     Log::Warning("A routine cannot start on an object that is inactive or outside the scene.", this);
     return 0;
   }
-  return world->GetRoutines().Start(this, std::move(routine), world->Clock());
+  const TimeState& time = Time();
+  return routines->Start(this, std::move(routine), {time.gameTime, time.realTime, time.frameCount});
 }
 
 void Component::StopRoutine(RoutineId id) {
-  if (World* world = World::CurrentOrNull()) world->GetRoutines().Stop(id);
+  if (RoutineScheduler* routines = SchedulerOf(*this)) routines->Stop(id);
 }
 
 void Component::StopAllRoutines() {
-  if (World* world = World::CurrentOrNull()) world->GetRoutines().StopAll(this);
+  if (RoutineScheduler* routines = SchedulerOf(*this)) routines->StopAll(this);
 }
 
 bool Component::IsRoutineRunning(RoutineId id) const {
-  World* world = World::CurrentOrNull();
-  return world && world->GetRoutines().IsRunning(id);
+  RoutineScheduler* routines = SchedulerOf(*this);
+  return routines && routines->IsRunning(id);
 }
 
 namespace Detail {
@@ -74,10 +114,10 @@ void Error(std::string_view message, const SceneObject* context) {
   Write(LogLevel::Error, message, context ? context->Path() : std::string());
 }
 void Warning(std::string_view message, const Component* context) {
-  Warning(message, context ? &context->Object() : nullptr);
+  Warning(message, context ? context->OwnerOrNull() : nullptr);
 }
 void Error(std::string_view message, const Component* context) {
-  Error(message, context ? &context->Object() : nullptr);
+  Error(message, context ? context->OwnerOrNull() : nullptr);
 }
 }  // namespace Log
 

@@ -2,13 +2,15 @@
 #include <string_view>
 
 #include "Engine/Reflect/Fields.h"
-#include "Engine/Scene/Ref.h"
+#include "Engine/Core/Ref.h"
 #include "Engine/Scene/Routine.h"
 
 namespace Engine {
 
 class SceneObject;
 class Scene;
+class World;
+struct TimeState;
 
 // Behaviour attached to a scene object, driven by the engine's hooks in this order:
 // OnCreate (once, when its object is first active), OnEnabled, OnFirstFrame (once, before its
@@ -25,7 +27,16 @@ class Component {
   // The one description of the fields: loading, copying, the dump and the authoring tool.
   virtual void DescribeFields(FieldVisitor&) {}
 
-  SceneObject& Object() const { return *owner; }
+  SceneObject& Object() const;
+  SceneObject* OwnerOrNull() const { return owner; }
+  // The scene and world its object lives in, and that world's clocks. Only for a component on
+  // an object in a world's scene (asserted): template originals have none.
+  Scene& GetScene() const;
+  World& GetWorld() const;
+  TimeState& Time() const;
+  // Null where GetScene / GetWorld would assert.
+  Scene* SceneOrNull() const;
+  World* WorldOrNull() const;
   bool Enabled() const { return enabled; }
   void SetEnabled(bool value);
   // Enabled, on an object active in the hierarchy, and not destroyed.

@@ -120,7 +120,7 @@ void Scene::Refresh(Component& c) {
     MakeNotLive(c);
     c.OnDisabled();
     // Deactivating an object ends its components' routines; merely disabling one does not.
-    if (routines && !o.ActiveInHierarchy()) routines->StopAll(&c);
+    if (services.routines && !o.ActiveInHierarchy()) services.routines->StopAll(&c);
   }
 }
 
@@ -230,7 +230,7 @@ void Scene::RunDestroyHooks(Component& c) {
     c.OnDisabled();
   }
   if (c.created) c.OnDestroyed();
-  if (routines) routines->StopAll(&c);
+  if (services.routines) services.routines->StopAll(&c);
   if (c.queuedForStart) {
     auto it = std::find(pendingStart.begin(), pendingStart.end(), &c);
     if (it != pendingStart.end()) *it = nullptr;

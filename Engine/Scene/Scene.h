@@ -9,7 +9,23 @@
 
 namespace Engine {
 
+class Device;
+class PhysicsWorld;
+class Resources;
 class RoutineScheduler;
+class World;
+struct TimeState;
+
+// The services of the world a scene belongs to, handed over by that world. A component reaches
+// its own world through its scene, never through a global, so worlds can live side by side.
+struct SceneServices {
+  World* world = nullptr;
+  TimeState* time = nullptr;
+  RoutineScheduler* routines = nullptr;
+  PhysicsWorld* physics = nullptr;
+  Device* device = nullptr;
+  Resources* resources = nullptr;
+};
 
 // The active scene: its root objects and the engine side of the component lifecycle.
 // Hooks run in hierarchy order (depth first, parents before children) when a subtree is
@@ -66,8 +82,9 @@ class Scene {
   void BroadcastPause(bool paused);
   std::size_t LiveComponentCount() const { return liveCount; }
 
-  // Wiring by the world: the scheduler whose routines a destroyed component loses.
-  void SetRoutineScheduler(RoutineScheduler* scheduler) { routines = scheduler; }
+  // Wiring by the world; a scene of no world (tools, some tests) has only null services.
+  void SetServices(const SceneServices& value) { services = value; }
+  const SceneServices& Services() const { return services; }
   // Destroys every root that does not survive scene loads (end of frame semantics skipped).
   void ClearForSceneLoad();
 
@@ -98,7 +115,7 @@ class Scene {
   std::vector<Component*> pendingStart;
   std::vector<SceneObject*> destroyObjects;
   std::vector<Component*> destroyComponents;
-  RoutineScheduler* routines = nullptr;
+  SceneServices services;
   int iterating = 0;
 };
 

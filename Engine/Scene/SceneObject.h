@@ -9,7 +9,7 @@
 #include "Engine/Math/Quat.h"
 #include "Engine/Math/Vec3.h"
 #include "Engine/Scene/Component.h"
-#include "Engine/Scene/Ref.h"
+#include "Engine/Core/Ref.h"
 
 namespace Engine {
 

@@ -4,7 +4,9 @@ namespace Harrowmark {
 
 namespace {
 
-Engine::Ref<AudioDirector> instance;
+// One world per thread, so the single director is per thread too: worlds running side by side
+// on threads never see each other's director.
+thread_local Engine::Ref<AudioDirector> instance;
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 
 #include "Engine/Audio/AudioClip.h"
 #include "Engine/Reflect/Fields.h"
-#include "Engine/Resources/Asset.h"
+#include "Engine/Reflect/Asset.h"
 #include "Scripts/Data/SoundRolloff.h"
 
 namespace Harrowmark {

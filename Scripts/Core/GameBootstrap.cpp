@@ -113,8 +113,8 @@ std::vector<EnemySpawnZone*> PlaceSpawnLocations(Engine::Scene& scene, const Eng
 }
 
 // Without a main camera there is no shake for the rest of the run.
-CameraShake* PrepareCameraShake() {
-  Engine::Camera* camera = Engine::Camera::Main();
+CameraShake* PrepareCameraShake(const Engine::Scene& scene) {
+  Engine::Camera* camera = Engine::Camera::Main(scene);
   if (!camera) return nullptr;
   if (CameraShake* shake = camera->GetComponent<CameraShake>()) return shake;
   return camera->Object().AddComponent<CameraShake>();
@@ -129,8 +129,7 @@ void DeactivateTargetDummies(Engine::Scene& scene) {
 
 }  // namespace
 
-void GameBootstrap::BuildGameFromEditableAssets() {
-  Engine::World& world = Engine::World::Current();
+void GameBootstrap::BuildGameFromEditableAssets(Engine::World& world) {
   Engine::Scene& scene = world.GetScene();
   if (scene.Name() != PrototypeSceneName) return;
   if (scene.Find(RuntimeObjectName, true)) return;
@@ -161,9 +160,9 @@ void GameBootstrap::BuildGameFromEditableAssets() {
   std::vector<EnemySpawnZone*> zones = PlaceSpawnLocations(scene, *assets.Template(EnemySpawnLocationsPath), *base);
   GameUI* gameInterface = scene.Instantiate(*assets.TemplateComponent<GameUI>(GameInterfacePath));
   gameInterface->Object().SetName(std::string(GameInterfaceName));
-  EnsureEventSystemExists();
-  GamePreferences::ApplyRuntimeSettings();
-  CameraShake* shake = PrepareCameraShake();
+  EnsureEventSystemExists(scene);
+  GamePreferences(world).ApplyRuntimeSettings();
+  CameraShake* shake = PrepareCameraShake(scene);
   DeactivateTargetDummies(scene);
 
   Engine::SceneObject& runtime = scene.CreateObject(std::string(RuntimeObjectName));
@@ -173,7 +172,7 @@ void GameBootstrap::BuildGameFromEditableAssets() {
       assets.Template(EnemyUnitPath), assets.Template(EnemyProjectilePath), assets.Template(HeavyImpactPath),
       assets.Template(PracticeTargetPath), zones, gameInterface, shake);
 
-  Engine::Time::SetTargetFrameRate(TargetFrameRate);
+  world.GetTime().SetTargetFrameRate(TargetFrameRate);
   world.GetDevice().SetSleepTimeout(Engine::SleepTimeout::NeverSleep);
 }
 
@@ -197,8 +196,7 @@ GameBootstrap::LoadedResource GameBootstrap::LoadEditableResource(Engine::Resour
   return loaded;
 }
 
-void GameBootstrap::EnsureEventSystemExists() {
-  Engine::Scene& scene = Engine::World::Current().GetScene();
+void GameBootstrap::EnsureEventSystemExists(Engine::Scene& scene) {
   if (scene.FindComponent<Engine::EventDispatcher>()) return;
   Engine::SceneObject& eventSystem = scene.CreateObject(std::string(EventSystemName));
   eventSystem.AddComponent<Engine::EventDispatcher>();
@@ -208,7 +206,15 @@ void GameBootstrap::EnsureEventSystemExists() {
 
 void InstallGame(Engine::World& world) {
   RegisterGameTypes();
-  world.AddStartupHook(&GameBootstrap::BuildGameFromEditableAssets);
+  world.AddStartupHook([&world] { GameBootstrap::BuildGameFromEditableAssets(world); });
+}
+
+Engine::ApplicationInfo GameApplication() {
+  return {.programName = "harrowmark",
+          .version = HARROWMARK_VERSION,
+          .preferencesFolder = "harrowmark",
+          .defaultAssets = HARROWMARK_SOURCE_ASSETS,
+          .firstScene = std::string(GameBootstrap::PrototypeSceneName)};
 }
 
 }  // namespace Harrowmark

@@ -1,4 +1,5 @@
 #pragma once
+#include "Engine/Runtime/HeadlessRunner.h"
 #include <memory>
 #include <span>
 #include <string_view>
@@ -7,6 +8,7 @@ namespace Engine {
 class Asset;
 class Component;
 class Resources;
+class Scene;
 class SceneObject;
 class World;
 }  // namespace Engine
@@ -78,13 +80,16 @@ class GameBootstrap {
   // Loads one resource as start-up does; missing or malformed reads as not present.
   static LoadedResource LoadEditableResource(Engine::Resources& resources, const EditableResource& resource);
 
-  static void BuildGameFromEditableAssets();
+  static void BuildGameFromEditableAssets(Engine::World& world);
   // Creates the interface event dispatcher when the scene has none.
-  static void EnsureEventSystemExists();
+  static void EnsureEventSystemExists(Engine::Scene& scene);
 };
 
 // Registers the game's component types and the bootstrap as the world's start-up hook; call it
 // before the first scene loads.
 void InstallGame(Engine::World& world);
+// The game's names and defaults for the engine's runners: program name, version, preference
+// folder, resource root and first scene.
+Engine::ApplicationInfo GameApplication();
 
 }  // namespace Harrowmark

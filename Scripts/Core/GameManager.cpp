@@ -49,7 +49,7 @@ void GameManager::Configure(Engine::SceneObject* player, Harrowmark::PlayerBase*
   for (EnemySpawnZone* zone : availableSpawnZones) spawnZones.emplace_back(zone);
 
   Engine::SceneObject& poolRoot =
-      Engine::World::Current().GetScene().CreateObject(std::string(EnemyProjectilePoolName), &Object());
+      GetScene().CreateObject(std::string(EnemyProjectilePoolName), &Object());
   enemyProjectilePoolRoot = &poolRoot;
 
   if (playerBase) baseLostSubscription = playerBase->BaseLost.Subscribe([this] { HandleBaseLost(); });
@@ -70,11 +70,11 @@ void GameManager::OnFirstFrame() {
 void GameManager::OnFrame() {
   // Game time stands still at time scale 0, so pauses never count; other states keep the
   // last value for the summary.
-  if (state == GameState::Playing) survivalTime = Engine::Time::GameTime() - gameStartTime;
+  if (state == GameState::Playing) survivalTime = Time().GameTime() - gameStartTime;
 }
 
 void GameManager::OnDestroyed() {
-  Engine::Time::SetTimeScale(1.0f);
+  Time().SetTimeScale(1.0f);
   if (playerBase) playerBase->BaseLost.Unsubscribe(baseLostSubscription);
   baseLostSubscription = 0;
   DestroyActiveEnemies();
@@ -84,7 +84,7 @@ void GameManager::OnDestroyed() {
 void GameManager::DestroyActiveEnemies() {
   // Every enemy in the scene goes, those placed by hand included, not only the listed ones.
   std::vector<EnemyUnit*> enemies;
-  Engine::Scene& scene = Engine::World::Current().GetScene();
+  Engine::Scene& scene = GetScene();
   scene.FindComponents(enemies);
   for (EnemyUnit* enemy : enemies) scene.Destroy(enemy->Object());
   activeEnemies.clear();
@@ -92,7 +92,7 @@ void GameManager::DestroyActiveEnemies() {
 
 void GameManager::DestroyPracticeTarget() {
   if (!activePracticeTarget) return;
-  Engine::World::Current().GetScene().Destroy(activePracticeTarget->Object());
+  GetScene().Destroy(activePracticeTarget->Object());
   activePracticeTarget.Reset();
 }
 
@@ -102,8 +102,8 @@ void GameManager::DescribeFields(Engine::FieldVisitor& v) {
   Field(v, "spawnZones", spawnZones);
   if (v.WantsReadOnly()) {
     // The queue is shown as the list it holds, oldest first; it is never read from files.
-    std::vector<Engine::Ref<EnemyProjectile>> idle(availableEnemyProjectiles.begin(),
-                                                   availableEnemyProjectiles.end());
+    std::vector<Engine::Ref<EnemyProjectile>> idle(
+        availableEnemyProjectiles.begin() + static_cast<std::ptrdiff_t>(idleHead), availableEnemyProjectiles.end());
     Field(v, "availableEnemyProjectiles", idle);
   }
   Field(v, "activeEnemyProjectiles", activeEnemyProjectiles);
@@ -141,13 +141,13 @@ void GameManager::DescribeFields(Engine::FieldVisitor& v) {
 void GameManager::DescribePreferences(Engine::FieldVisitor& v) {
   // A snapshot of the store for the dump; the store itself stays the only truth.
   if (!v.WantsReadOnly() || !v.BeginRecord("Preferences")) return;
-  Engine::ReadOnly(v, "TermsAccepted", GamePreferences::TermsAccepted());
-  Engine::ReadOnly(v, "AimSensitivity", GamePreferences::AimSensitivity());
-  Engine::ReadOnly(v, "SoundVolume", GamePreferences::SoundVolume());
-  Engine::ReadOnly(v, "AutomaticReload", GamePreferences::AutomaticReload());
-  Engine::ReadOnly(v, "CameraShake", GamePreferences::CameraShake());
-  Engine::ReadOnly(v, "Vibration", GamePreferences::Vibration());
-  Engine::ReadOnly(v, "ControlHints", GamePreferences::ControlHints());
+  Engine::ReadOnly(v, "TermsAccepted", GamePreferences(GetWorld()).TermsAccepted());
+  Engine::ReadOnly(v, "AimSensitivity", GamePreferences(GetWorld()).AimSensitivity());
+  Engine::ReadOnly(v, "SoundVolume", GamePreferences(GetWorld()).SoundVolume());
+  Engine::ReadOnly(v, "AutomaticReload", GamePreferences(GetWorld()).AutomaticReload());
+  Engine::ReadOnly(v, "CameraShake", GamePreferences(GetWorld()).CameraShake());
+  Engine::ReadOnly(v, "Vibration", GamePreferences(GetWorld()).Vibration());
+  Engine::ReadOnly(v, "ControlHints", GamePreferences(GetWorld()).ControlHints());
   v.EndRecord();
 }
 

@@ -1,15 +1,20 @@
 #pragma once
-#include <deque>
+#include <cstddef>
 #include <limits>
 #include <memory>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Engine/Core/Event.h"
+#include "Engine/Core/Random.h"
+#include "Engine/Math/Vec3.h"
 #include "Engine/Reflect/Fields.h"
 #include "Engine/Scene/Component.h"
 #include "Scripts/Core/GameState.h"
+#include "Scripts/Data/BattlefieldTypes.h"
+#include "Scripts/Data/EnemyUnitSettings.h"
 #include "Scripts/Data/GameBalanceSettings.h"
 #include "Scripts/Data/PhaseSettings.h"
 
@@ -37,6 +42,26 @@ class GameManager : public Engine::Component {
 
   static constexpr std::string_view NotConfiguredMessage = "Game Manager has not been configured.";
   static constexpr std::string_view EnemyProjectilePoolName = "Enemy Projectile Pool";
+  static constexpr std::string_view EnemyProjectileName = "Enemy Projectile";
+  static constexpr std::string_view PracticeTargetName = "Practice Target";
+  static constexpr std::string_view ReadyMessage = "READY";
+  static constexpr std::string_view ShootPracticeTargetMessage = "SHOOT THE PRACTICE TARGET";
+  static constexpr std::string_view PracticeTargetDownMessage = "TARGET DOWN — BATTLE STARTING";
+  static constexpr std::string_view NoRouteMessage = "No battlefield route is available for {0}.";
+  static constexpr std::string_view EnemyTemplateWithoutUnitMessage =
+      "The shared enemy prefab has no EnemyUnit component.";
+  static constexpr std::string_view ProjectileTemplateWithoutShotMessage =
+      "Enemy Projectile prefab needs an EnemyProjectile component.";
+  // "{0} - {1} - Phase {2}": unit type, route side, phase number.
+  static constexpr std::string_view EnemyNameFormat = "{0} - {1} - Phase {2}";
+
+  // Game time between the practice target going down and the first phase.
+  static constexpr float BattleLeadInSeconds = 0.65f;
+  // The practice target stands this far along the ray through the view's centre...
+  static constexpr float PracticeTargetDistance = 22.0f;
+  // ...or, without a main camera, this far in front of the base and this high.
+  static constexpr float PracticeTargetFallbackDistance = 20.0f;
+  static constexpr float PracticeTargetFallbackHeight = 3.0f;
 
   GameState State() const { return state; }
   int CurrentPhase() const { return currentPhase; }
@@ -72,6 +97,29 @@ class GameManager : public Engine::Component {
   void ExitGame();
   void ReloadWeapon();
 
+  // Defeats, escapes, score and the area blast. Reports for enemies that are not active are
+  // ignored, so no kill counts twice; defeats outside Playing are dropped uncounted.
+  static constexpr std::string_view DefeatedTargetName = "Target";
+  int DefeatStreak() const { return defeatStreak; }
+  void RegisterEnemyDefeated(EnemyUnit* enemy);
+  void RegisterEnemyEscaped(EnemyUnit* enemy);
+  // The explosion and camera shake an enemy's settings ask for; none skips it all.
+  void PlayEnemyDestruction(Engine::Vec3 position, const EnemyUnitSettings* settings);
+  void UseAreaBlast();
+  // Adopts an enemy that was placed in the scene by hand: it holds where it stands and counts
+  // as coming from the front. Ignored without a current phase or for an enemy already listed.
+  void RegisterPlacedEnemy(EnemyUnit* enemy);
+  // Launches a pooled shot from `origin` at the base and warns the player; only while Playing.
+  void FireEnemyProjectile(Engine::Vec3 origin, const std::shared_ptr<const EnemyUnitSettings>& settings,
+                           BattlefieldSide sourceSide, float damage);
+
+  // The weighted draw of a phase's enemy mix: negative weights count as 0, and Soldier comes
+  // when nothing has weight.
+  static EnemyUnitType SelectEnemyType(const PhaseSettings& phase, Engine::Random& random);
+  // Fisher-Yates from the end of the list.
+  template <class T>
+  static void Shuffle(std::vector<T>& items, Engine::Random& random);
+
   void DescribeFields(Engine::FieldVisitor& v) override;
 
  protected:
@@ -87,15 +135,40 @@ class GameManager : public Engine::Component {
   void HandleBaseLost();
   void DestroyPracticeTarget();
   void DestroyActiveEnemies();
+
+  // The battle script: practice target, then phases of waves without end.
+  Engine::Routine BeginBattle();
+  Engine::Routine RunPhases();
+  Engine::Routine RunWave(std::shared_ptr<const PhaseSettings> phase);
+  void ApplyPhaseReward(const PhaseSettings& phase);
+  void SpawnPracticeTarget();
+  void HandlePracticeTargetDestroyed(PracticeTarget* target);
+  // Paused holds the script; any state but Playing ends it. True while it may go on.
+  bool ScriptMayContinue() const;
+
+  // Spawning: one attempt places at most one enemy; false costs the wave only time.
+  bool SpawnEnemy(const std::shared_ptr<const PhaseSettings>& phase);
+  bool SpawnEnemyUnit(EnemyUnitType unitType, const std::shared_ptr<const PhaseSettings>& phase);
+  int ActiveEnemyCount() const;
+
+  // The enemy shot pool: idle shots oldest first under the pool root, shots in flight apart.
+  EnemyProjectile* GetEnemyProjectile();
+  void CreateEnemyProjectile();
   void ReturnEnemyProjectile(EnemyProjectile* projectile);
   void ReleaseEveryEnemyProjectile();
-  Engine::Routine BeginBattle();
+  bool RemoveActiveEnemy(EnemyUnit* enemy);
+  void HandleEnemyProjectileImpact(EnemyProjectile* projectile, Engine::Vec3 impactPoint, bool hitPlayer);
+  std::size_t IdleEnemyProjectileCount() const { return availableEnemyProjectiles.size() - idleHead; }
+  Engine::Random& SharedRandom();
   void DescribePreferences(Engine::FieldVisitor& v);
 
   std::vector<Engine::Ref<EnemyUnit>> activeEnemies;
   std::vector<Engine::Ref<EnemySpawnZone>> spawnZones;
-  std::deque<Engine::Ref<EnemyProjectile>> availableEnemyProjectiles;
-  // Few shots fly at once, so a plain list serves as the set of shots in flight.
+  // A first-in-first-out queue: idle shots from `idleHead` on, oldest first. A list with a moving
+  // head reuses its storage, where a node-based queue would allocate as shots come and go.
+  std::vector<Engine::Ref<EnemyProjectile>> availableEnemyProjectiles;
+  std::size_t idleHead = 0;
+  // Few shots fly at once, so a plain list with reserved room serves as the set in flight.
   std::vector<Engine::Ref<EnemyProjectile>> activeEnemyProjectiles;
   Engine::Ref<Harrowmark::PlayerBase> playerBase;
   Engine::Ref<WeaponController> weaponController;
@@ -123,6 +196,19 @@ class GameManager : public Engine::Component {
   int areaBlastCharges = 0;
   float survivalTime = 0.0f;
   Engine::SubscriptionId baseLostSubscription = 0;
+  // Scratch for spawn attempts and clean-up, kept so that their storage is reused.
+  std::vector<EnemySpawnZone*> candidateRoutes;
+  std::vector<Engine::Ref<EnemyProjectile>> releasingProjectiles;
 };
+
+template <class T>
+void GameManager::Shuffle(std::vector<T>& items, Engine::Random& random) {
+  std::size_t n = items.size();
+  while (n > 1) {
+    std::size_t j = static_cast<std::size_t>(random.Range(0, static_cast<int>(n)));
+    --n;
+    std::swap(items[n], items[j]);
+  }
+}
 
 }  // namespace Harrowmark

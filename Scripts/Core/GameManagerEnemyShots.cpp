@@ -15,7 +15,7 @@ void GameManager::ReturnEnemyProjectile(EnemyProjectile* projectile) {
   activeEnemyProjectiles.erase(inFlight);
   projectile->StopAndHide();
   projectile->Object().SetParent(enemyProjectilePoolRoot.Get(), false);
-  availableEnemyProjectiles.emplace_back(projectile);
+  availableEnemyProjectiles.emplace_back(projectile);  // idle from idleHead on
 }
 
 void GameManager::ReleaseEveryEnemyProjectile() {

@@ -29,7 +29,7 @@ void GameManager::SetGameplayInputEnabled(bool inputEnabled) {
 
 void GameManager::StartNewGame() {
   // First, so that a restart from the pause screen runs at normal speed from the outset.
-  Engine::Time::SetTimeScale(1.0f);
+  Time().SetTimeScale(1.0f);
   StopAllRoutines();
   DestroyActiveEnemies();
   DestroyPracticeTarget();
@@ -45,7 +45,7 @@ void GameManager::StartNewGame() {
   score = 0;
   areaBlastCharges = 1;
   lastEnemyDefeatTime = -std::numeric_limits<float>::infinity();
-  gameStartTime = Engine::Time::GameTime();
+  gameStartTime = Time().GameTime();
 
   if (playerBase) playerBase->ResetForNewGame();
   if (weaponController) weaponController->ResetWeapon();
@@ -54,7 +54,7 @@ void GameManager::StartNewGame() {
 }
 
 void GameManager::ShowMainMenu() {
-  Engine::Time::SetTimeScale(1.0f);
+  Time().SetTimeScale(1.0f);
   StopAllRoutines();
   if (weaponController) weaponController->StopFiringAndClearEffects();
   DestroyActiveEnemies();
@@ -68,12 +68,12 @@ void GameManager::ShowMainMenu() {
 void GameManager::PauseGame() {
   if (state != GameState::Playing) return;
   SetGameState(GameState::Paused);
-  Engine::Time::SetTimeScale(0.0f);
+  Time().SetTimeScale(0.0f);
 }
 
 void GameManager::ResumeGame() {
   if (state != GameState::Paused) return;
-  Engine::Time::SetTimeScale(1.0f);
+  Time().SetTimeScale(1.0f);
   SetGameState(GameState::Playing);
 }
 
@@ -88,8 +88,8 @@ void GameManager::HandleBaseLost() {
 }
 
 void GameManager::ExitGame() {
-  GamePreferences::Save();
-  Engine::World::Current().GetDevice().Quit();
+  GamePreferences(GetWorld()).Save();
+  GetWorld().GetDevice().Quit();
 }
 
 void GameManager::ReloadWeapon() {

@@ -6,29 +6,25 @@
 
 namespace Harrowmark {
 
-namespace {
+Engine::PreferenceStore& GamePreferences::Store() const { return world.GetPreferences(); }
 
-Engine::PreferenceStore& Store() { return Engine::World::Current().GetPreferences(); }
-
-}  // namespace
-
-bool GamePreferences::GetBool(std::string_view key, bool defaultValue) {
+bool GamePreferences::GetBool(std::string_view key, bool defaultValue) const {
   // Only an exact 1 is true: a stray 2 written by hand reads as off.
   return Store().GetInt(key, defaultValue ? 1 : 0) == 1;
 }
 
 void GamePreferences::SetBool(std::string_view key, bool value) { Store().SetInt(key, value ? 1 : 0); }
 
-bool GamePreferences::TermsAccepted() { return GetBool(TermsAcceptedKey, false); }
+bool GamePreferences::TermsAccepted() const { return GetBool(TermsAcceptedKey, false); }
 void GamePreferences::SetTermsAccepted(bool value) { SetBool(TermsAcceptedKey, value); }
 
-float GamePreferences::AimSensitivity() { return Store().GetFloat(AimSensitivityKey, DefaultAimSensitivity); }
+float GamePreferences::AimSensitivity() const { return Store().GetFloat(AimSensitivityKey, DefaultAimSensitivity); }
 
 void GamePreferences::SetAimSensitivity(float value) {
   Store().SetFloat(AimSensitivityKey, std::clamp(value, MinimumAimSensitivity, MaximumAimSensitivity));
 }
 
-float GamePreferences::SoundVolume() { return Store().GetFloat(SoundVolumeKey, DefaultSoundVolume); }
+float GamePreferences::SoundVolume() const { return Store().GetFloat(SoundVolumeKey, DefaultSoundVolume); }
 
 void GamePreferences::SetSoundVolume(float value) {
   Store().SetFloat(SoundVolumeKey, std::clamp(value, 0.0f, 1.0f));
@@ -36,13 +32,13 @@ void GamePreferences::SetSoundVolume(float value) {
   ApplyRuntimeSettings();
 }
 
-bool GamePreferences::AutomaticReload() { return GetBool(AutomaticReloadKey, true); }
+bool GamePreferences::AutomaticReload() const { return GetBool(AutomaticReloadKey, true); }
 void GamePreferences::SetAutomaticReload(bool value) { SetBool(AutomaticReloadKey, value); }
-bool GamePreferences::CameraShake() { return GetBool(CameraShakeKey, true); }
+bool GamePreferences::CameraShake() const { return GetBool(CameraShakeKey, true); }
 void GamePreferences::SetCameraShake(bool value) { SetBool(CameraShakeKey, value); }
-bool GamePreferences::Vibration() { return GetBool(VibrationKey, true); }
+bool GamePreferences::Vibration() const { return GetBool(VibrationKey, true); }
 void GamePreferences::SetVibration(bool value) { SetBool(VibrationKey, value); }
-bool GamePreferences::ControlHints() { return GetBool(ControlHintsKey, true); }
+bool GamePreferences::ControlHints() const { return GetBool(ControlHintsKey, true); }
 void GamePreferences::SetControlHints(bool value) { SetBool(ControlHintsKey, value); }
 
 void GamePreferences::RestoreGameDefaults() {
@@ -55,7 +51,7 @@ void GamePreferences::RestoreGameDefaults() {
   Save();
 }
 
-void GamePreferences::ApplyRuntimeSettings() { Engine::World::Current().SetListenerVolume(SoundVolume()); }
+void GamePreferences::ApplyRuntimeSettings() { world.SetListenerVolume(SoundVolume()); }
 
 void GamePreferences::Save() { Store().Save(); }
 

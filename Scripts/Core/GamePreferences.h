@@ -1,10 +1,15 @@
 #pragma once
 #include <string_view>
 
+namespace Engine {
+class PreferenceStore;
+class World;
+}  // namespace Engine
+
 namespace Harrowmark {
 
-// The player's settings and the terms acceptance, kept in the platform's preference store of
-// the current world. Nothing is cached: every read goes to the store, so a value written by
+// The player's settings and the terms acceptance, kept in the preference store of one world:
+// a light view made on the spot, `GamePreferences(GetWorld()).AimSensitivity()`. Nothing is cached: every read goes to the store, so a value written by
 // any means is seen at once. Writes change the store now and reach storage on Save.
 //
 // Booleans are stored as integers (1 true, 0 false) and read as true only when exactly 1.
@@ -24,32 +29,35 @@ class GamePreferences {
   static constexpr float MaximumAimSensitivity = 2.0f;
   static constexpr float DefaultSoundVolume = 0.8f;
 
-  GamePreferences() = delete;
+  explicit GamePreferences(Engine::World& owner) : world(owner) {}
 
-  static bool TermsAccepted();
-  static void SetTermsAccepted(bool value);
-  static float AimSensitivity();
-  static void SetAimSensitivity(float value);
-  static float SoundVolume();
+  bool TermsAccepted() const;
+  void SetTermsAccepted(bool value);
+  float AimSensitivity() const;
+  void SetAimSensitivity(float value);
+  float SoundVolume() const;
   // Also sets the global listener volume, so a moving slider is heard at once.
-  static void SetSoundVolume(float value);
-  static bool AutomaticReload();
-  static void SetAutomaticReload(bool value);
-  static bool CameraShake();
-  static void SetCameraShake(bool value);
-  static bool Vibration();
-  static void SetVibration(bool value);
-  static bool ControlHints();
-  static void SetControlHints(bool value);
+  void SetSoundVolume(float value);
+  bool AutomaticReload() const;
+  void SetAutomaticReload(bool value);
+  bool CameraShake() const;
+  void SetCameraShake(bool value);
+  bool Vibration() const;
+  void SetVibration(bool value);
+  bool ControlHints() const;
+  void SetControlHints(bool value);
 
   // Every setting back to its default, then Save; the terms acceptance is kept.
-  static void RestoreGameDefaults();
-  static void ApplyRuntimeSettings();
-  static void Save();
+  void RestoreGameDefaults();
+  void ApplyRuntimeSettings();
+  void Save();
 
  private:
-  static bool GetBool(std::string_view key, bool defaultValue);
-  static void SetBool(std::string_view key, bool value);
+  Engine::PreferenceStore& Store() const;
+  bool GetBool(std::string_view key, bool defaultValue) const;
+  void SetBool(std::string_view key, bool value);
+
+  Engine::World& world;
 };
 
 }  // namespace Harrowmark

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "Engine/Reflect/Fields.h"
-#include "Engine/Resources/Asset.h"
+#include "Engine/Reflect/Asset.h"
 #include "Scripts/Audio/SoundEvent.h"
 #include "Scripts/Data/SurfaceImpact.h"
 

@@ -6,7 +6,7 @@
 
 #include "Engine/Math/Rgba.h"
 #include "Engine/Math/Vec3.h"
-#include "Engine/Resources/Asset.h"
+#include "Engine/Reflect/Asset.h"
 #include "Scripts/Data/BattlefieldTypes.h"
 #include "Scripts/Data/EnemySpawnWeight.h"
 #include "Scripts/Data/EnemyUnitSettings.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Engine/Runtime/World.h"
 #include "Engine/Core/Random.h"
 #include "Engine/Core/Time.h"
 #include "Engine/Scene/SceneObject.h"
@@ -18,7 +19,7 @@ void CameraShake::DescribeFields(Engine::FieldVisitor& v) {
 void CameraShake::OnCreate() { restingLocalPosition = Object().LocalPosition(); }
 
 void CameraShake::Play(float strength, float duration) {
-  if (duration <= 0.0f || strength <= 0.0f || !GamePreferences::CameraShake()) return;
+  if (duration <= 0.0f || strength <= 0.0f || !GamePreferences(GetWorld()).CameraShake()) return;
   // A weaker or shorter request never weakens or shortens a running shake.
   remainingTime = std::max(remainingTime, duration);
   currentStrength = std::max(currentStrength, strength);
@@ -27,10 +28,10 @@ void CameraShake::Play(float strength, float duration) {
 void CameraShake::OnAfterFrame() {
   // Runs after every frame update so the jitter sits on top of wherever the frame left the
   // camera's parent; the preference is read every frame so switching it off ends a shake.
-  if (remainingTime > 0.0f && GamePreferences::CameraShake()) {
+  if (remainingTime > 0.0f && GamePreferences(GetWorld()).CameraShake()) {
     // The frame in which the time runs out is still shaken.
-    remainingTime -= Engine::Time::DeltaTime();
-    Object().SetLocalPosition(restingLocalPosition + Engine::Random::InsideUnitSphere() * currentStrength);
+    remainingTime -= Time().DeltaTime();
+    Object().SetLocalPosition(restingLocalPosition + GetWorld().GetRandom().InsideUnitSphere() * currentStrength);
     return;
   }
   // Idle: the next shake starts from its own strength, not the last one's.

@@ -28,14 +28,14 @@ void PlaceholderExplosion::OnCreate() {
   // An explosion nobody plays still grows to its authored size and goes, instead of
   // lingering in the scene.
   targetScale = Object().LocalScale();
-  startedAt = Engine::Time::GameTime();
+  startedAt = Time().GameTime();
 }
 
 void PlaceholderExplosion::Play(Engine::Vec3 position, Engine::Rgba colour, float size) {
   Object().SetPosition(position);
   Object().SetLocalScale(Uniform(StartScale));
   targetScale = Uniform(std::max(size, MinimumSize));
-  startedAt = Engine::Time::GameTime();
+  startedAt = Time().GameTime();
   // Both names, so that either kind of material shows the colour; the block is this
   // renderer's own, so the shared material stays untouched.
   if (Engine::MeshRenderer* renderer = explosionRenderer.Get()) {
@@ -46,10 +46,10 @@ void PlaceholderExplosion::Play(Engine::Vec3 position, Engine::Rgba colour, floa
 
 void PlaceholderExplosion::OnFrame() {
   // A lifetime below the minimum (set in code) would divide by zero or flash past.
-  float t = (Engine::Time::GameTime() - startedAt) / std::max(lifetime, MinimumLifetime);
+  float t = (Time().GameTime() - startedAt) / std::max(lifetime, MinimumLifetime);
   t = std::clamp(t, 0.0f, 1.0f);
   Object().SetLocalScale(Uniform(StartScale) + (targetScale - Uniform(StartScale)) * t);
-  if (t >= 1.0f) Engine::World::Current().GetScene().Destroy(Object());
+  if (t >= 1.0f) GetScene().Destroy(Object());
 }
 
 }  // namespace Harrowmark

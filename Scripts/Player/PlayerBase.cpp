@@ -44,7 +44,7 @@ void PlayerBase::ResetForNewGame() {
   baseLostEventRaised = false;
   currentArmor = maximumArmor;
   currentHealth = maximumHealth;
-  lastDamageTime = Engine::Time::GameTime();
+  lastDamageTime = Time().GameTime();
   ArmorChanged.Raise(currentArmor, maximumArmor);
   HealthChanged.Raise(currentHealth, maximumHealth);
 }
@@ -54,7 +54,7 @@ void PlayerBase::TakeDamage(float amount) {
   // refused too; an infinite hit simply takes everything.
   if (!(amount > 0.0f) || currentHealth <= 0.0f) return;
   // Even a hit the armour swallows whole restarts the wait before health regenerates.
-  lastDamageTime = Engine::Time::GameTime();
+  lastDamageTime = Time().GameTime();
   if (currentArmor > 0.0f) {
     float absorbed = std::min(currentArmor, amount);
     currentArmor -= absorbed;
@@ -87,8 +87,8 @@ void PlayerBase::RestoreHealth(float amount) {
 
 void PlayerBase::OnFrame() {
   if (currentHealth <= 0.0f || currentHealth >= maximumHealth) return;
-  if (Engine::Time::GameTime() < lastDamageTime + healthRegenerationDelay) return;
-  RestoreHealth(healthRegenerationPerSecond * Engine::Time::DeltaTime());
+  if (Time().GameTime() < lastDamageTime + healthRegenerationDelay) return;
+  RestoreHealth(healthRegenerationPerSecond * Time().DeltaTime());
 }
 
 }  // namespace Harrowmark

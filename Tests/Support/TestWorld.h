@@ -18,7 +18,7 @@ struct TestWorld {
   // `keep`, when given, receives the in-memory storage so a test can watch what is written.
   static Engine::WorldOptions MakeOptions(std::filesystem::path assets, Engine::MemoryPreferenceStorage** keep = nullptr) {
     Engine::WorldOptions options;
-    options.assetsRoot = std::move(assets);
+    options.assetsRoot = assets.empty() ? std::filesystem::path(HARROWMARK_SOURCE_ASSETS) : std::move(assets);
     auto memory = std::make_unique<Engine::MemoryPreferenceStorage>();
     if (keep) *keep = memory.get();
     options.preferenceStorage = std::move(memory);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Engine/Resources/Asset.h"
+#include "Engine/Reflect/Asset.h"
 #include "Engine/Resources/Resources.h"
 #include "Engine/Scene/SceneObject.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Engine/Physics/BoxCollider.h"
-#include "Engine/Physics/PhysicsLayers.h"
+#include "Scripts/Core/GameLayers.h"
 #include "Engine/Render/Camera.h"
 #include "Engine/Render/MeshRenderer.h"
 #include "Engine/Render/TrailRenderer.h"
@@ -18,8 +18,12 @@
 #include "Scripts/Enemies/PracticeTarget.h"
 #include "Scripts/Enemies/TargetDummy.h"
 #include "Scripts/Feedback/PlaceholderExplosion.h"
+#include "Scripts/Input/DragAimInput.h"
+#include "Scripts/Input/TapFireInput.h"
 #include "Scripts/Player/PlayerBase.h"
+#include "Scripts/Player/TurretAimController.h"
 #include "Scripts/UI/GameUI.h"
+#include "Scripts/Weapons/Projectile.h"
 #include "Scripts/Weapons/WeaponController.h"
 #include "Scripts/Weapons/WeaponImpactEffect.h"
 #include "Tools/harrowmark-author/JsonText.h"
@@ -28,7 +32,7 @@ namespace Harrowmark::Authoring {
 
 namespace {
 
-using Engine::PhysicsLayers;
+using Harrowmark::GameLayers;
 using Engine::Rgba;
 using Engine::SceneObject;
 using Engine::Vec3;
@@ -103,30 +107,40 @@ std::unique_ptr<SceneObject> MakeSurface(std::string name, int layer, Vec3 posit
 }
 
 // The base: bunker, and a turret that turns about its yaw object and tilts about its pitch
-// object, carrying the barrel, the muzzle and the camera that looks over it.
+// object, carrying the barrel, the muzzle and the camera that looks over it. The camera rides
+// on the pitch pivot, so dragging turns the view and the view's centre is where shots land.
 std::unique_ptr<SceneObject> MakePlayerBase() {
-  auto base = MakeRoot(std::string(Bootstrap::PlayerBaseName), PhysicsLayers::Player);
+  auto base = MakeRoot(std::string(Bootstrap::PlayerBaseName), GameLayers::Player);
   auto* weapon = base->AddComponent<WeaponController>();
   base->AddComponent<PlayerBase>();
+  auto* aim = base->AddComponent<TurretAimController>();
+  base->AddComponent<DragAimInput>();
+  base->AddComponent<TapFireInput>();
 
-  SceneObject& bunker = AddObject(*base, "Bunker", PhysicsLayers::Player, {0.0f, 1.0f, 0.0f});
+  SceneObject& bunker = AddObject(*base, "Bunker", GameLayers::Player, {0.0f, 1.0f, 0.0f});
   bunker.SetLocalScale({4.0f, 2.0f, 4.0f});
   AddShape(bunker, "Cube", {0.45f, 0.44f, 0.4f, 1.0f});
 
-  SceneObject& yaw = AddObject(*base, "Turret Yaw", PhysicsLayers::Player, {0.0f, 2.3f, 0.0f});
-  SceneObject& pitch = AddObject(yaw, "Turret Pitch", PhysicsLayers::Player, Vec3::Zero());
-  SceneObject& barrel = AddObject(pitch, "Barrel", PhysicsLayers::Player, {0.0f, 0.0f, 0.9f});
+  SceneObject& yaw = AddObject(*base, "Turret Yaw", GameLayers::Player, {0.0f, 2.3f, 0.0f});
+  SceneObject& pitch = AddObject(yaw, "Turret Pitch", GameLayers::Player, Vec3::Zero());
+  SceneObject& barrel = AddObject(pitch, "Barrel", GameLayers::Player, {0.0f, 0.0f, 0.9f});
   barrel.SetLocalRotation(Engine::Quat::Euler(90.0f, 0.0f, 0.0f));
   barrel.SetLocalScale({0.22f, 0.9f, 0.22f});
   AddShape(barrel, "Cylinder", {0.2f, 0.21f, 0.22f, 1.0f});
-  weapon->muzzlePoint = &AddObject(pitch, "Muzzle", PhysicsLayers::Player, {0.0f, 0.0f, 1.85f});
+  weapon->muzzlePoint = &AddObject(pitch, "Muzzle", GameLayers::Player, {0.0f, 0.0f, 1.85f});
 
-  SceneObject& camera = AddObject(pitch, "Main Camera", PhysicsLayers::Default, {0.0f, 0.9f, -3.2f});
+  SceneObject& camera = AddObject(pitch, "Main Camera", GameLayers::Default, {0.0f, 0.9f, -3.2f});
   camera.SetTag(std::string(Engine::Camera::MainCameraTag));
   auto* lens = camera.AddComponent<Engine::Camera>();
   lens->SetFieldOfView(60.0f);
   lens->SetNearClipPlane(0.3f);
   lens->SetFarClipPlane(600.0f);
+
+  aim->yawPivot = &yaw;
+  aim->pitchPivot = &pitch;
+  aim->aimSetupVersion = TurretAimController::CurrentAimSetupVersion;
+  weapon->aimController = aim;
+  weapon->aimCamera = lens;
   return base;
 }
 
@@ -136,7 +150,7 @@ std::string StandardScenePath() { return "Scenes/" + std::string(Bootstrap::Prot
 
 std::unique_ptr<SceneObject> BuildEnemyUnitTemplate() {
   // A unit takes its scale and colour from its roster record when configured.
-  auto root = MakeRoot("EnemyUnit", PhysicsLayers::Enemies);
+  auto root = MakeRoot("EnemyUnit", GameLayers::Enemies);
   AddShape(*root, "Cube", {0.5f, 0.5f, 0.5f, 1.0f});
   root->AddComponent<Engine::BoxCollider>();  // a unit cube, scaled with the unit
   root->AddComponent<EnemyUnit>();
@@ -144,16 +158,18 @@ std::unique_ptr<SceneObject> BuildEnemyUnitTemplate() {
 }
 
 std::unique_ptr<SceneObject> BuildPlayerProjectileTemplate() {
-  auto root = MakeRoot("PlayerProjectile", PhysicsLayers::Projectiles);
+  auto root = MakeRoot("PlayerProjectile", GameLayers::Projectiles);
   root->SetLocalScale({0.12f, 0.12f, 0.12f});
   AddShape(*root, "Sphere", {1.0f, 0.86f, 0.35f, 1.0f});
   AddTrail(*root, 0.08f, 0.06f, {1.0f, 0.9f, 0.5f, 0.8f});
+  // No collider: a projectile finds what it strikes by sweeping its path.
+  root->AddComponent<Projectile>();
   return root;
 }
 
 std::unique_ptr<SceneObject> BuildEnemyProjectileTemplate() {
   // The shot is tinted with the firing unit's projectile colour at launch.
-  auto root = MakeRoot("EnemyProjectile", PhysicsLayers::Projectiles);
+  auto root = MakeRoot("EnemyProjectile", GameLayers::Projectiles);
   root->SetLocalScale({0.3f, 0.3f, 0.3f});
   AddShape(*root, "Sphere", {1.0f, 0.3f, 0.1f, 1.0f});
   AddTrail(*root, 0.15f, 0.15f, {1.0f, 0.45f, 0.2f, 0.8f});
@@ -162,7 +178,7 @@ std::unique_ptr<SceneObject> BuildEnemyProjectileTemplate() {
 }
 
 std::unique_ptr<SceneObject> BuildHeavyImpactTemplate() {
-  auto root = MakeRoot("HeavyImpact", PhysicsLayers::Effects);
+  auto root = MakeRoot("HeavyImpact", GameLayers::Effects);
   AddShape(*root, "Sphere", {1.0f, 0.55f, 0.15f, 0.85f}, /*transparent=*/true);
   root->AddComponent<PlaceholderExplosion>();
   return root;
@@ -170,7 +186,7 @@ std::unique_ptr<SceneObject> BuildHeavyImpactTemplate() {
 
 std::unique_ptr<SceneObject> BuildPracticeTargetTemplate() {
   // A board facing the base, which the battle script places in front of the camera.
-  auto root = MakeRoot("PracticeTarget", PhysicsLayers::Enemies);
+  auto root = MakeRoot("PracticeTarget", GameLayers::Enemies);
   root->SetLocalScale({1.6f, 1.6f, 0.25f});
   AddShape(*root, "Cube", {0.92f, 0.2f, 0.14f, 1.0f});
   root->AddComponent<Engine::BoxCollider>();
@@ -181,7 +197,7 @@ std::unique_ptr<SceneObject> BuildPracticeTargetTemplate() {
 std::unique_ptr<SceneObject> BuildEnemySpawnLocationsTemplate() {
   // Road on the right, sea at the rear, air on the left, lowland in front. The lowland route
   // mixes ground units with helicopters.
-  auto root = MakeRoot("EnemySpawnLocations", PhysicsLayers::Default);
+  auto root = MakeRoot("EnemySpawnLocations", GameLayers::Default);
   using T = EnemyUnitType;
   AddRoute(*root, {"Road Route", BattlefieldSide::Road, {40.0f, 0.0f, 15.0f}, {30.0f, 0.0f, 0.0f},
                    {0.0f, 0.0f, 18.0f}, {T::Soldier, T::Tank, T::SupplyCarrier}});
@@ -195,7 +211,7 @@ std::unique_ptr<SceneObject> BuildEnemySpawnLocationsTemplate() {
 }
 
 std::unique_ptr<SceneObject> BuildMuzzleFlashTemplate() {
-  auto root = MakeRoot("MuzzleFlash", PhysicsLayers::Effects);
+  auto root = MakeRoot("MuzzleFlash", GameLayers::Effects);
   root->SetLocalScale({0.35f, 0.35f, 0.6f});
   AddShape(*root, "Sphere", {1.0f, 0.85f, 0.4f, 0.9f}, /*transparent=*/true);
   return root;
@@ -203,7 +219,7 @@ std::unique_ptr<SceneObject> BuildMuzzleFlashTemplate() {
 
 std::unique_ptr<SceneObject> BuildBulletImpactTemplate() {
   // Sized and tinted by the marker itself each time it is shown.
-  auto root = MakeRoot("BulletImpact", PhysicsLayers::Effects);
+  auto root = MakeRoot("BulletImpact", GameLayers::Effects);
   AddShape(*root, "Sphere", {1.0f, 0.62f, 0.15f, 1.0f});
   root->AddComponent<WeaponImpactEffect>();
   return root;
@@ -211,11 +227,11 @@ std::unique_ptr<SceneObject> BuildBulletImpactTemplate() {
 
 std::unique_ptr<SceneObject> BuildGameInterfaceTemplate() {
   // Every screen starts hidden; the interface shows the ones the game state asks for.
-  auto root = MakeRoot("GameInterface", PhysicsLayers::Interface);
+  auto root = MakeRoot("GameInterface", GameLayers::Interface);
   auto* ui = root->AddComponent<GameUI>();
   auto addPanel = [&root](const char* name) {
     auto panel = std::make_unique<SceneObject>(name);
-    panel->SetLayer(PhysicsLayers::Interface);
+    panel->SetLayer(GameLayers::Interface);
     panel->SetActive(false);
     return Engine::Ref<SceneObject>(&root->AddChild(std::move(panel)));
   };
@@ -230,16 +246,16 @@ std::unique_ptr<SceneObject> BuildGameInterfaceTemplate() {
 
 std::vector<std::unique_ptr<SceneObject>> BuildDefencePrototypeScene() {
   std::vector<std::unique_ptr<SceneObject>> roots;
-  auto light = MakeRoot("Directional Light", PhysicsLayers::Default);
+  auto light = MakeRoot("Directional Light", GameLayers::Default);
   light->SetLocalRotation(Engine::Quat::Euler(50.0f, -30.0f, 0.0f));
   roots.push_back(std::move(light));
-  roots.push_back(MakeSurface("Ground", PhysicsLayers::Terrain, {0.0f, 0.0f, 35.0f}, {220.0f, 1.0f, 120.0f},
+  roots.push_back(MakeSurface("Ground", GameLayers::Terrain, {0.0f, 0.0f, 35.0f}, {220.0f, 1.0f, 120.0f},
                               {0.32f, 0.46f, 0.22f, 1.0f}));
-  roots.push_back(MakeSurface("Sea", PhysicsLayers::Water, {0.0f, -0.3f, -75.0f}, {220.0f, 1.0f, 100.0f},
+  roots.push_back(MakeSurface("Sea", GameLayers::Water, {0.0f, -0.3f, -75.0f}, {220.0f, 1.0f, 100.0f},
                               {0.1f, 0.32f, 0.5f, 1.0f}));
   roots.push_back(MakePlayerBase());
   // For trying the weapon in the scene; the game switches it off when it assembles.
-  auto dummy = MakeRoot("Target Dummy", PhysicsLayers::Enemies);
+  auto dummy = MakeRoot("Target Dummy", GameLayers::Enemies);
   dummy->SetLocalPosition({0.0f, 1.0f, 25.0f});
   dummy->SetLocalScale({1.2f, 2.0f, 1.2f});
   AddShape(*dummy, "Cube", {0.85f, 0.75f, 0.3f, 1.0f});

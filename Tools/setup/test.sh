@@ -24,3 +24,9 @@ cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DH
 cmake --build "$root/build-sanitize" -j "$jobs"
 (cd "$root/build-sanitize" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j "$jobs")
+
+# Worlds on threads, under ThreadSanitizer: only that program is built this way.
+cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHARROWMARK_THREAD_SANITIZE=ON \
+  -DHARROWMARK_BENCHMARKS=OFF
+cmake --build "$root/build-tsan" -j "$jobs" --target harrowmark-world-isolation
+TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan/bin/harrowmark-world-isolation"

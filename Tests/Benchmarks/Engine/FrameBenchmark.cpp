@@ -16,7 +16,7 @@ struct Mover : Component {
   float speed = 1.0f;
   void OnFrame() override {
     SceneObject& o = Object();
-    o.SetLocalPosition(o.LocalPosition() + Vec3{0, 0, speed * Time::DeltaTime()});
+    o.SetLocalPosition(o.LocalPosition() + Vec3{0, 0, speed * Time().DeltaTime()});
   }
 };
 

@@ -169,7 +169,7 @@ struct OurScene {
       movers.push_back(&o);
     }
   }
-  int Cast(const TestRay& r) { return Physics::RayCast(r.origin, r.direction, r.length, hits); }
+  int Cast(const TestRay& r) { return world.GetPhysics().RayCast(r.origin, r.direction, r.length, hits); }
 };
 
 OurScene& Ours() {

@@ -11,22 +11,24 @@ using Engine::Vec2;
 using Engine::Vec3;
 
 TEST(Random, MatchesTheGeneratorsPublishedVectors) {
+  Random random;
   // Seed 42 on stream 54: the reference output, identical on every platform.
-  Random::Seed(42);
+  random.Seed(42);
   const std::uint32_t expected[] = {0xa15c02b7u, 0x7b47f409u, 0xba1d3330u, 0x83d2f293u, 0xbfa4784bu, 0xcbed606eu};
-  for (std::uint32_t value : expected) EXPECT_EQ(Random::NextBits(), value);
+  for (std::uint32_t value : expected) EXPECT_EQ(random.NextBits(), value);
 }
 
 TEST(Random, SameSeedRepeatsEveryKindOfDraw) {
-  auto draw = [](std::uint64_t seed) {
-    Random::Seed(seed);
+  Random random;
+  auto draw = [&random](std::uint64_t seed) {
+    random.Seed(seed);
     std::vector<float> values;
     for (int i = 0; i < 20; ++i) {
-      values.push_back(Random::Value());
-      values.push_back(Random::Range(-3.0f, 7.0f));
-      values.push_back(static_cast<float>(Random::Range(0, 1000)));
-      Vec2 c = Random::InsideUnitCircle();
-      Vec3 s = Random::OnUnitSphere();
+      values.push_back(random.Value());
+      values.push_back(random.Range(-3.0f, 7.0f));
+      values.push_back(static_cast<float>(random.Range(0, 1000)));
+      Vec2 c = random.InsideUnitCircle();
+      Vec3 s = random.OnUnitSphere();
       values.insert(values.end(), {c.x, c.y, s.x, s.y, s.z});
     }
     return values;
@@ -36,12 +38,13 @@ TEST(Random, SameSeedRepeatsEveryKindOfDraw) {
 }
 
 TEST(Random, ValueStaysInTheUnitIntervalAndIsUniform) {
-  Random::Seed(1);
+  Random random;
+  random.Seed(1);
   constexpr int Draws = 20000;
   int buckets[10] = {};
   double sum = 0.0;
   for (int i = 0; i < Draws; ++i) {
-    float v = Random::Value();
+    float v = random.Value();
     ASSERT_GE(v, 0.0f);
     ASSERT_LE(v, 1.0f);
     sum += v;
@@ -52,11 +55,12 @@ TEST(Random, ValueStaysInTheUnitIntervalAndIsUniform) {
 }
 
 TEST(Random, FloatRangeIsClosedAndAcceptsReversedBounds) {
-  Random::Seed(2);
+  Random random;
+  random.Seed(2);
   float lowest = 100.0f;
   float highest = -100.0f;
   for (int i = 0; i < 5000; ++i) {
-    float v = Random::Range(4.0f, -2.0f);  // reversed on purpose
+    float v = random.Range(4.0f, -2.0f);  // reversed on purpose
     ASSERT_GE(v, -2.0f);
     ASSERT_LE(v, 4.0f);
     lowest = std::fmin(lowest, v);
@@ -64,17 +68,18 @@ TEST(Random, FloatRangeIsClosedAndAcceptsReversedBounds) {
   }
   EXPECT_LT(lowest, -1.9f);
   EXPECT_GT(highest, 3.9f);
-  EXPECT_EQ(Random::Range(2.5f, 2.5f), 2.5f);
+  EXPECT_EQ(random.Range(2.5f, 2.5f), 2.5f);
   // A span whose rounded sum could overshoot still respects its bounds.
   for (int i = 0; i < 1000; ++i) {
-    float v = Random::Range(0.1f, 0.3f);
+    float v = random.Range(0.1f, 0.3f);
     ASSERT_GE(v, 0.1f);
     ASSERT_LE(v, 0.3f);
   }
 }
 
 TEST(Random, IntRangeIsHalfOpen) {
-  Random::Seed(3);
+  Random random;
+  random.Seed(3);
   struct Case {
     int min;
     int max;
@@ -83,7 +88,7 @@ TEST(Random, IntRangeIsHalfOpen) {
   for (const Case& c : cases) {
     std::vector<int> seen(static_cast<std::size_t>(c.max - c.min), 0);
     for (int i = 0; i < 3000; ++i) {
-      int v = Random::Range(c.min, c.max);
+      int v = random.Range(c.min, c.max);
       ASSERT_GE(v, c.min);
       ASSERT_LT(v, c.max);
       ++seen[static_cast<std::size_t>(v - c.min)];
@@ -94,32 +99,34 @@ TEST(Random, IntRangeIsHalfOpen) {
 }
 
 TEST(Random, IntRangeHandlesEmptyAndExtremeRanges) {
-  Random::Seed(4);
-  EXPECT_EQ(Random::Range(5, 5), 5);
-  EXPECT_EQ(Random::Range(5, 2), 5);
-  EXPECT_EQ(Random::Range(INT_MAX, INT_MIN), INT_MAX);
+  Random random;
+  random.Seed(4);
+  EXPECT_EQ(random.Range(5, 5), 5);
+  EXPECT_EQ(random.Range(5, 2), 5);
+  EXPECT_EQ(random.Range(INT_MAX, INT_MIN), INT_MAX);
   bool sawNegative = false;
   bool sawPositive = false;
   for (int i = 0; i < 200; ++i) {
-    int v = Random::Range(INT_MIN, INT_MAX);
+    int v = random.Range(INT_MIN, INT_MAX);
     ASSERT_LT(v, INT_MAX);
     sawNegative |= v < 0;
     sawPositive |= v > 0;
   }
   EXPECT_TRUE(sawNegative && sawPositive);
-  EXPECT_EQ(Random::Range(INT_MAX - 1, INT_MAX), INT_MAX - 1);
+  EXPECT_EQ(random.Range(INT_MAX - 1, INT_MAX), INT_MAX - 1);
 }
 
 TEST(Random, DiscAndBallPointsAreInsideAndUniform) {
+  Random random;
   // Uniform over area (volume): a quarter (an eighth) of the points lie within half the radius.
-  Random::Seed(5);
+  random.Seed(5);
   constexpr int Draws = 20000;
   int discInner = 0;
   int ballInner = 0;
   Vec3 ballSum;
   for (int i = 0; i < Draws; ++i) {
-    Vec2 d = Random::InsideUnitCircle();
-    Vec3 b = Random::InsideUnitSphere();
+    Vec2 d = random.InsideUnitCircle();
+    Vec3 b = random.InsideUnitSphere();
     ASSERT_LE(d.SqrLength(), 1.0f);
     ASSERT_LE(b.SqrLength(), 1.0f);
     discInner += d.Length() < 0.5f;
@@ -132,12 +139,13 @@ TEST(Random, DiscAndBallPointsAreInsideAndUniform) {
 }
 
 TEST(Random, SpherePointsHaveUnitLengthAndNoPreferredSide) {
-  Random::Seed(6);
+  Random random;
+  random.Seed(6);
   constexpr int Draws = 20000;
   Vec3 sum;
   int upper = 0;
   for (int i = 0; i < Draws; ++i) {
-    Vec3 p = Random::OnUnitSphere();
+    Vec3 p = random.OnUnitSphere();
     ASSERT_NEAR(p.Length(), 1.0f, 1e-5f);
     sum += p;
     upper += p.y > 0.5f;

@@ -23,7 +23,7 @@ struct PhysicsTestScene : ::testing::Test {
   int Cast(Engine::Vec3 origin, Engine::Vec3 direction, float distance = 100.0f,
            Engine::LayerSet mask = Engine::LayerSet::Everything(),
            Engine::TriggerMode triggers = Engine::TriggerMode::Ignore) {
-    return Engine::Physics::RayCast(origin, direction, distance, hits, mask, triggers);
+    return test.world.GetPhysics().RayCast(origin, direction, distance, hits, mask, triggers);
   }
 };
 

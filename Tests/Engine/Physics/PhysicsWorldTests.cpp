@@ -34,12 +34,17 @@ struct PhysicsWorldTest : PhysicsTestScene {
   // The colliders struck by a ray down the z axis at (x, y).
   std::set<const Collider*> Struck(float x, float y = 0.0f) {
     std::array<RayHit, 64> all{};
-    int n = Physics::RayCast({x, y, -100}, {0, 0, 1}, 1000, all);
+    int n = test.world.GetPhysics().RayCast({x, y, -100}, {0, 0, 1}, 1000, all);
     std::set<const Collider*> out;
     for (int i = 0; i < n; ++i) out.insert(all[static_cast<std::size_t>(i)].collider);
     return out;
   }
 };
+
+// Layers as a game would name them; the engine knows only their indices.
+constexpr int Terrain = 1;
+constexpr int Water = 2;
+constexpr int Enemies = 3;
 
 }  // namespace
 
@@ -56,17 +61,17 @@ TEST_F(PhysicsWorldTest, HitCarriesPointNormalDistanceColliderAndTransform) {
 }
 
 TEST_F(PhysicsWorldTest, LayerMasksSelectColliders) {
-  BoxCollider* ground = Box("Ground", {0, 0, 10}, Vec3::One(), PhysicsLayers::Terrain);
-  BoxCollider* enemy = Box("Enemy", {0, 0, 20}, Vec3::One(), PhysicsLayers::Enemies);
-  ASSERT_EQ(Cast({0, 0, 0}, {0, 0, 1}, 100, LayerSet::Only(PhysicsLayers::Enemies)), 1);
+  BoxCollider* ground = Box("Ground", {0, 0, 10}, Vec3::One(), Terrain);
+  BoxCollider* enemy = Box("Enemy", {0, 0, 20}, Vec3::One(), Enemies);
+  ASSERT_EQ(Cast({0, 0, 0}, {0, 0, 1}, 100, LayerSet::Only(Enemies)), 1);
   EXPECT_EQ(hits[0].collider, enemy);
-  ASSERT_EQ(Cast({0, 0, 0}, {0, 0, 1}, 100, LayerSet::FromNames({"Terrain", "Water"})), 1);
+  ASSERT_EQ(Cast({0, 0, 0}, {0, 0, 1}, 100, LayerSet::Only(Terrain).With(Water)), 1);
   EXPECT_EQ(hits[0].collider, ground);
   EXPECT_EQ(Cast({0, 0, 0}, {0, 0, 1}, 100, LayerSet::Nothing()), 0);
-  EXPECT_EQ(Cast({0, 0, 0}, {0, 0, 1}, 100, LayerSet::Everything().Without(PhysicsLayers::Terrain)), 1);
+  EXPECT_EQ(Cast({0, 0, 0}, {0, 0, 1}, 100, LayerSet::Everything().Without(Terrain)), 1);
   // A layer change takes effect at once.
-  enemy->Object().SetLayer(PhysicsLayers::Terrain);
-  EXPECT_EQ(Cast({0, 0, 0}, {0, 0, 1}, 100, LayerSet::Only(PhysicsLayers::Terrain)), 2);
+  enemy->Object().SetLayer(Terrain);
+  EXPECT_EQ(Cast({0, 0, 0}, {0, 0, 1}, 100, LayerSet::Only(Terrain)), 2);
 }
 
 TEST_F(PhysicsWorldTest, TriggersAreSkippedUnlessAskedFor) {
@@ -97,7 +102,7 @@ TEST_F(PhysicsWorldTest, DisabledInactiveAndDestroyedCollidersAreNeverHit) {
   EXPECT_EQ(Cast({0, 0, 0}, {0, 0, 1}), 0) << "destroyed this frame, gone at its end";
   test.Frames(1);
   EXPECT_EQ(Cast({0, 0, 0}, {0, 0, 1}), 0);
-  EXPECT_EQ(PhysicsWorld::Current()->ColliderCount(), 0);
+  EXPECT_EQ(test.world.GetPhysics().ColliderCount(), 0);
 }
 
 TEST_F(PhysicsWorldTest, BodyTransformIsTheNearestAncestorWithABody) {
@@ -122,15 +127,15 @@ TEST_F(PhysicsWorldTest, FullBufferStopsTheCast) {
   for (int i = 0; i < 5; ++i) Box("Crate", {0, 0, 5.0f + 3.0f * i});
   std::array<RayHit, 4> small{};
   small[3].distance = -1.0f;
-  int n = Physics::RayCast({0, 0, 0}, {0, 0, 1}, 100, std::span(small).first(3));
+  int n = test.world.GetPhysics().RayCast({0, 0, 0}, {0, 0, 1}, 100, std::span(small).first(3));
   ASSERT_EQ(n, 3);
   EXPECT_EQ(small[3].distance, -1.0f) << "nothing written past the buffer";
   std::set<const Collider*> distinct{small[0].collider, small[1].collider, small[2].collider};
   EXPECT_EQ(distinct.size(), 3u);
-  EXPECT_EQ(Physics::RayCast({0, 0, 0}, {0, 0, 1}, 100, std::span<RayHit>()), 0);
+  EXPECT_EQ(test.world.GetPhysics().RayCast({0, 0, 0}, {0, 0, 1}, 100, std::span<RayHit>()), 0);
   // Same scene, same order.
   std::array<RayHit, 4> again{};
-  Physics::RayCast({0, 0, 0}, {0, 0, 1}, 100, std::span(again).first(3));
+  test.world.GetPhysics().RayCast({0, 0, 0}, {0, 0, 1}, 100, std::span(again).first(3));
   for (int i = 0; i < 3; ++i) EXPECT_EQ(again[static_cast<std::size_t>(i)].collider, small[static_cast<std::size_t>(i)].collider);
 }
 
@@ -271,7 +276,7 @@ TEST_F(PhysicsWorldTest, CellGridFindsWhatTestingEveryColliderFinds) {
                                 : Geometry::RayBox(o - p, d, length, t.half, h);
         if (hit) expected.insert(t.object);
       }
-      int n = Physics::RayCast(o, d, length, all);
+      int n = test.world.GetPhysics().RayCast(o, d, length, all);
       std::set<const SceneObject*> got;
       for (int i = 0; i < n; ++i) got.insert(all[static_cast<std::size_t>(i)].transform);
       ASSERT_EQ(got, expected) << "round " << round << ", ray " << ray;
@@ -279,14 +284,13 @@ TEST_F(PhysicsWorldTest, CellGridFindsWhatTestingEveryColliderFinds) {
   }
 }
 
-TEST(PhysicsWorld, CollidersOfAFinishedWorldAreGoneFromTheNext) {
-  {
-    TestSupport::TestWorld first;
-    first.GetScene().CreateObject("Crate").AddComponent<SphereCollider>();
-    ASSERT_EQ(PhysicsWorld::Current()->ColliderCount(), 1);
-  }
+TEST(PhysicsWorld, EachWorldCastsOnlyAgainstItsOwnColliders) {
+  TestSupport::TestWorld first;
+  first.GetScene().CreateObject("Crate").AddComponent<SphereCollider>();
   TestSupport::TestWorld second;
-  EXPECT_EQ(PhysicsWorld::Current()->ColliderCount(), 0);
+  EXPECT_EQ(first.world.GetPhysics().ColliderCount(), 1);
+  EXPECT_EQ(second.world.GetPhysics().ColliderCount(), 0) << "a collider joins its own world's physics";
   std::array<RayHit, 2> hits{};
-  EXPECT_EQ(Physics::RayCast({0, 0, -5}, {0, 0, 1}, 10, hits), 0);
+  EXPECT_EQ(second.world.GetPhysics().RayCast({0, 0, -5}, {0, 0, 1}, 10, hits), 0);
+  EXPECT_EQ(first.world.GetPhysics().RayCast({0, 0, -5}, {0, 0, 1}, 10, hits), 1);
 }

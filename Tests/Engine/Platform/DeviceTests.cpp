@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "Engine/Core/Log.h"
@@ -65,10 +64,11 @@ TEST(Device, VibrationIsCountedAndReachesTheHook) {
   EXPECT_EQ(hooked, 2);
 }
 
-TEST(Device, VersionIsTheBuildsAndQuitIsOnlyARequest) {
-  EXPECT_TRUE(std::regex_match(std::string(Device::ApplicationVersion()), std::regex(R"(\d+\.\d+\.\d+.*)")))
-      << Device::ApplicationVersion();
+TEST(Device, VersionIsTheProgramsAndQuitIsOnlyARequest) {
   Device device;
+  EXPECT_EQ(device.ApplicationVersion(), "0.0.0");
+  device.SetApplicationVersion("1.2.3");
+  EXPECT_EQ(device.ApplicationVersion(), "1.2.3");
   EXPECT_FALSE(device.QuitRequested());
   device.Quit();
   EXPECT_TRUE(device.QuitRequested());

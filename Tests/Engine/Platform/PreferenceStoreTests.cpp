@@ -272,6 +272,6 @@ TEST_F(PreferenceStoreEnvironment, DefaultPathPrefersAbsoluteXdgConfigHome) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.xdg.value_or("(unset)"));
     Put("XDG_CONFIG_HOME", c.xdg);
-    EXPECT_EQ(PreferenceStore::DefaultPath(), fs::path(c.expected));
+    EXPECT_EQ(PreferenceStore::DefaultPath("harrowmark"), fs::path(c.expected));
   }
 }

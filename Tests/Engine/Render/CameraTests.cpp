@@ -91,11 +91,11 @@ TEST_F(CameraTest, ClipPlanesAndFieldOfViewAreKeptSane) {
 TEST(Camera, MainIsTheFirstActiveEnabledCameraTaggedMainCamera) {
   TestSupport::TestWorld test;
   Scene& scene = test.GetScene();
-  EXPECT_EQ(Camera::Main(), nullptr) << "no camera";
+  EXPECT_EQ(Camera::Main(scene), nullptr) << "no camera";
 
   SceneObject& untagged = scene.CreateObject("Untagged");
   untagged.AddComponent<Camera>();
-  EXPECT_EQ(Camera::Main(), nullptr) << "not tagged";
+  EXPECT_EQ(Camera::Main(scene), nullptr) << "not tagged";
 
   SceneObject& rig = scene.CreateObject("Rig");
   SceneObject& off = scene.CreateObject("Off", &rig);
@@ -113,9 +113,9 @@ TEST(Camera, MainIsTheFirstActiveEnabledCameraTaggedMainCamera) {
   later.SetTag("MainCamera");
   later.AddComponent<Camera>();
 
-  EXPECT_EQ(Camera::Main(), fallback) << "disabled and inactive cameras are skipped, scene order decides";
+  EXPECT_EQ(Camera::Main(scene), fallback) << "disabled and inactive cameras are skipped, scene order decides";
   disabled->SetEnabled(true);
-  EXPECT_EQ(Camera::Main(), disabled);
+  EXPECT_EQ(Camera::Main(scene), disabled);
   rig.SetActive(false);
-  EXPECT_EQ(Camera::Main(), fallback) << "an inactive ancestor hides it";
+  EXPECT_EQ(Camera::Main(scene), fallback) << "an inactive ancestor hides it";
 }

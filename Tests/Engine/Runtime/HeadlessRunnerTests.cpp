@@ -20,8 +20,8 @@ struct TouchCounter : Component {
   int downs = 0;
   Ref<SceneObject> buddy;
   void OnEnabled() override {
-    World::Current().GetTouch().EnableTracking();
-    World::Current().GetTouch().FingerDown.Subscribe([this](const Touch&) { ++downs; });
+    GetWorld().GetTouch().EnableTracking();
+    GetWorld().GetTouch().FingerDown.Subscribe([this](const Touch&) { ++downs; });
   }
   void OnFirstFrame() override { Log::Warning("counter ready", this); }
   void DescribeFields(FieldVisitor& v) override {
@@ -50,6 +50,7 @@ struct HeadlessRun : ::testing::Test {
     options.assets = assets.path;
     options.preferences = assets.path / "prefs.json";
     options.dump = assets.path / "dump.jsonl";
+    options.application.firstScene = "DefencePrototype";
   }
   int RunScript(const std::string& script) {
     options.script = assets.Write("script.txt", script);
@@ -139,7 +140,7 @@ TEST_F(HeadlessRun, FeaturesStillToComeStopWithAClearError) {
 namespace {
 struct Freezer : Component {
   ENGINE_COMPONENT(Freezer)
-  void OnFrame() override { Time::SetTimeScale(0.0f); }
+  void OnFrame() override { Time().SetTimeScale(0.0f); }
 };
 }  // namespace
 

@@ -27,7 +27,7 @@ class Recorder : public Component {
   void OnFrame() override {
     calls.push_back(label + ":frame");
     if (disableOnFrame) SetEnabled(false);
-    if (destroyObjectOnFrame) World::Current().GetScene().Destroy(Object());
+    if (destroyObjectOnFrame) GetScene().Destroy(Object());
   }
   void OnAfterFrame() override { calls.push_back(label + ":after"); }
   void OnDisabled() override { calls.push_back(label + ":disable"); }
@@ -150,7 +150,7 @@ struct Spawner : Component {
   void OnFrame() override {
     if (done) return;
     done = true;
-    AddRecorder(World::Current().GetScene().CreateObject("N"), "n");
+    AddRecorder(GetScene().CreateObject("N"), "n");
   }
 };
 }  // namespace
@@ -216,7 +216,7 @@ struct DestroysOnDestroy : Component {
   ENGINE_COMPONENT(DestroysOnDestroy)
   Ref<SceneObject> victim;
   void OnDestroyed() override {
-    if (SceneObject* v = victim.Get()) World::Current().GetScene().Destroy(*v);
+    if (SceneObject* v = victim.Get()) GetScene().Destroy(*v);
   }
 };
 
@@ -225,7 +225,7 @@ struct LoadsSceneOnFrame : Component {
   int frames = 0;
   void OnFrame() override {
     ++frames;
-    World::Current().LoadScene("Next");
+    GetWorld().LoadScene("Next");
   }
 };
 }  // namespace
@@ -277,15 +277,4 @@ TEST(SceneLoad, AskedDuringAFrameHappensWhenTheFrameEnds) {
   ASSERT_EQ(world.GetScene().Roots().size(), 1u);
   EXPECT_EQ(world.GetScene().Roots()[0]->Name(), "Arrived");
   EXPECT_EQ(log.Count(LogLevel::Error), 0);
-}
-
-TEST(WorldOrder, WorldsMayEndInAnyOrder) {
-  World* before = World::CurrentOrNull();
-  auto a = std::make_unique<World>(TestSupport::TestWorld::MakeOptions({}));
-  auto b = std::make_unique<World>(TestSupport::TestWorld::MakeOptions({}));
-  EXPECT_EQ(World::CurrentOrNull(), b.get());
-  a.reset();
-  EXPECT_EQ(World::CurrentOrNull(), b.get());
-  b.reset();
-  EXPECT_EQ(World::CurrentOrNull(), before);
 }

@@ -152,13 +152,13 @@ TEST(ComponentRoutines, GameTimeWaitsHoldAtTimeScaleZeroAndRealTimeRuns) {
   auto* c = w.GetScene().CreateObject("W").AddComponent<Waiter>();
   RoutineId id = c->StartRoutine(c->Outer());
   EXPECT_EQ(c->steps, (std::vector<std::string>{"outer-start", "inner-start"}));
-  Time::SetTimeScale(0.0f);
+  w.world.GetTime().SetTimeScale(0.0f);
   w.Frames(120, 0.1f);
   EXPECT_EQ(c->steps.size(), 2u) << "game time is frozen";
-  Time::SetTimeScale(1.0f);
+  w.world.GetTime().SetTimeScale(1.0f);
   w.Frames(11, 0.1f);
   EXPECT_EQ(c->steps.back(), "outer-after-inner");
-  Time::SetTimeScale(0.0f);
+  w.world.GetTime().SetTimeScale(0.0f);
   w.Frames(6, 0.1f);
   EXPECT_EQ(c->steps.back(), "outer-end") << "real-time waits run while paused";
   EXPECT_FALSE(c->IsRoutineRunning(id));
@@ -199,12 +199,12 @@ TEST(ComponentRoutines, DeactivationEndsRoutinesAndInactiveObjectsStartNone) {
 TEST(Time, FrameTimeIsCappedAndScaled) {
   TestSupport::TestWorld w;
   w.world.Tick(2.0f);
-  EXPECT_FLOAT_EQ(Time::DeltaTime(), 1.0f / 3.0f);
-  EXPECT_FLOAT_EQ(Time::RealDeltaTime(), 2.0f);
-  Time::SetTimeScale(0.5f);
+  EXPECT_FLOAT_EQ(w.world.GetTime().DeltaTime(), 1.0f / 3.0f);
+  EXPECT_FLOAT_EQ(w.world.GetTime().RealDeltaTime(), 2.0f);
+  w.world.GetTime().SetTimeScale(0.5f);
   w.world.Tick(0.1f);
-  EXPECT_FLOAT_EQ(Time::DeltaTime(), 0.05f);
-  EXPECT_NEAR(Time::GameTime(), 1.0f / 3.0f + 0.05f, 1e-6f);
-  EXPECT_NEAR(Time::RealTime(), 2.1f, 1e-6f);
-  EXPECT_EQ(Time::FrameCount(), 2u);
+  EXPECT_FLOAT_EQ(w.world.GetTime().DeltaTime(), 0.05f);
+  EXPECT_NEAR(w.world.GetTime().GameTime(), 1.0f / 3.0f + 0.05f, 1e-6f);
+  EXPECT_NEAR(w.world.GetTime().RealTime(), 2.1f, 1e-6f);
+  EXPECT_EQ(w.world.GetTime().FrameCount(), 2u);
 }

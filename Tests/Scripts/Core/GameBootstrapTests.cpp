@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -80,10 +82,10 @@ TEST(GameBootstrap, AssemblesTheGameAroundTheBase) {
   Engine::SceneObject& camera = a.Scene().CreateObject("Main Camera", &base);
   camera.SetTag("MainCamera");
   camera.AddComponent<Engine::Camera>();
-  Harrowmark::GamePreferences::SetSoundVolume(0.35f);
+  Harrowmark::GamePreferences(a.w.world).SetSoundVolume(0.35f);
   a.w.world.SetListenerVolume(1.0f);
 
-  GameBootstrap::BuildGameFromEditableAssets();
+  GameBootstrap::BuildGameFromEditableAssets(a.w.world);
   ASSERT_EQ(a.Errors(), 0);
 
   // The weapon got the default assets; its feedback the two effect templates.
@@ -116,7 +118,7 @@ TEST(GameBootstrap, AssemblesTheGameAroundTheBase) {
 
   EXPECT_EQ(a.w.world.ListenerVolume(), 0.35f);
   EXPECT_NE(camera.GetComponent<Harrowmark::CameraShake>(), nullptr);
-  EXPECT_EQ(Engine::Time::TargetFrameRate(), 60);
+  EXPECT_EQ(a.w.world.GetTime().TargetFrameRate(), 60);
   EXPECT_EQ(a.w.world.GetDevice().SleepTimeout(), static_cast<int>(Engine::SleepTimeout::NeverSleep));
 
   Engine::SceneObject* runtime = a.Runtime();
@@ -163,7 +165,7 @@ TEST(GameBootstrap, AnyMissingRequiredResourceStopsWithOneMessage) {
     Assembly a;
     a.Remove(file);
     Engine::SceneObject& base = a.AddBase("PlayerDefence");
-    GameBootstrap::BuildGameFromEditableAssets();
+    GameBootstrap::BuildGameFromEditableAssets(a.w.world);
     EXPECT_EQ(a.w.log.Count(Engine::LogLevel::Error, MissingAssets), 1);
     EXPECT_EQ(a.Errors(), 1);
     EXPECT_EQ(a.Runtime(), nullptr);
@@ -183,7 +185,7 @@ TEST(GameBootstrap, TemplatesLoadedThroughAComponentNeedIt) {
     Assembly a;
     a.tmp.Write(file, R"({"name": "Bare"})");
     a.AddBase();
-    GameBootstrap::BuildGameFromEditableAssets();
+    GameBootstrap::BuildGameFromEditableAssets(a.w.world);
     EXPECT_EQ(a.w.log.Count(Engine::LogLevel::Error, MissingAssets), 1);
     EXPECT_EQ(a.Runtime(), nullptr);
   }
@@ -193,7 +195,7 @@ TEST(GameBootstrap, AssemblesWithoutAudioSettingsOrMainCamera) {
   Assembly a;
   a.Remove("Settings/GameAudioSettings.json");
   a.AddBase();
-  GameBootstrap::BuildGameFromEditableAssets();
+  GameBootstrap::BuildGameFromEditableAssets(a.w.world);
   EXPECT_EQ(a.Errors(), 0);
   ASSERT_NE(a.Manager(), nullptr);
   auto* director = a.Runtime()->GetComponent<Harrowmark::AudioDirector>();
@@ -208,7 +210,7 @@ TEST(GameBootstrap, FindsTheBaseByEitherNameAndPrefersPlayerBase) {
   {
     Assembly a;
     Engine::SceneObject& legacy = a.AddBase("PlayerDefence");
-    GameBootstrap::BuildGameFromEditableAssets();
+    GameBootstrap::BuildGameFromEditableAssets(a.w.world);
     EXPECT_EQ(legacy.Name(), "PlayerBase");
     ASSERT_NE(a.Manager(), nullptr);
     EXPECT_EQ(a.Manager()->PlayerBase(), legacy.GetComponent<Harrowmark::PlayerBase>());
@@ -218,7 +220,7 @@ TEST(GameBootstrap, FindsTheBaseByEitherNameAndPrefersPlayerBase) {
     Assembly a;
     Engine::SceneObject& legacy = a.AddBase("PlayerDefence");
     Engine::SceneObject& current = a.AddBase("PlayerBase");
-    GameBootstrap::BuildGameFromEditableAssets();
+    GameBootstrap::BuildGameFromEditableAssets(a.w.world);
     ASSERT_NE(a.Manager(), nullptr);
     EXPECT_EQ(a.Manager()->Weapon(), current.GetComponent<Harrowmark::WeaponController>());
     EXPECT_EQ(legacy.Name(), "PlayerDefence");
@@ -229,7 +231,7 @@ TEST(GameBootstrap, FindsTheBaseByEitherNameAndPrefersPlayerBase) {
 TEST(GameBootstrap, AnAddedPlayerBaseHasTheDefaults) {
   Assembly a;
   Engine::SceneObject& base = a.AddBase();
-  GameBootstrap::BuildGameFromEditableAssets();
+  GameBootstrap::BuildGameFromEditableAssets(a.w.world);
   auto* added = base.GetComponent<Harrowmark::PlayerBase>();
   ASSERT_NE(added, nullptr);
   EXPECT_EQ(added->CurrentArmor(), 100.0f);
@@ -242,7 +244,7 @@ TEST(GameBootstrap, ABrokenSceneIsReportedAndLeftAlone) {
   {
     Assembly a;
     a.Scene().CreateObject("Player Base");
-    GameBootstrap::BuildGameFromEditableAssets();
+    GameBootstrap::BuildGameFromEditableAssets(a.w.world);
     EXPECT_EQ(a.w.log.Count(Engine::LogLevel::Error, "The scene needs a PlayerBase object."), 1);
     EXPECT_EQ(a.Errors(), 1);
     EXPECT_EQ(a.Runtime(), nullptr);
@@ -250,7 +252,7 @@ TEST(GameBootstrap, ABrokenSceneIsReportedAndLeftAlone) {
   {
     Assembly a;
     Engine::SceneObject& base = a.Scene().CreateObject("PlayerDefence");
-    GameBootstrap::BuildGameFromEditableAssets();
+    GameBootstrap::BuildGameFromEditableAssets(a.w.world);
     EXPECT_EQ(a.w.log.Count(Engine::LogLevel::Error, "PlayerBase needs a WeaponController component."), 1);
     EXPECT_EQ(a.Errors(), 1);
     EXPECT_EQ(base.Name(), "PlayerBase");
@@ -265,7 +267,7 @@ TEST(GameBootstrap, RunsOnlyInThePrototypeSceneAndOnlyOnce) {
     Assembly a;
     a.Scene().SetName("Sandbox");
     Engine::SceneObject& base = a.AddBase("PlayerDefence");
-    GameBootstrap::BuildGameFromEditableAssets();
+    GameBootstrap::BuildGameFromEditableAssets(a.w.world);
     EXPECT_EQ(a.w.log.Entries().size(), 0u);
     EXPECT_EQ(base.Name(), "PlayerDefence");
     EXPECT_EQ(a.Runtime(), nullptr);
@@ -273,11 +275,11 @@ TEST(GameBootstrap, RunsOnlyInThePrototypeSceneAndOnlyOnce) {
   {
     Assembly a;
     a.AddBase();
-    GameBootstrap::BuildGameFromEditableAssets();
+    GameBootstrap::BuildGameFromEditableAssets(a.w.world);
     ASSERT_NE(a.Runtime(), nullptr);
     std::size_t roots = a.Scene().Roots().size();
     a.Runtime()->SetActive(false);
-    GameBootstrap::BuildGameFromEditableAssets();
+    GameBootstrap::BuildGameFromEditableAssets(a.w.world);
     EXPECT_EQ(a.Scene().Roots().size(), roots);
     EXPECT_EQ(a.Errors(), 0);
   }
@@ -298,7 +300,7 @@ TEST(GameBootstrap, RoutesComeOnlyFromActiveZones) {
     ]
   })");
   a.AddBase();
-  GameBootstrap::BuildGameFromEditableAssets();
+  GameBootstrap::BuildGameFromEditableAssets(a.w.world);
   ASSERT_NE(a.Runtime(), nullptr);
   EXPECT_EQ(a.ManagerFields()["spawnZones"],
             Engine::Json({"Enemy Spawn Locations", "Enemy Spawn Locations/Road", "Enemy Spawn Locations/Road/Inner",
@@ -315,7 +317,7 @@ TEST(GameBootstrap, KeepsAnExistingEventDispatcherAndCameraShake) {
   camera.AddComponent<Engine::Camera>();
   auto* shake = camera.AddComponent<Harrowmark::CameraShake>();
 
-  GameBootstrap::BuildGameFromEditableAssets();
+  GameBootstrap::BuildGameFromEditableAssets(a.w.world);
   EXPECT_EQ(a.Scene().Find("Event System", true), nullptr);
   std::vector<Harrowmark::CameraShake*> shakes;
   camera.GetComponents(shakes);
@@ -332,7 +334,7 @@ TEST(GameBootstrap, SwitchesOffTheTargetDummies) {
   Engine::SceneObject& second = a.Scene().CreateObject("Dummy B", &field);
   second.AddComponent<Harrowmark::TargetDummy>();
 
-  GameBootstrap::BuildGameFromEditableAssets();
+  GameBootstrap::BuildGameFromEditableAssets(a.w.world);
   EXPECT_FALSE(first.ActiveSelf());
   EXPECT_FALSE(second.ActiveSelf());
   EXPECT_TRUE(field.ActiveSelf());
@@ -341,9 +343,7 @@ TEST(GameBootstrap, SwitchesOffTheTargetDummies) {
 // The whole start-up as the runner does it: install, load the shipped scene, first frame.
 TEST(GameBootstrap, TheShippedSceneAssemblesAndShowsTheWelcomeScreen) {
   Engine::LogCapture log;
-  Engine::WorldOptions options;
-  options.preferenceStorage = std::make_unique<Engine::MemoryPreferenceStorage>();
-  Engine::World world(std::move(options));
+  Engine::World world(TestSupport::TestWorld::MakeOptions({}));
   Harrowmark::InstallGame(world);
   ASSERT_TRUE(world.LoadScene("DefencePrototype"));
   Engine::SceneObject* runtime = world.GetScene().Find("[Harrowmark] Game");
@@ -361,4 +361,13 @@ TEST(GameBootstrap, TheShippedSceneAssemblesAndShowsTheWelcomeScreen) {
   ASSERT_TRUE(ui->welcomePanel);
   EXPECT_TRUE(ui->welcomePanel->ActiveSelf());
   EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0);
+}
+
+TEST(GameBootstrap, TheGameNamesItselfToTheEngine) {
+  const Engine::ApplicationInfo app = Harrowmark::GameApplication();
+  EXPECT_EQ(app.programName, "harrowmark");
+  EXPECT_EQ(app.preferencesFolder, "harrowmark");
+  EXPECT_EQ(app.firstScene, "DefencePrototype");
+  EXPECT_TRUE(std::regex_match(app.version, std::regex(R"(\d+\.\d+\.\d+.*)"))) << app.version;
+  EXPECT_TRUE(std::filesystem::exists(app.defaultAssets / "Scenes/DefencePrototype.json")) << app.defaultAssets;
 }

@@ -21,6 +21,7 @@
 #include "Scripts/Input/TapFireInput.h"
 #include "Scripts/Player/PlayerBase.h"
 #include "Scripts/UI/GameUI.h"
+#include "Scripts/Weapons/Projectile.h"
 #include "Scripts/Weapons/WeaponController.h"
 #include "Support/TestWorld.h"
 
@@ -87,6 +88,7 @@ struct GameManagerTest : ::testing::Test {
     weapon = base->AddComponent<Harrowmark::WeaponController>();
     aim = base->AddComponent<Harrowmark::DragAimInput>();
     fire = base->AddComponent<Harrowmark::TapFireInput>();
+    projectileTemplate.AddComponent<Harrowmark::Projectile>();
     weapon->Configure(std::make_shared<Harrowmark::WeaponSettings>(), &projectileTemplate, nullptr, nullptr);
 
     Engine::SceneObject& interface = scene.CreateObject("Game Interface");
@@ -185,7 +187,7 @@ TEST_F(GameManagerTest, FirstFrameShowsTheMainMenuWithInputOff) {
   Assemble();
   EXPECT_EQ(manager->State(), GameState::MainMenu);
   EXPECT_TRUE(InputDisabled());
-  EXPECT_EQ(Engine::Time::TimeScale(), 1.0f);
+  EXPECT_EQ(w.world.GetTime().TimeScale(), 1.0f);
   // The first main menu of a run is the welcome screen in front of it.
   EXPECT_TRUE(ui->welcomePanel->ActiveSelf());
   EXPECT_FALSE(ui->mainMenuPanel->ActiveSelf());
@@ -235,7 +237,7 @@ TEST_F(GameManagerTest, PausingTwicePausesOnceAndResumeRestoresPlay) {
   weapon->SetTriggerHeld(true);
   manager->PauseGame();
   EXPECT_EQ(manager->State(), GameState::Paused);
-  EXPECT_EQ(Engine::Time::TimeScale(), 0.0f);
+  EXPECT_EQ(w.world.GetTime().TimeScale(), 0.0f);
   EXPECT_TRUE(InputDisabled());
   EXPECT_FALSE(weapon->TriggerHeld());
   EXPECT_TRUE(ui->pausePanel->ActiveSelf());
@@ -243,11 +245,11 @@ TEST_F(GameManagerTest, PausingTwicePausesOnceAndResumeRestoresPlay) {
 
   manager->PauseGame();
   EXPECT_EQ(manager->State(), GameState::Paused);
-  EXPECT_EQ(Engine::Time::TimeScale(), 0.0f);
+  EXPECT_EQ(w.world.GetTime().TimeScale(), 0.0f);
 
   manager->ResumeGame();
   EXPECT_EQ(manager->State(), GameState::Playing);
-  EXPECT_EQ(Engine::Time::TimeScale(), 1.0f);
+  EXPECT_EQ(w.world.GetTime().TimeScale(), 1.0f);
   EXPECT_TRUE(InputEnabled());
   EXPECT_FALSE(ui->pausePanel->ActiveSelf());
 }
@@ -257,7 +259,7 @@ TEST_F(GameManagerTest, PauseAndResumeOutsideTheirStatesChangeNothing) {
   manager->ResumeGame();  // main menu
   manager->PauseGame();
   EXPECT_EQ(manager->State(), GameState::MainMenu);
-  EXPECT_EQ(Engine::Time::TimeScale(), 1.0f);
+  EXPECT_EQ(w.world.GetTime().TimeScale(), 1.0f);
 
   manager->StartNewGame();
   manager->ResumeGame();  // playing
@@ -268,7 +270,7 @@ TEST_F(GameManagerTest, PauseAndResumeOutsideTheirStatesChangeNothing) {
   manager->PauseGame();
   manager->ResumeGame();
   EXPECT_EQ(manager->State(), GameState::GameOver);
-  EXPECT_EQ(Engine::Time::TimeScale(), 1.0f);
+  EXPECT_EQ(w.world.GetTime().TimeScale(), 1.0f);
 }
 
 TEST_F(GameManagerTest, FocusLossOrSystemPausePausesOnlyAPlayedGame) {
@@ -276,12 +278,12 @@ TEST_F(GameManagerTest, FocusLossOrSystemPausePausesOnlyAPlayedGame) {
   w.world.SetFocus(false);
   w.world.SetPaused(true);
   EXPECT_EQ(manager->State(), GameState::MainMenu);
-  EXPECT_EQ(Engine::Time::TimeScale(), 1.0f);
+  EXPECT_EQ(w.world.GetTime().TimeScale(), 1.0f);
 
   manager->StartNewGame();
   w.world.SetFocus(false);
   EXPECT_EQ(manager->State(), GameState::Paused);
-  EXPECT_EQ(Engine::Time::TimeScale(), 0.0f);
+  EXPECT_EQ(w.world.GetTime().TimeScale(), 0.0f);
   // Coming back does not resume: the player presses resume.
   w.world.SetFocus(true);
   w.world.SetPaused(false);
@@ -295,7 +297,7 @@ TEST_F(GameManagerTest, FocusLossOrSystemPausePausesOnlyAPlayedGame) {
   LoseBase();
   w.world.SetFocus(false);
   EXPECT_EQ(manager->State(), GameState::GameOver);
-  EXPECT_EQ(Engine::Time::TimeScale(), 1.0f);
+  EXPECT_EQ(w.world.GetTime().TimeScale(), 1.0f);
 }
 
 TEST_F(GameManagerTest, RestartFromPauseClearsTheFieldAndResetsEveryCounter) {
@@ -317,7 +319,7 @@ TEST_F(GameManagerTest, RestartFromPauseClearsTheFieldAndResetsEveryCounter) {
   Engine::Ref<Engine::SceneObject> enemy(&placed);
 
   manager->RestartGame();
-  EXPECT_EQ(Engine::Time::TimeScale(), 1.0f);
+  EXPECT_EQ(w.world.GetTime().TimeScale(), 1.0f);
   EXPECT_EQ(manager->State(), GameState::Playing);
   EXPECT_EQ(manager->CurrentPhase(), 1);
   EXPECT_EQ(manager->CurrentWave(), 1);
@@ -365,7 +367,7 @@ TEST_F(GameManagerTest, LosingTheBaseEndsTheBattleButLeavesEnemiesStanding) {
 
   LoseBase();
   EXPECT_EQ(manager->State(), GameState::GameOver);
-  EXPECT_EQ(Engine::Time::TimeScale(), 1.0f);
+  EXPECT_EQ(w.world.GetTime().TimeScale(), 1.0f);
   EXPECT_EQ(ManagerRoutines(), 0u);
   EXPECT_EQ(manager->EnemiesRemaining(), 0) << "the queue is emptied";
   EXPECT_FALSE(weapon->TriggerHeld());
@@ -397,7 +399,7 @@ TEST_F(GameManagerTest, MainMenuClearsTheFieldButKeepsTheLastCounters) {
 
   manager->ShowMainMenu();
   EXPECT_EQ(manager->State(), GameState::MainMenu);
-  EXPECT_EQ(Engine::Time::TimeScale(), 1.0f);
+  EXPECT_EQ(w.world.GetTime().TimeScale(), 1.0f);
   EXPECT_EQ(ManagerRoutines(), 0u);
   EXPECT_EQ(manager->CurrentPhase(), 2);
   EXPECT_EQ(manager->Kills(), 9);
@@ -412,7 +414,12 @@ TEST_F(GameManagerTest, MainMenuClearsTheFieldButKeepsTheLastCounters) {
 TEST_F(GameManagerTest, ReloadIsAskedForOnlyWhilePlaying) {
   Assemble();
   manager->StartNewGame();
-  SetFields(*weapon, {{"bulletsInMagazine", 40}});
+  // A few shots leave room in the magazine.
+  weapon->SetTriggerHeld(true);
+  w.Frames(3, Step);
+  weapon->SetTriggerHeld(false);
+  const int left = weapon->BulletsInMagazine();
+  ASSERT_LT(left, 100);
   manager->PauseGame();
   manager->ReloadWeapon();
   EXPECT_FALSE(weapon->IsReloading());
@@ -422,7 +429,7 @@ TEST_F(GameManagerTest, ReloadIsAskedForOnlyWhilePlaying) {
   // Back in the menu the running reload is abandoned.
   manager->ShowMainMenu();
   EXPECT_FALSE(weapon->IsReloading());
-  EXPECT_EQ(weapon->BulletsInMagazine(), 40);
+  EXPECT_EQ(weapon->BulletsInMagazine(), left);
 }
 
 TEST_F(GameManagerTest, CanContinueIsFalseInEveryStateAndContinueDoesNothing) {
@@ -465,7 +472,7 @@ TEST_F(GameManagerTest, DestroyingTheManagerRestoresTimeAndLetsGoOfTheBase) {
 
   w.GetScene().Destroy(*runtime);
   w.Frames(1, Step);
-  EXPECT_EQ(Engine::Time::TimeScale(), 1.0f);
+  EXPECT_EQ(w.world.GetTime().TimeScale(), 1.0f);
   EXPECT_FALSE(baseHealth->BaseLost.HasSubscribers());
   w.Frames(1, Step);
   EXPECT_FALSE(enemy);
@@ -478,7 +485,7 @@ TEST(GameManager, ExitFlushesPreferencesAndQuits) {
   Engine::World& world = w.world;
   Engine::MemoryPreferenceStorage& written = w.Storage();
   auto* manager = world.GetScene().CreateObject("[Harrowmark] Game").AddComponent<GameManager>();
-  Harrowmark::GamePreferences::SetVibration(false);
+  Harrowmark::GamePreferences(w.world).SetVibration(false);
   ASSERT_EQ(written.WriteCount(), 0);
 
   manager->ExitGame();
@@ -491,7 +498,7 @@ TEST_F(GameManagerTest, DumpShowsStateCountersAndPreferences) {
   Assemble();
   manager->StartNewGame();
   w.Frames(2, Step);
-  Harrowmark::GamePreferences::SetAimSensitivity(1.25f);
+  Harrowmark::GamePreferences(w.world).SetAimSensitivity(1.25f);
   Engine::Json dump = Engine::DumpObject(*runtime, &w.world.GetResources());
   const Engine::Json& fields = dump["components"][0]["fields"];
   EXPECT_EQ(fields["state"], "Playing");

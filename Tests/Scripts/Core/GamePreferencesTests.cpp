@@ -15,14 +15,15 @@ namespace {
 struct GamePreferencesTest : ::testing::Test {
   Engine::PreferenceStore& Store() { return w.world.GetPreferences(); }
   TestSupport::TestWorld w;
+  GamePreferences prefs{w.world};
 };
 
 // A boolean preference as its key, its default and its two accessors.
 struct BoolPreference {
   std::string_view key;
   bool defaultValue;
-  bool (*get)();
-  void (*set)(bool);
+  bool (GamePreferences::*get)() const;
+  void (GamePreferences::*set)(bool);
 };
 
 const BoolPreference BoolPreferences[] = {
@@ -36,10 +37,10 @@ const BoolPreference BoolPreferences[] = {
 }  // namespace
 
 TEST_F(GamePreferencesTest, FirstStartReadsEveryDefaultWithoutWriting) {
-  EXPECT_EQ(GamePreferences::AimSensitivity(), 1.0f);
-  EXPECT_EQ(GamePreferences::SoundVolume(), 0.8f);
+  EXPECT_EQ(prefs.AimSensitivity(), 1.0f);
+  EXPECT_EQ(prefs.SoundVolume(), 0.8f);
   for (const BoolPreference& p : BoolPreferences) {
-    EXPECT_EQ(p.get(), p.defaultValue) << p.key;
+    EXPECT_EQ((prefs.*p.get)(), p.defaultValue) << p.key;
     EXPECT_FALSE(Store().HasKey(p.key)) << p.key;
   }
   EXPECT_FALSE(Store().HasKey("AimSensitivity"));
@@ -48,17 +49,17 @@ TEST_F(GamePreferencesTest, FirstStartReadsEveryDefaultWithoutWriting) {
 
 TEST_F(GamePreferencesTest, BooleansAreStoredAsOneOrZeroAndOnlyOneReadsTrue) {
   for (const BoolPreference& p : BoolPreferences) {
-    p.set(true);
+    (prefs.*p.set)(true);
     EXPECT_EQ(Store().GetInt(p.key, -1), 1) << p.key;
-    EXPECT_TRUE(p.get()) << p.key;
-    p.set(false);
+    EXPECT_TRUE((prefs.*p.get)()) << p.key;
+    (prefs.*p.set)(false);
     EXPECT_EQ(Store().GetInt(p.key, -1), 0) << p.key;
-    EXPECT_FALSE(p.get()) << p.key;
+    EXPECT_FALSE((prefs.*p.get)()) << p.key;
     // Anything but exactly 1, put there by other means, reads as off.
     Store().SetInt(p.key, 2);
-    EXPECT_FALSE(p.get()) << p.key;
+    EXPECT_FALSE((prefs.*p.get)()) << p.key;
     Store().SetInt(p.key, -1);
-    EXPECT_FALSE(p.get()) << p.key;
+    EXPECT_FALSE((prefs.*p.get)()) << p.key;
   }
 }
 
@@ -68,22 +69,22 @@ TEST_F(GamePreferencesTest, SensitivityIsClampedOnWriteOnly) {
     float stored;
   };
   for (Case c : {Case{3.0f, 2.0f}, Case{0.1f, 0.45f}, Case{-4.0f, 0.45f}, Case{1.3f, 1.3f}, Case{2.0f, 2.0f}}) {
-    GamePreferences::SetAimSensitivity(c.written);
+    prefs.SetAimSensitivity(c.written);
     EXPECT_EQ(Store().GetFloat("AimSensitivity", -1.0f), c.stored) << c.written;
-    EXPECT_EQ(GamePreferences::AimSensitivity(), c.stored) << c.written;
+    EXPECT_EQ(prefs.AimSensitivity(), c.stored) << c.written;
   }
   Store().SetFloat("AimSensitivity", 5.0f);
-  EXPECT_EQ(GamePreferences::AimSensitivity(), 5.0f);
+  EXPECT_EQ(prefs.AimSensitivity(), 5.0f);
 }
 
 TEST_F(GamePreferencesTest, SoundVolumeIsClampedAndHeardAtOnce) {
-  GamePreferences::SetSoundVolume(1.5f);
+  prefs.SetSoundVolume(1.5f);
   EXPECT_EQ(Store().GetFloat("SoundVolume", -1.0f), 1.0f);
   EXPECT_EQ(w.world.ListenerVolume(), 1.0f);
-  GamePreferences::SetSoundVolume(0.25f);
+  prefs.SetSoundVolume(0.25f);
   EXPECT_EQ(Store().GetFloat("SoundVolume", -1.0f), 0.25f);
   EXPECT_EQ(w.world.ListenerVolume(), 0.25f);
-  GamePreferences::SetSoundVolume(-3.0f);
+  prefs.SetSoundVolume(-3.0f);
   EXPECT_EQ(Store().GetFloat("SoundVolume", -1.0f), 0.0f);
   EXPECT_EQ(w.world.ListenerVolume(), 0.0f);
 }
@@ -91,31 +92,32 @@ TEST_F(GamePreferencesTest, SoundVolumeIsClampedAndHeardAtOnce) {
 TEST_F(GamePreferencesTest, ApplyRuntimeSettingsUsesTheStoredVolumeAsItIs) {
   Store().SetFloat("SoundVolume", 0.3f);
   EXPECT_NE(w.world.ListenerVolume(), 0.3f);
-  GamePreferences::ApplyRuntimeSettings();
+  prefs.ApplyRuntimeSettings();
   EXPECT_EQ(w.world.ListenerVolume(), 0.3f);
   Store().DeleteKey("SoundVolume");
-  GamePreferences::ApplyRuntimeSettings();
+  prefs.ApplyRuntimeSettings();
   EXPECT_EQ(w.world.ListenerVolume(), 0.8f);
 }
 
 TEST(GamePreferences, RestoringDefaultsKeepsTheTermsAndFlushes) {
   TestSupport::TestWorld w;
   Engine::World& world = w.world;
+  GamePreferences prefs(world);
   Engine::MemoryPreferenceStorage& written = w.Storage();
 
-  GamePreferences::SetTermsAccepted(true);
-  GamePreferences::SetAimSensitivity(1.7f);
-  GamePreferences::SetSoundVolume(0.1f);
+  prefs.SetTermsAccepted(true);
+  prefs.SetAimSensitivity(1.7f);
+  prefs.SetSoundVolume(0.1f);
   for (const BoolPreference& p : BoolPreferences)
-    if (p.defaultValue) p.set(false);
+    if (p.defaultValue) (prefs.*p.set)(false);
   EXPECT_EQ(written.WriteCount(), 0) << "writing a preference must not flush";
 
-  GamePreferences::RestoreGameDefaults();
-  EXPECT_TRUE(GamePreferences::TermsAccepted());
-  EXPECT_EQ(GamePreferences::AimSensitivity(), 1.0f);
-  EXPECT_EQ(GamePreferences::SoundVolume(), 0.8f);
+  prefs.RestoreGameDefaults();
+  EXPECT_TRUE(prefs.TermsAccepted());
+  EXPECT_EQ(prefs.AimSensitivity(), 1.0f);
+  EXPECT_EQ(prefs.SoundVolume(), 0.8f);
   EXPECT_EQ(world.ListenerVolume(), 0.8f);
-  for (const BoolPreference& p : BoolPreferences) EXPECT_EQ(p.get(), p.key == "TermsAccepted_v1" || p.defaultValue);
+  for (const BoolPreference& p : BoolPreferences) EXPECT_EQ((prefs.*p.get)(), p.key == "TermsAccepted_v1" || p.defaultValue);
   EXPECT_EQ(written.WriteCount(), 1);
   EXPECT_EQ(written.Contents(), world.GetPreferences().Serialize());
 }
@@ -130,15 +132,17 @@ TEST(GamePreferences, OnlySavedSettingsSurviveARestart) {
   Engine::LogCapture log;
   {
     Engine::World first(options());
-    GamePreferences::SetVibration(false);
-    GamePreferences::SetAimSensitivity(1.5f);
-    GamePreferences::Save();
+    GamePreferences prefs(first);
+    prefs.SetVibration(false);
+    prefs.SetAimSensitivity(1.5f);
+    prefs.Save();
     // Changed after the last flush, then the application is killed.
-    GamePreferences::SetControlHints(false);
+    prefs.SetControlHints(false);
   }
   Engine::World second(options());
-  EXPECT_FALSE(GamePreferences::Vibration());
-  EXPECT_EQ(GamePreferences::AimSensitivity(), 1.5f);
-  EXPECT_TRUE(GamePreferences::ControlHints());
+  GamePreferences prefs(second);
+  EXPECT_FALSE(prefs.Vibration());
+  EXPECT_EQ(prefs.AimSensitivity(), 1.5f);
+  EXPECT_TRUE(prefs.ControlHints());
   EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0);
 }

@@ -47,7 +47,7 @@ class ScratchAssets {
 
 TEST(GameAudioSettings, ShippedAssetHoldsTheDefaults) {
   Engine::LogCapture log;
-  Engine::Resources resources;
+  Engine::Resources resources(HARROWMARK_SOURCE_ASSETS);
   const auto shipped = resources.Load<GameAudioSettings>("Settings/GameAudioSettings");
   ASSERT_NE(shipped, nullptr);
   for (const Engine::LogEntry& entry : log.Entries()) ADD_FAILURE() << entry.message;

@@ -384,7 +384,7 @@ TEST(GameBalanceSettings, StarterPhasesIntroduceUnitsGradually) {
 
 TEST(GameBalanceSettings, ShippedAssetHoldsExactlyTheStarterContent) {
   Engine::LogCapture log;
-  Engine::Resources resources;
+  Engine::Resources resources(HARROWMARK_SOURCE_ASSETS);
   const auto shipped = resources.Load<GameBalanceSettings>("Settings/GameBalanceSettings");
   ASSERT_NE(shipped, nullptr);
   for (const Engine::LogEntry& entry : log.Entries()) ADD_FAILURE() << entry.message;

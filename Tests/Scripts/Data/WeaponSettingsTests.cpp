@@ -74,7 +74,7 @@ Engine::Json Written(WeaponSettings& settings) {
 
 TEST(WeaponSettings, ShippedAssetHoldsTheDefaults) {
   Engine::LogCapture log;
-  Engine::Resources resources;
+  Engine::Resources resources(HARROWMARK_SOURCE_ASSETS);
   const auto shipped = resources.Load<WeaponSettings>("Settings/StandardMachineGunSettings");
   ASSERT_NE(shipped, nullptr);
   for (const Engine::LogEntry& entry : log.Entries()) ADD_FAILURE() << entry.message;

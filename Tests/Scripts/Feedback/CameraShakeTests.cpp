@@ -18,7 +18,7 @@ const Engine::Vec3 Resting{0.0f, 3.0f, -6.0f};
 // A camera under a rig, so the shake's local offsets are distinct from world placement.
 struct CameraShake : ::testing::Test {
   void SetUp() override {
-    Engine::Random::Seed(42);
+    w.world.GetRandom().Seed(42);
     Engine::SceneObject& rig = w.GetScene().CreateObject("Rig");
     rig.SetPosition({10.0f, 0.0f, 0.0f});
     camera = &w.GetScene().CreateObject("Main Camera", &rig);
@@ -95,17 +95,17 @@ TEST_F(CameraShake, InvalidRequestsAreIgnored) {
 }
 
 TEST_F(CameraShake, PreferenceOffKeepsTheCameraStillAndEndsARunningShake) {
-  GamePreferences::SetCameraShake(false);
+  GamePreferences(w.world).SetCameraShake(false);
   shake->Play(0.5f, 1.0f);
   EXPECT_EQ(shake->RemainingTime(), 0.0f);
   w.Frames(3, Step);
   EXPECT_EQ(camera->LocalPosition(), Resting);
 
-  GamePreferences::SetCameraShake(true);
+  GamePreferences(w.world).SetCameraShake(true);
   shake->Play(0.5f, 1.0f);
   w.Frames(2, Step);
   ASSERT_NE(camera->LocalPosition(), Resting);
-  GamePreferences::SetCameraShake(false);
+  GamePreferences(w.world).SetCameraShake(false);
   w.Frames(1, Step);
   EXPECT_EQ(camera->LocalPosition(), Resting);
   EXPECT_EQ(shake->RemainingTime(), 0.0f);
@@ -116,10 +116,10 @@ TEST_F(CameraShake, PauseHoldsTheRemainingTime) {
   shake->Play(0.3f, 1.0f);
   w.Frames(2, Step);
   float remaining = shake->RemainingTime();
-  Engine::Time::SetTimeScale(0.0f);
+  w.world.GetTime().SetTimeScale(0.0f);
   w.Frames(30, Step);
   EXPECT_EQ(shake->RemainingTime(), remaining);
-  Engine::Time::SetTimeScale(1.0f);
+  w.world.GetTime().SetTimeScale(1.0f);
   w.Frames(1, Step);
   EXPECT_FLOAT_EQ(shake->RemainingTime(), remaining - Step);
 }

@@ -69,11 +69,11 @@ TEST_F(PlaceholderExplosion, StopsGrowingWhileTimeStands) {
   explosion.Play({}, Orange, 4.0f);
   w.Frames(1, 0.105f);
   float quarter = Scale();
-  Engine::Time::SetTimeScale(0.0f);
+  w.world.GetTime().SetTimeScale(0.0f);
   w.Frames(100);
   EXPECT_EQ(Scale(), quarter);
   ASSERT_TRUE(object);
-  Engine::Time::SetTimeScale(1.0f);
+  w.world.GetTime().SetTimeScale(1.0f);
   w.Frames(1, 0.105f);
   EXPECT_FLOAT_EQ(Scale(), 2.05f);
 }

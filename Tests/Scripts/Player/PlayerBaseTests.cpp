@@ -132,10 +132,10 @@ TEST_F(PlayerBase, RegenerationIsFrozenWhileTimeStands) {
   w.Frames(32, Step);  // 8 s: regenerating
   float before = base.CurrentHealth();
   ASSERT_GT(before, 50.0f);
-  Engine::Time::SetTimeScale(0.0f);
+  w.world.GetTime().SetTimeScale(0.0f);
   w.Frames(40, Step);
   EXPECT_EQ(base.CurrentHealth(), before);
-  Engine::Time::SetTimeScale(1.0f);
+  w.world.GetTime().SetTimeScale(1.0f);
   w.Frames(4, Step);
   EXPECT_FLOAT_EQ(base.CurrentHealth(), before + 3.0f);
 }

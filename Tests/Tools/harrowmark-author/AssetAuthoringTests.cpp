@@ -109,8 +109,8 @@ TEST_F(AssetAuthoring, GameAssemblesFromAFolderFilledByCreateMissing) {
   ASSERT_NE(base, nullptr);
   EXPECT_NE(base->GetComponent<Harrowmark::PlayerBase>(), nullptr);
   // The scene's camera is the main one, so the game shakes it.
-  ASSERT_NE(Engine::Camera::Main(), nullptr);
-  EXPECT_NE(Engine::Camera::Main()->GetComponent<Harrowmark::CameraShake>(), nullptr);
+  ASSERT_NE(Engine::Camera::Main(world.GetScene()), nullptr);
+  EXPECT_NE(Engine::Camera::Main(world.GetScene())->GetComponent<Harrowmark::CameraShake>(), nullptr);
 }
 
 TEST_F(AssetAuthoring, CheckPassesAFolderFilledByCreateMissing) {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Engine/Resources/Asset.h"
+#include "Engine/Reflect/Asset.h"
 #include "Tools/harrowmark-author/JsonText.h"
 
 namespace Authoring = Harrowmark::Authoring;

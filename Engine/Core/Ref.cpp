@@ -1,4 +1,4 @@
-#include "Engine/Scene/Ref.h"
+#include "Engine/Core/Ref.h"
 
 namespace Engine {
 

@@ -1,0 +1,89 @@
+#include "Scripts/Player/TurretAimController.h"
+
+#include <algorithm>
+
+#include "Engine/Core/Time.h"
+#include "Engine/Math/MathUtil.h"
+#include "Engine/Math/Quat.h"
+#include "Engine/Scene/SceneObject.h"
+
+namespace Harrowmark {
+
+namespace {
+
+constexpr float MinimumRecoilRecovery = 0.1f;
+
+// The air-combat set-up that version 1 introduced.
+constexpr float AirCombatPitchDegreesPerScreen = 115.0f;
+constexpr float AirCombatMinimumPitch = -35.0f;
+constexpr float AirCombatMaximumPitch = 72.0f;
+
+}  // namespace
+
+void TurretAimController::ApplyAimDelta(Engine::Vec2 normalizedDelta) {
+  yawAngle += normalizedDelta.x * yawDegreesPerScreen;
+  // Dragging toward the top lowers the pitch angle, which raises the barrel.
+  pitchAngle = Engine::Clamp(pitchAngle - normalizedDelta.y * pitchDegreesPerScreen, minimumPitch, maximumPitch);
+  ApplyRotation();
+}
+
+void TurretAimController::ApplyRecoil(float verticalDegrees, float horizontalDegrees, float recoveryPerSecond) {
+  recoilYaw += horizontalDegrees;
+  // Every kick raises the barrel; a negative one is no kick at all.
+  recoilPitch -= std::max(0.0f, verticalDegrees);
+  recoilRecoveryPerSecond = std::max(MinimumRecoilRecovery, recoveryPerSecond);
+  ApplyRotation();
+}
+
+bool TurretAimController::ApplyAirCombatDefaults() {
+  if (aimSetupVersion >= CurrentAimSetupVersion) return false;
+  pitchDegreesPerScreen = AirCombatPitchDegreesPerScreen;
+  minimumPitch = AirCombatMinimumPitch;
+  maximumPitch = AirCombatMaximumPitch;
+  aimSetupVersion = CurrentAimSetupVersion;
+  return true;
+}
+
+void TurretAimController::EnforceAimRoom() {
+  if (maximumPitch < minimumPitch + MinimumPitchRoom) maximumPitch = minimumPitch + MinimumPitchRoom;
+}
+
+void TurretAimController::OnFrame() {
+  // Linear, each offset on its own, in game time: a paused game keeps its kick.
+  float step = recoilRecoveryPerSecond * Time().DeltaTime();
+  recoilYaw = Engine::MoveTowards(recoilYaw, 0.0f, step);
+  recoilPitch = Engine::MoveTowards(recoilPitch, 0.0f, step);
+  ApplyRotation();
+}
+
+void TurretAimController::ApplyRotation() {
+  Engine::SceneObject* yaw = yawPivot.Get();
+  Engine::SceneObject* pitch = pitchPivot.Get();
+  if (!yaw || !pitch) return;
+  // The recoil never carries the barrel past the limits; the stored angles keep their values.
+  float shownPitch = Engine::Clamp(pitchAngle + recoilPitch, minimumPitch, maximumPitch);
+  yaw->SetLocalRotation(Engine::Quat::Euler(0.0f, yawAngle + recoilYaw, 0.0f));
+  pitch->SetLocalRotation(Engine::Quat::Euler(shownPitch, 0.0f, 0.0f));
+}
+
+void TurretAimController::DescribeFields(Engine::FieldVisitor& v) {
+  using Engine::Field;
+  Field(v, "yawPivot", yawPivot);
+  Field(v, "pitchPivot", pitchPivot);
+  Field(v, "yawDegreesPerScreen", yawDegreesPerScreen);
+  Field(v, "pitchDegreesPerScreen", pitchDegreesPerScreen);
+  Field(v, "minimumPitch", minimumPitch);
+  Field(v, "maximumPitch", maximumPitch);
+  Field(v, "aimSetupVersion", aimSetupVersion);
+  // Whatever wrote the limits, the room between them stays.
+  EnforceAimRoom();
+  Engine::ReadOnly(v, "yawAngle", yawAngle);
+  Engine::ReadOnly(v, "pitchAngle", pitchAngle);
+  Engine::ReadOnly(v, "recoilYaw", recoilYaw);
+  Engine::ReadOnly(v, "recoilPitch", recoilPitch);
+  Engine::ReadOnly(v, "recoilRecoveryPerSecond", recoilRecoveryPerSecond);
+  Engine::ReadOnly(v, "MinimumPitch", minimumPitch);
+  Engine::ReadOnly(v, "MaximumPitch", maximumPitch);
+}
+
+}  // namespace Harrowmark
