@@ -3,4 +3,4 @@
 
 // The browser build's entry: starts the game in the page and returns; the page's frame
 // callback runs it from then on.
-int main() { return Engine::StartInBrowser({}, Harrowmark::InstallGame) ? 0 : 1; }
+int main() { return Engine::StartInBrowser({}, Harrowmark::GameApplication(), Harrowmark::InstallGame) ? 0 : 1; }

@@ -7,11 +7,12 @@
 namespace Engine {
 
 struct BrowserOptions {
-  std::string scene = "DefencePrototype";
+  // Empty: the application's first scene.
+  std::string scene;
   // Where the page's packed data appears in the browser's file system.
   std::filesystem::path assetsRoot = "/Assets";
-  // The local storage key of the preference store.
-  std::string preferencesKey = "harrowmark.preferences";
+  // The local storage key of the preference store; empty: "<preferences folder>/preferences".
+  std::string preferencesKey;
   // CSS selector of the canvas the game draws into and takes touches from.
   std::string canvas = "#canvas";
   // Canvas pixels per CSS pixel at most: sharp on high-density screens without paying for
@@ -28,6 +29,6 @@ struct BrowserOptions {
 // in the browser's storage; a quit request shows the page's "you can close this tab" screen.
 // The page reads the game's state through the exported harrowmark_state, the same JSON as a
 // headless dump. Returns false, after the page has been told why, when the game cannot run.
-bool StartInBrowser(BrowserOptions options, const GameInstaller& install);
+bool StartInBrowser(BrowserOptions options, const ApplicationInfo& application, const GameInstaller& install);
 
 }  // namespace Engine

@@ -147,6 +147,17 @@ namespace Engine {
 
 namespace {
 
+const char* PhaseName(TouchPhase phase) {
+  switch (phase) {
+    case TouchPhase::Began: return "Began";
+    case TouchPhase::Moved: return "Moved";
+    case TouchPhase::Stationary: return "Stationary";
+    case TouchPhase::Ended: return "Ended";
+    case TouchPhase::Cancelled: return "Cancelled";
+  }
+  return "Began";
+}
+
 enum PointerKind : int { PointerDown = 0, PointerMove = 1, PointerUp = 2, PointerCancel = 3 };
 
 // Log lines kept for the next state read; older ones go once the page has not asked for a
@@ -155,13 +166,42 @@ constexpr std::size_t MaximumPendingLogLines = 500;
 // Frames may come a little early from the browser and still count for the target rate.
 constexpr double FramePacingTolerance = 0.004;
 
+// The log lines since the page last read the state, from the very first one (the storage
+// and the preference store report while the world is being made).
+class PendingLog {
+ public:
+  PendingLog() {
+    Log::AddListener([this](const LogEntry& entry) {
+      if (lines.size() >= MaximumPendingLogLines) lines.pop_front();
+      lines.push_back(entry);
+    });
+  }
+
+  std::vector<LogEntry> Take() {
+    std::vector<LogEntry> taken(lines.begin(), lines.end());
+    lines.clear();
+    return taken;
+  }
+
+ private:
+  std::deque<LogEntry> lines;
+};
+
+WorldOptions MakeWorldOptions(const BrowserOptions& options, const ApplicationInfo& info) {
+  WorldOptions worldOptions;
+  worldOptions.assetsRoot = options.assetsRoot;
+  worldOptions.applicationFolder = info.preferencesFolder;
+  worldOptions.applicationVersion = info.version;
+  worldOptions.preferenceStorage = std::make_unique<LocalStoragePreferenceStorage>(options.preferencesKey);
+  return worldOptions;
+}
+
 class BrowserApplication {
  public:
-  BrowserApplication(BrowserOptions options_, WorldOptions worldOptions)
-      : options(std::move(options_)), world(std::move(worldOptions)) {}
+  BrowserApplication(BrowserOptions options_, const ApplicationInfo& info)
+      : options(std::move(options_)), world(MakeWorldOptions(options, info)) {}
 
   bool Start(const GameInstaller& install) {
-    logListener = Log::AddListener([this](const LogEntry& entry) { KeepLogLine(entry); });
     if (!CreateContext()) {
       HarrowmarkNotifyPage("no-webgl2", "This browser did not give the page a WebGL 2 context.");
       return false;
@@ -258,7 +298,6 @@ class BrowserApplication {
       return;
     }
     contextLost = false;
-    ++contextGeneration;
     canvasWidth = canvasHeight = 0;
     UpdateCanvasSize();
     Log::Info("The WebGL context was restored");
@@ -281,13 +320,34 @@ class BrowserApplication {
         for (const Json& path : parsed)
           if (path.is_string()) paths.push_back(path.get<std::string>());
     }
-    std::vector<LogEntry> lines(pendingLog.begin(), pendingLog.end());
-    pendingLog.clear();
+    std::vector<LogEntry> lines = pendingLog.Take();
     stateText = DumpWorld(world, paths, lines).dump(-1, ' ', false, Json::error_handler_t::replace);
     return stateText;
   }
 
-  int ContextGeneration() const { return contextGeneration; }
+  // An automation user of the counted tracking switch, so touches can be watched while the
+  // game itself listens to none (in the menus).
+  void WatchTouches(bool watch) {
+    if (watch == watchingTouches) return;
+    watchingTouches = watch;
+    if (watch) world.GetTouch().EnableTracking();
+    else world.GetTouch().DisableTracking();
+  }
+
+  const std::string& Touches() {
+    Json list = Json::array();
+    for (const Touch& t : world.GetTouch().Touches()) {
+      list.push_back({{"fingerId", t.fingerId},
+                      {"phase", PhaseName(t.phase)},
+                      {"position", {FloatToJson(t.position.x), FloatToJson(t.position.y)}},
+                      {"delta", {FloatToJson(t.delta.x), FloatToJson(t.delta.y)}}});
+    }
+    Json j{{"frame", world.GetTime().frameCount},
+           {"screen", {world.GetDevice().ScreenWidth(), world.GetDevice().ScreenHeight()}},
+           {"touches", std::move(list)}};
+    touchesText = j.dump();
+    return touchesText;
+  }
 
  private:
   bool CreateContext() {
@@ -372,16 +432,11 @@ class BrowserApplication {
 
   void UpdateSound() { HarrowmarkSetSoundRunning(hasFocus && !quitScreenShown ? 1 : 0); }
 
-  void KeepLogLine(const LogEntry& entry) {
-    if (pendingLog.size() >= MaximumPendingLogLines) pendingLog.pop_front();
-    pendingLog.push_back(entry);
-  }
-
   BrowserOptions options;
+  PendingLog pendingLog;  // before the world, whose making may log
   World world;
   TouchIdMap fingers;
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
-  int contextGeneration = 0;
   bool contextLost = false;
   int canvasWidth = 0;
   int canvasHeight = 0;
@@ -392,9 +447,9 @@ class BrowserApplication {
   bool hasFocus = true;
   bool quitScreenShown = false;
   bool screenKeptOn = false;
-  Log::ListenerId logListener = 0;
-  std::deque<LogEntry> pendingLog;
+  bool watchingTouches = false;
   std::string stateText;
+  std::string touchesText;
 };
 
 // A page runs one game; the exported functions below reach it here.
@@ -406,16 +461,15 @@ void RunFrame(void*) {
 
 }  // namespace
 
-bool StartInBrowser(BrowserOptions options, const GameInstaller& install) {
+bool StartInBrowser(BrowserOptions options, const ApplicationInfo& info, const GameInstaller& install) {
   if (application) {
     Log::Error("The game is already running in this page");
     return false;
   }
-  WorldOptions worldOptions;
-  worldOptions.assetsRoot = options.assetsRoot;
-  worldOptions.preferenceStorage = std::make_unique<LocalStoragePreferenceStorage>(options.preferencesKey);
+  if (options.scene.empty()) options.scene = info.firstScene;
+  if (options.preferencesKey.empty()) options.preferencesKey = info.preferencesFolder + "/preferences";
   // The game lives as long as the page; it is never torn down.
-  application = new BrowserApplication(std::move(options), std::move(worldOptions));
+  application = new BrowserApplication(std::move(options), info);
   if (!application->Start(install)) return false;
   // 0 frames per second: the browser's own frame callback (requestAnimationFrame).
   emscripten_set_main_loop_arg(RunFrame, nullptr, 0, 0);
@@ -451,6 +505,17 @@ EMSCRIPTEN_KEEPALIVE void harrowmark_back_from_quit() {
 EMSCRIPTEN_KEEPALIVE const char* harrowmark_state(const char* pathsJson) {
   if (!Engine::application) return "null";
   return Engine::application->State(pathsJson).c_str();
+}
+
+// The fingers the touch input holds this frame, with the canvas size:
+// {"frame": N, "screen": [w, h], "touches": [{"fingerId", "phase", "position", "delta"}]}.
+EMSCRIPTEN_KEEPALIVE const char* harrowmark_touches() {
+  if (!Engine::application) return "null";
+  return Engine::application->Touches().c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE void harrowmark_watch_touches(int watch) {
+  if (Engine::application) Engine::application->WatchTouches(watch != 0);
 }
 
 }  // extern "C"

@@ -125,7 +125,12 @@
     }
   }
 
-  window.harrowmark = { ready: ready, state: state };
+  // What the engine's touch input holds this frame; watchTouches(true) keeps touch tracking
+  // on while the game itself listens to none (in the menus).
+  function touches() { return JSON.parse(Module.UTF8ToString(Module._harrowmark_touches())); }
+  function watchTouches(on) { Module._harrowmark_watch_touches(on ? 1 : 0); }
+
+  window.harrowmark = { ready: ready, state: state, touches: touches, watchTouches: watchTouches };
 
   window.Module = {
     canvas: canvas,
