@@ -166,6 +166,9 @@ int LayOutScientific(char* out, const char* digits, int count, int exponent) {
   return n;
 }
 
+// No format given: whichever of fixed and scientific is shorter, fixed on a tie.
+constexpr std::chars_format ShortestOfBoth = std::chars_format{};
+
 template <class T>
 std::to_chars_result Shortest(char* first, char* last, T value, std::chars_format format) {
   if (std::isnan(value)) return std::signbit(value) ? Put(first, last, "-nan", 4) : Put(first, last, "nan", 3);
@@ -181,6 +184,10 @@ std::to_chars_result Shortest(char* first, char* last, T value, std::chars_forma
     n += LayOutFixed(text + n, digits, count, exponent, value);
   } else if (format == std::chars_format::scientific) {
     n += LayOutScientific(text + n, digits, count, exponent);
+  } else if (format == std::chars_format::general) {
+    // printf's %g choice at its default precision of six, with the shortest digits.
+    if (exponent < -4 || exponent >= 6) n += LayOutScientific(text + n, digits, count, exponent);
+    else n += LayOutFixed(text + n, digits, count, exponent, value);
   } else {
     // General: whichever is shorter, fixed on a tie.
     char fixed[400], scientific[48];
@@ -199,8 +206,8 @@ std::to_chars_result Shortest(char* first, char* last, T value, std::chars_forma
 std::from_chars_result FromChars(const char* first, const char* last, float& value) { return ParseFloating(first, last, value); }
 std::from_chars_result FromChars(const char* first, const char* last, double& value) { return ParseFloating(first, last, value); }
 
-std::to_chars_result ToChars(char* first, char* last, float value) { return Shortest(first, last, value, std::chars_format::general); }
-std::to_chars_result ToChars(char* first, char* last, double value) { return Shortest(first, last, value, std::chars_format::general); }
+std::to_chars_result ToChars(char* first, char* last, float value) { return Shortest(first, last, value, ShortestOfBoth); }
+std::to_chars_result ToChars(char* first, char* last, double value) { return Shortest(first, last, value, ShortestOfBoth); }
 std::to_chars_result ToChars(char* first, char* last, float value, std::chars_format format) {
   return Shortest(first, last, value, format);
 }

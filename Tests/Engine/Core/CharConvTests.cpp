@@ -14,7 +14,15 @@
 namespace {
 
 template <class T>
-std::string Text(T value, std::chars_format format = std::chars_format::general) {
+std::string Text(T value) {
+  char buffer[512];
+  auto [end, ec] = Engine::ToChars(buffer, buffer + sizeof buffer, value);
+  EXPECT_EQ(ec, std::errc());
+  return std::string(buffer, end);
+}
+
+template <class T>
+std::string Text(T value, std::chars_format format) {
   char buffer[512];
   auto [end, ec] = Engine::ToChars(buffer, buffer + sizeof buffer, value, format);
   EXPECT_EQ(ec, std::errc());
@@ -24,31 +32,36 @@ std::string Text(T value, std::chars_format format = std::chars_format::general)
 }  // namespace
 
 TEST(CharConv, ShortestTextOfFloats) {
+  // Shortest of both notations; fixed; general, which is printf's %g choice at its default
+  // precision (scientific below 1e-4 and from 1e6), each with the shortest digits.
   struct Case {
     float value;
-    const char* general;
+    const char* shortest;
     const char* fixed;
+    const char* general;
   };
   const Case cases[] = {
-      {0.0f, "0", "0"},
-      {-0.0f, "-0", "-0"},
-      {0.1f, "0.1", "0.1"},
-      {0.45f, "0.45", "0.45"},
-      {1.0f, "1", "1"},
-      {100.0f, "100", "100"},
-      {1e5f, "1e+05", "100000"},
-      {123456.0f, "123456", "123456"},
-      {0.001f, "0.001", "0.001"},
-      {0.0001f, "1e-04", "0.0001"},
-      {-2.5f, "-2.5", "-2.5"},
-      {16777216.0f, "16777216", "16777216"},
-      {1e20f, "1e+20", "100000002004087734272"},
-      {3.4028235e38f, "3.4028235e+38", "340282346638528859811704183484516925440"},
-      {1e-45f, "1e-45", "0.000000000000000000000000000000000000000000001"},
+      {0.0f, "0", "0", "0"},
+      {-0.0f, "-0", "-0", "-0"},
+      {0.1f, "0.1", "0.1", "0.1"},
+      {0.45f, "0.45", "0.45", "0.45"},
+      {1.0f, "1", "1", "1"},
+      {100.0f, "100", "100", "100"},
+      {1e5f, "1e+05", "100000", "100000"},
+      {123456.0f, "123456", "123456", "123456"},
+      {0.001f, "0.001", "0.001", "0.001"},
+      {0.0001f, "1e-04", "0.0001", "0.0001"},
+      {0.00001f, "1e-05", "0.00001", "1e-05"},
+      {-2.5f, "-2.5", "-2.5", "-2.5"},
+      {16777216.0f, "16777216", "16777216", "1.6777216e+07"},
+      {1e20f, "1e+20", "100000002004087734272", "1e+20"},
+      {3.4028235e38f, "3.4028235e+38", "340282346638528859811704183484516925440", "3.4028235e+38"},
+      {1e-45f, "1e-45", "0.000000000000000000000000000000000000000000001", "1e-45"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Text(c.value), c.general) << c.general;
-    EXPECT_EQ(Text(c.value, std::chars_format::fixed), c.fixed) << c.general;
+    EXPECT_EQ(Text(c.value), c.shortest) << c.shortest;
+    EXPECT_EQ(Text(c.value, std::chars_format::fixed), c.fixed) << c.shortest;
+    EXPECT_EQ(Text(c.value, std::chars_format::general), c.general) << c.shortest;
   }
   EXPECT_EQ(Text(std::numeric_limits<float>::infinity()), "inf");
   EXPECT_EQ(Text(-std::numeric_limits<float>::infinity()), "-inf");
