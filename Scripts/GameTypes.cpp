@@ -18,6 +18,7 @@
 #include "Scripts/Player/TurretAimController.h"
 #include "Scripts/UI/GameUI.h"
 #include "Scripts/Weapons/Projectile.h"
+#include "Scripts/UI/SafeAreaFitter.h"
 #include "Scripts/Weapons/WeaponController.h"
 #include "Scripts/Weapons/WeaponFeedback.h"
 #include "Scripts/Weapons/WeaponImpactEffect.h"
@@ -40,6 +41,7 @@ void RegisterGameTypes() {
   ComponentRegistry::Register<PlayerBase>();
   ComponentRegistry::Register<PracticeTarget>();
   ComponentRegistry::Register<Projectile>();
+  ComponentRegistry::Register<SafeAreaFitter>();
   ComponentRegistry::Register<TapFireInput>();
   ComponentRegistry::Register<TargetDummy>();
   ComponentRegistry::Register<TurretAimController>();

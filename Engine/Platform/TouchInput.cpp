@@ -21,6 +21,7 @@ void TouchInput::QueueCancel(int fingerId) { Queue(EventKind::Cancel, fingerId, 
 void TouchInput::CancelAll() { Queue(EventKind::CancelAll, 0, {}); }
 
 void TouchInput::Queue(EventKind kind, int fingerId, Vec2 position) {
+  if (observer) observer->OnTouchQueued(kind, fingerId, position);
   if (!TrackingEnabled()) return;
   // A platform reports many moves per frame; only the last position of each run matters.
   if (kind == EventKind::Move && CoalesceMove(fingerId, position)) return;

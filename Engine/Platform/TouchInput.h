@@ -19,6 +19,8 @@ struct Touch {
   Vec2 delta;
 };
 
+class TouchObserver;
+
 // The frame's view of the fingers on the screen. The platform queues raw events whenever they
 // arrive; BeginFrame turns them into one consistent snapshot per frame, so every touch is seen
 // in its Began frame and again in its Ended or Cancelled frame, even a tap shorter than a
@@ -26,6 +28,8 @@ struct Touch {
 // Fixed storage: nothing here allocates after construction.
 class TouchInput {
  public:
+  enum class EventKind : std::uint8_t { Down, Move, Up, Cancel, CancelAll };
+
   static constexpr int MaximumTouches = 10;
   static constexpr int MaximumQueuedEvents = 128;
 
@@ -57,9 +61,12 @@ class TouchInput {
   void DisableTracking();
   bool TrackingEnabled() const;
 
- private:
-  enum class EventKind : std::uint8_t { Down, Move, Up, Cancel, CancelAll };
+  // Sees every event the platform queues, before any filtering (a session recorder); null
+  // for none. Not owned.
+  void SetObserver(TouchObserver* value) { observer = value; }
+  TouchObserver* Observer() const { return observer; }
 
+ private:
   struct QueuedEvent {
     EventKind kind = EventKind::Down;
     int fingerId = 0;
@@ -101,6 +108,13 @@ class TouchInput {
 
   int trackingCount = 0;
   bool overflowReported = false;
+  TouchObserver* observer = nullptr;
+};
+
+class TouchObserver {
+ public:
+  virtual ~TouchObserver() = default;
+  virtual void OnTouchQueued(TouchInput::EventKind kind, int fingerId, Vec2 position) = 0;
 };
 
 }  // namespace Engine

@@ -1,11 +1,20 @@
 #include "Engine/Runtime/EngineTypes.h"
 
+#include "Engine/Audio/AudioSource.h"
 #include "Engine/Physics/Physics.h"
 #include "Engine/Render/Camera.h"
 #include "Engine/Render/MeshRenderer.h"
 #include "Engine/Render/TrailRenderer.h"
 #include "Engine/Scene/ComponentRegistry.h"
+#include "Engine/UI/Button.h"
+#include "Engine/UI/Canvas.h"
 #include "Engine/UI/EventDispatcher.h"
+#include "Engine/UI/Image.h"
+#include "Engine/UI/LayoutRect.h"
+#include "Engine/UI/Outline.h"
+#include "Engine/UI/Slider.h"
+#include "Engine/UI/TextLabel.h"
+#include "Engine/UI/Toggle.h"
 #include "Engine/UI/TouchInputModule.h"
 
 namespace Engine {
@@ -17,6 +26,15 @@ void RegisterEngineTypes() {
   Physics::RegisterTypes();
   ComponentRegistry::Register<EventDispatcher>();
   ComponentRegistry::Register<TouchInputModule>();
+  ComponentRegistry::Register<AudioSource>();
+  ComponentRegistry::Register<Canvas>();
+  ComponentRegistry::Register<LayoutRect>();
+  ComponentRegistry::Register<Image>();
+  ComponentRegistry::Register<TextLabel>();
+  ComponentRegistry::Register<Outline>();
+  ComponentRegistry::Register<Button>();
+  ComponentRegistry::Register<Toggle>();
+  ComponentRegistry::Register<Slider>();
 }
 
 }  // namespace Engine

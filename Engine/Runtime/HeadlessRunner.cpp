@@ -1,6 +1,7 @@
 #include "Engine/Runtime/HeadlessRunner.h"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <ostream>
@@ -8,9 +9,12 @@
 
 #include "Engine/Core/CharConv.h"
 #include "Engine/Core/Log.h"
+#include "Engine/Platform/MemoryPreferenceStorage.h"
 #include "Engine/Runtime/HeadlessScript.h"
+#include "Engine/Runtime/SessionRecording.h"
 #include "Engine/Runtime/StateDump.h"
 #include "Engine/Runtime/World.h"
+#include "Engine/UI/InterfacePress.h"
 
 namespace Engine {
 
@@ -20,6 +24,11 @@ template <class T>
 bool ParseNumber(const std::string& s, T& out) {
   auto r = FromChars(s.data(), s.data() + s.size(), out);
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+std::uint64_t ClockSeed() {
+  return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^
+         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
 // Without a script or a frame limit a run shows ten seconds of the game.
@@ -32,7 +41,8 @@ constexpr long long FrozenClockFrameLimit = 100000;
 std::string HeadlessUsage(const ApplicationInfo& application) {
   std::string indent(application.programName.size() + 7, ' ');
   return "usage: " + application.programName + " --headless [--assets DIR] [--prefs FILE] [--seed N] [--screen WxH]\n" +
-         indent + "[--dt SECONDS] [--frames N] [--script FILE] [--dump FILE] [--scene NAME]\n";
+         indent + "[--dt SECONDS] [--frames N] [--script FILE] [--dump FILE] [--scene NAME]\n" + indent +
+         "[--record FILE] [--replay FILE]\n";
 }
 
 bool ParseHeadlessOptions(const std::vector<std::string>& args, HeadlessOptions& out, std::string& error) {
@@ -60,6 +70,12 @@ bool ParseHeadlessOptions(const std::vector<std::string>& args, HeadlessOptions&
     } else if (a == "--dump") {
       if (!value(v)) return false;
       out.dump = v;
+    } else if (a == "--record") {
+      if (!value(v)) return false;
+      out.record = v;
+    } else if (a == "--replay") {
+      if (!value(v)) return false;
+      out.replay = v;
     } else if (a == "--scene") {
       if (!value(v)) return false;
       out.scene = v;
@@ -105,6 +121,16 @@ class Run {
   int Execute(const GameInstaller& install, const std::function<void(World&)>& finished) {
     std::vector<ScriptCommand> commands;
     if (!options.script.empty() && !LoadScript(commands)) return ExitBadInput;
+    SessionRecord replay;
+    if (!options.replay.empty()) {
+      std::string error;
+      if (!options.script.empty()) error = "--replay plays a recorded session; it takes no --script";
+      if (error.empty() && !ReadSessionRecord(options.replay, replay, error)) error = "cannot replay: " + error;
+      if (!error.empty()) {
+        errors << Prefix() << error << "\n";
+        return ExitBadInput;
+      }
+    }
     if (!options.dump.empty()) {
       dumpFile.open(options.dump, std::ios::binary | std::ios::trunc);
       if (!dumpFile) {
@@ -120,9 +146,24 @@ class Run {
     worldOptions.applicationVersion = app.version;
     worldOptions.screenWidth = options.screenWidth;
     worldOptions.screenHeight = options.screenHeight;
+    if (!options.replay.empty()) {
+      // The session's own screen and preferences; a replay never writes the player's file.
+      worldOptions.screenWidth = replay.screenWidth;
+      worldOptions.screenHeight = replay.screenHeight;
+      worldOptions.preferenceStorage = std::make_unique<MemoryPreferenceStorage>(replay.preferences);
+    }
     World running(std::move(worldOptions));
     world = &running;
     if (options.seed) running.GetRandom().Seed(*options.seed);
+    if (!options.replay.empty()) running.GetRandom().Seed(replay.seed);
+    SessionRecorder recorder;
+    if (!options.record.empty()) {
+      std::string error;
+      if (!recorder.Start(running, options.record, options.seed.value_or(ClockSeed()), error)) {
+        errors << Prefix() << error << "\n";
+        return ExitBadInput;
+      }
+    }
     Log::ListenerId listener = Log::AddListener([this](const LogEntry& e) { pendingLog.push_back(e); });
     if (install) install(running);
     int code = ExitOk;
@@ -130,6 +171,8 @@ class Run {
     if (!running.LoadScene(scene)) {
       errors << Prefix() << "the scene \"" << scene << "\" could not be loaded\n";
       code = ExitSceneFailed;
+    } else if (!options.replay.empty()) {
+      Replay(replay);
     } else if (commands.empty()) {
       Advance(options.frames.value_or(DefaultFrames));
     } else {
@@ -169,6 +212,17 @@ class Run {
     return true;
   }
 
+  // Frame for frame as recorded; a frame limit still applies.
+  void Replay(const SessionRecord& record) {
+    for (const SessionFrame& frame : record.frames) {
+      if (LimitReached()) return;
+      ApplySessionEvents(*world, record, frame);
+      world->Tick(frame.deltaSeconds);
+      ++framesRun;
+    }
+    if (dumpFile) WriteDump({});
+  }
+
   void Advance(long long count) {
     for (long long i = 0; i < count; ++i)
       if (!Frame()) return;
@@ -197,9 +251,20 @@ class Run {
         case ScriptCommand::Kind::TouchBegin: world->GetTouch().QueueDown(c.fingerId, {c.x, c.y}); break;
         case ScriptCommand::Kind::TouchMove: world->GetTouch().QueueMove(c.fingerId, {c.x, c.y}); break;
         case ScriptCommand::Kind::TouchEnd: world->GetTouch().QueueUp(c.fingerId); break;
-        case ScriptCommand::Kind::Press:
-          errors << Prefix() << at() << "press needs the interface widgets, which this build does not have yet\n";
-          return ExitUnsupported;
+        case ScriptCommand::Kind::Press: {
+          // As a finger does: down at the control's centre, held one frame, lifted.
+          Vec2 point;
+          std::string reason;
+          if (!FindPressPoint(world->GetScene(), c.arguments[0], point, reason)) {
+            errors << Prefix() << at() << "press \"" << c.arguments[0] << "\" not pressed: " << reason << "\n";
+            return ExitBadInput;
+          }
+          world->GetTouch().QueueDown(ScriptedPressFingerId, point);
+          if (!Frame()) break;
+          world->GetTouch().QueueUp(ScriptedPressFingerId);
+          Frame();
+          break;
+        }
         case ScriptCommand::Kind::Screenshot:
           errors << Prefix() << at() << "screenshot needs a renderer, which this build does not have yet\n";
           return ExitUnsupported;

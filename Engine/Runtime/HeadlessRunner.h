@@ -33,6 +33,8 @@ struct HeadlessOptions {
   double frameSeconds = 1.0 / 60.0;
   std::optional<long long> frames;
   std::string scene;  // empty: the application's first scene
+  std::filesystem::path record;  // writes the session (seed, time steps, input) here
+  std::filesystem::path replay;  // plays a recorded session back instead of a script
 };
 
 // Exit codes of a headless run.

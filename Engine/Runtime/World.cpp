@@ -3,6 +3,7 @@
 #include "Engine/Core/Log.h"
 #include "Engine/Platform/FilePreferenceStorage.h"
 #include "Engine/Runtime/EngineTypes.h"
+#include "Engine/Runtime/SessionRecording.h"
 
 namespace Engine {
 
@@ -62,6 +63,7 @@ void World::StartWithScene(std::string sceneName) {
 }
 
 void World::Tick(float realDeltaSeconds) {
+  if (recorder) recorder->OnFrame(realDeltaSeconds);
   inFrame = true;
   time.Advance(realDeltaSeconds);
   touch.BeginFrame();
@@ -80,10 +82,20 @@ void World::Tick(float realDeltaSeconds) {
 }
 
 void World::SetFocus(bool hasFocus) {
-  if (!hasFocus) touch.CancelAll();
+  if (recorder) recorder->OnFocus(hasFocus);
+  if (!hasFocus) {
+    // A replay of the focus change cancels the fingers itself.
+    TouchObserver* watching = touch.Observer();
+    touch.SetObserver(nullptr);
+    touch.CancelAll();
+    touch.SetObserver(watching);
+  }
   scene->BroadcastFocus(hasFocus);
 }
 
-void World::SetPaused(bool paused) { scene->BroadcastPause(paused); }
+void World::SetPaused(bool paused) {
+  if (recorder) recorder->OnPause(paused);
+  scene->BroadcastPause(paused);
+}
 
 }  // namespace Engine

@@ -19,6 +19,8 @@
 
 namespace Engine {
 
+class SessionRecorder;
+
 struct WorldOptions {
   std::filesystem::path assetsRoot;        // empty: the default resource root
   std::filesystem::path preferencesFile;   // empty: the platform's default path
@@ -70,6 +72,9 @@ class World {
   void Tick(float realDeltaSeconds);
   void SetFocus(bool hasFocus);
   void SetPaused(bool paused);
+  // Sees every frame's time step, focus and pause change (touches it sees through the touch
+  // input); null for none. Not owned.
+  void SetRecorder(SessionRecorder* value) { recorder = value; }
   // Render and audio backends; null by default.
   std::function<void(World&)> presentHook;
 
@@ -92,6 +97,7 @@ class World {
   std::optional<std::string> pendingSceneLoad;
   float listenerVolume = 1.0f;
   Random random;
+  SessionRecorder* recorder = nullptr;
 };
 
 }  // namespace Engine

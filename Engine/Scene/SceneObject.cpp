@@ -153,6 +153,13 @@ std::size_t SceneObject::SiblingIndex() const {
   return 0;
 }
 
+void SceneObject::SetAsFirstSibling() {
+  if (!parent) return;
+  auto& siblings = parent->children;
+  auto it = std::find_if(siblings.begin(), siblings.end(), [this](const auto& p) { return p.get() == this; });
+  std::rotate(siblings.begin(), it, it + 1);
+}
+
 SceneObject* SceneObject::FindChild(std::string_view relativePath) const {
   const SceneObject* current = this;
   while (!relativePath.empty()) {

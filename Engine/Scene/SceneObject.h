@@ -80,6 +80,8 @@ class SceneObject {
   std::size_t ChildCount() const { return children.size(); }
   SceneObject* Child(std::size_t index) const { return index < children.size() ? children[index].get() : nullptr; }
   std::size_t SiblingIndex() const;
+  // Moves it before its siblings (an interface draws it first, behind them); a root stays put.
+  void SetAsFirstSibling();
   // A descendant by relative path ("Turret/Barrel"), including inactive ones.
   SceneObject* FindChild(std::string_view relativePath) const;
   bool IsChildOf(const SceneObject& ancestor) const;

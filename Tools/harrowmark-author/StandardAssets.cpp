@@ -225,24 +225,7 @@ std::unique_ptr<SceneObject> BuildBulletImpactTemplate() {
   return root;
 }
 
-std::unique_ptr<SceneObject> BuildGameInterfaceTemplate() {
-  // Every screen starts hidden; the interface shows the ones the game state asks for.
-  auto root = MakeRoot("GameInterface", GameLayers::Interface);
-  auto* ui = root->AddComponent<GameUI>();
-  auto addPanel = [&root](const char* name) {
-    auto panel = std::make_unique<SceneObject>(name);
-    panel->SetLayer(GameLayers::Interface);
-    panel->SetActive(false);
-    return Engine::Ref<SceneObject>(&root->AddChild(std::move(panel)));
-  };
-  ui->welcomePanel = addPanel("Welcome");
-  ui->mainMenuPanel = addPanel("Main Menu");
-  ui->headsUpDisplay = addPanel("Heads-Up Display");
-  ui->pausePanel = addPanel("Pause");
-  ui->settingsPanel = addPanel("Settings");
-  ui->gameOverPanel = addPanel("Game Over");
-  return root;
-}
+// BuildGameInterfaceTemplate: StandardInterface.cpp.
 
 std::vector<std::unique_ptr<SceneObject>> BuildDefencePrototypeScene() {
   std::vector<std::unique_ptr<SceneObject>> roots;

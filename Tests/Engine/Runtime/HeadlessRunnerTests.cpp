@@ -133,8 +133,8 @@ TEST_F(HeadlessRun, BadScriptStopsBeforeRunningWithTheLine) {
 }
 
 TEST_F(HeadlessRun, FeaturesStillToComeStopWithAClearError) {
-  EXPECT_EQ(RunScript("press \"Game Interface/Start\"\n"), ExitUnsupported);
-  EXPECT_NE(errors.str().find("script.txt:1: press needs the interface widgets"), std::string::npos);
+  EXPECT_EQ(RunScript("screenshot shot.png\n"), ExitUnsupported);
+  EXPECT_NE(errors.str().find("script.txt:1: screenshot needs a renderer"), std::string::npos);
 }
 
 namespace {

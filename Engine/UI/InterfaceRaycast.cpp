@@ -1,0 +1,39 @@
+#include "Engine/UI/InterfaceRaycast.h"
+
+#include <algorithm>
+
+#include "Engine/UI/Selectable.h"
+
+namespace Engine {
+
+void RaycastInterface(const Scene& scene, Vec2 screenPoint, std::vector<InterfaceRaycastResult>& results) {
+  results.clear();
+  int index = 0;
+  ForEachGraphicInDrawOrder(scene, [&](Graphic& graphic) {
+    int drawIndex = index++;
+    if (!graphic.raycastTarget) return;
+    if (!graphic.ScreenRect().Contains(screenPoint)) return;
+    results.push_back({&graphic, &graphic.Object(), drawIndex, screenPoint});
+  });
+  std::reverse(results.begin(), results.end());
+}
+
+Selectable* ControlOf(const InterfaceRaycastResult& hit) {
+  return hit.object ? hit.object->GetComponentInParent<Selectable>() : nullptr;
+}
+
+bool IsOverInteractiveControl(std::span<const InterfaceRaycastResult> results) {
+  for (const InterfaceRaycastResult& hit : results) {
+    if (!hit.object) continue;
+    // Any control on the way up counts, not only the nearest: a label inside a disabled
+    // toggle that itself sits on an enabled button still belongs to that button.
+    for (const SceneObject* o = hit.object; o; o = o->Parent()) {
+      std::span<const std::unique_ptr<Component>> components = o->Components();
+      for (const auto& c : components)
+        if (auto* control = dynamic_cast<const Selectable*>(c.get()); control && control->IsInteractable()) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace Engine

@@ -1,0 +1,72 @@
+#pragma once
+#include <array>
+#include <span>
+#include <vector>
+
+#include "Engine/Math/Vec2.h"
+#include "Engine/Scene/Scene.h"
+#include "Engine/Scene/SceneObject.h"
+#include "Engine/UI/Canvas.h"
+#include "Engine/UI/Graphic.h"
+
+// How the interface is drawn and hit.
+//
+// Drawing order: root canvases by sortingOrder (lower first, equal ones in scene order); inside
+// a canvas, depth first through active objects, a parent before its children and children in
+// sibling order; on each object its enabled graphics in component order. Later is on top.
+// A renderer walks it with ForEachGraphicInDrawOrder and, for each graphic, reads:
+//   - Graphic::ScreenRect()  pixels from the screen's bottom-left, y up (Image::FilledScreenRect
+//     for the part a linear fill shows; type, fillMethod, fillOrigin, FillAmount for radial);
+//   - Graphic::DrawColor()   the authored colour tinted by its control's state;
+//   - an Image's sprite, a TextLabel's Text(), font, fontSize (canvas units: multiply by the
+//     canvas's ScaleFactor() for pixels), alignment, lineSpacing and Revision();
+//   - an Outline on the same object: draw the graphic first in effectColor (alpha times the
+//     graphic's DrawColor alpha when useGraphicAlpha) shifted by (±x, ±y) of effectDistance
+//     times the scale factor, then the graphic itself.
+// Every value is plain component state; the layout is computed on demand from the layout
+// rectangles, so headless runs, tests and the renderer agree on where everything is.
+//
+// Ray casts go the other way: the graphics under a point that are drawn and raycastTarget,
+// topmost first.
+namespace Engine {
+
+class Selectable;
+
+struct InterfaceRaycastResult {
+  Graphic* graphic = nullptr;
+  SceneObject* object = nullptr;
+  int drawIndex = 0;  // position in drawing order; higher is on top
+  Vec2 screenPosition;
+};
+
+namespace Detail {
+template <class F>
+void VisitGraphics(SceneObject& object, F& visit) {
+  if (!object.ActiveSelf()) return;
+  for (const auto& c : object.Components())
+    if (auto* graphic = dynamic_cast<Graphic*>(c.get()); graphic && graphic->IsDrawn()) visit(*graphic);
+  for (std::size_t i = 0; i < object.ChildCount(); ++i) VisitGraphics(*object.Child(i), visit);
+}
+}  // namespace Detail
+
+// Every drawn graphic of the scene's interfaces, bottom first.
+template <class F>
+void ForEachGraphicInDrawOrder(const Scene& scene, F&& visit) {
+  std::array<Canvas*, MaximumCanvases> canvases{};
+  int count = CollectCanvases(scene, canvases);
+  for (int i = 0; i < count; ++i) Detail::VisitGraphics(canvases[static_cast<std::size_t>(i)]->Object(), visit);
+}
+
+// Fills `results` (cleared first; it keeps its capacity) with the ray-cast targets under
+// `screenPoint`, topmost first. The pointers stay valid until objects are destroyed.
+void RaycastInterface(const Scene& scene, Vec2 screenPoint, std::vector<InterfaceRaycastResult>& results);
+
+// The control a touch on this hit reaches: the nearest selectable on its object or an ancestor,
+// interactable or not; null when the hit belongs to no control (a panel, a free label).
+Selectable* ControlOf(const InterfaceRaycastResult& hit);
+
+// Whether any hit sits on or under an active, interactable control: a button's label counts,
+// a background panel and a control that is not interactable do not.
+bool IsOverInteractiveControl(std::span<const InterfaceRaycastResult> results);
+
+}  // namespace Engine

@@ -1,0 +1,20 @@
+#include "Engine/UI/TextLabel.h"
+
+namespace Engine {
+
+void TextLabel::SetText(std::string_view value) {
+  if (value == text) return;
+  text.assign(value.data(), value.size());
+  ++revision;
+}
+
+void TextLabel::DescribeFields(FieldVisitor& v) {
+  Graphic::DescribeFields(v);
+  Field(v, "text", text);
+  Field(v, "font", font);
+  Field(v, "fontSize", fontSize, Range(1, 1000));
+  Field(v, "alignment", alignment);
+  Field(v, "lineSpacing", lineSpacing, Min(0.0));
+}
+
+}  // namespace Engine

@@ -1,0 +1,136 @@
+// Reads the JSON output of every benchmark program and prints one summary: each benchmark's
+// time per iteration with its counters, the ratio to the peer library where one is measured
+// ("NAME/Harrowmark" beside "NAME/Bullet"), and the goals: no heap allocation in a steady-state
+// frame, and the simulator's speed per core.
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Json = nlohmann::json;
+
+// Counters that are no measurement of their own.
+bool IsBookkeeping(const std::string& key) {
+  static const char* const keys[] = {"name",       "run_name",    "run_type",    "repetitions", "repetition_index",
+                                     "threads",    "iterations",  "real_time",   "cpu_time",    "time_unit",
+                                     "family_index", "per_family_instance_index", "aggregate_name", "aggregate_unit",
+                                     "label",      "error_occurred", "error_message"};
+  for (const char* k : keys)
+    if (key == k) return true;
+  return false;
+}
+
+double Nanoseconds(const Json& b) {
+  const double t = b.value("real_time", 0.0);
+  const std::string unit = b.value("time_unit", "ns");
+  if (unit == "us") return t * 1e3;
+  if (unit == "ms") return t * 1e6;
+  if (unit == "s") return t * 1e9;
+  return t;
+}
+
+std::string Time(double ns) {
+  char text[32];
+  if (ns >= 1e6)
+    std::snprintf(text, sizeof text, "%.2f ms", ns / 1e6);
+  else if (ns >= 1e3)
+    std::snprintf(text, sizeof text, "%.2f us", ns / 1e3);
+  else
+    std::snprintf(text, sizeof text, "%.0f ns", ns);
+  return text;
+}
+
+std::string Number(double v) {
+  char text[32];
+  const double a = std::fabs(v);
+  if (a != 0.0 && (a >= 1e6 || a < 1e-3))
+    std::snprintf(text, sizeof text, "%.3g", v);
+  else
+    std::snprintf(text, sizeof text, "%.4g", v);
+  return text;
+}
+
+bool IsAllocationCounter(const std::string& key) { return key.find("alloc") != std::string::npos; }
+
+struct Row {
+  std::string program;
+  std::string name;
+  double ns = 0.0;
+  std::vector<std::pair<std::string, double>> counters;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::cerr << "usage: harrowmark-bench-report RESULT.json...\n"
+                 "  RESULT.json: a benchmark program's --benchmark_out (JSON format)\n";
+    return 2;
+  }
+  std::vector<Row> rows;
+  for (int i = 1; i < argc; ++i) {
+    std::ifstream in(argv[i]);
+    Json document = Json::parse(in, nullptr, false);
+    if (document.is_discarded() || !document.contains("benchmarks")) {
+      std::cerr << "harrowmark-bench-report: " << argv[i] << ": not a benchmark result in JSON\n";
+      return 2;
+    }
+    std::string program = document.value("context", Json::object()).value("executable", std::string(argv[i]));
+    program = program.substr(program.find_last_of('/') + 1);
+    for (const Json& b : document["benchmarks"]) {
+      if (b.value("run_type", "iteration") == "aggregate") continue;
+      Row row{program, b.value("name", "?"), Nanoseconds(b), {}};
+      for (const auto& [key, value] : b.items())
+        if (!IsBookkeeping(key) && value.is_number()) row.counters.emplace_back(key, value.get<double>());
+      rows.push_back(std::move(row));
+    }
+  }
+
+  std::printf("%-26s %-44s %12s  %s\n", "program", "benchmark", "time", "counters");
+  for (const Row& r : rows) {
+    std::string counters;
+    for (const auto& [key, value] : r.counters) counters += key + "=" + Number(value) + " ";
+    std::printf("%-26s %-44s %12s  %s\n", r.program.c_str(), r.name.c_str(), Time(r.ns).c_str(), counters.c_str());
+  }
+
+  // Peers: the same case measured on our engine and on the reference library.
+  std::map<std::string, double> ours, peer;
+  for (const Row& r : rows) {
+    auto slash = r.name.rfind('/');
+    if (slash == std::string::npos) continue;
+    const std::string base = r.name.substr(0, slash), side = r.name.substr(slash + 1);
+    if (side == "Harrowmark") ours[base] = r.ns;
+    if (side == "Bullet") peer[base] = r.ns;
+  }
+  if (!ours.empty()) std::printf("\nAgainst the reference physics library (its time over ours):\n");
+  for (const auto& [base, ns] : ours)
+    if (auto it = peer.find(base); it != peer.end() && ns > 0.0)
+      std::printf("  %-30s ours %10s  reference %10s  %.2fx\n", base.c_str(), Time(ns).c_str(),
+                  Time(it->second).c_str(), it->second / ns);
+
+  std::printf("\nHeap allocations in steady-state frames (goal: none):\n");
+  int allocating = 0, measured = 0;
+  for (const Row& r : rows)
+    for (const auto& [key, value] : r.counters)
+      if (IsAllocationCounter(key)) {
+        ++measured;
+        if (value > 0.0) {
+          ++allocating;
+          std::printf("  %s %s: %s=%s\n", r.program.c_str(), r.name.c_str(), key.c_str(), Number(value).c_str());
+        }
+      }
+  std::printf("  %d of %d allocation counters above zero\n", allocating, measured);
+
+  for (const Row& r : rows)
+    for (const auto& [key, value] : r.counters)
+      if (key == "simulated_seconds_per_second")
+        std::printf("\nSimulator speed: %s simulated seconds per wall-clock second on one core (goal: 1000) in %s\n",
+                    Number(value).c_str(), r.name.c_str());
+  return 0;
+}
