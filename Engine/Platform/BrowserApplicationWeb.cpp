@@ -20,6 +20,7 @@
 #include "Engine/Reflect/JsonFields.h"
 #include "Engine/Runtime/StateDump.h"
 #include "Engine/Runtime/World.h"
+#include "Engine/UI/InterfacePress.h"
 
 // The page side: listeners that hand the browser's events to the exported functions below.
 // Positions are converted here, where the canvas's layout is known: canvas pixels, origin at
@@ -334,6 +335,18 @@ class BrowserApplication {
     else world.GetTouch().DisableTracking();
   }
 
+  // Where a finger goes down to press the control at `path`, in canvas pixels from the
+  // bottom-left: {"x": X, "y": Y}, or {"reason": WHY} when a finger there would not press it.
+  const std::string& PressPoint(const char* path) {
+    Vec2 point;
+    std::string reason;
+    Json j = FindPressPoint(world.GetScene(), path ? path : "", point, reason)
+                 ? Json{{"x", FloatToJson(point.x)}, {"y", FloatToJson(point.y)}}
+                 : Json{{"reason", reason}};
+    pressPointText = j.dump();
+    return pressPointText;
+  }
+
   const std::string& Touches() {
     Json list = Json::array();
     for (const Touch& t : world.GetTouch().Touches()) {
@@ -450,6 +463,7 @@ class BrowserApplication {
   bool watchingTouches = false;
   std::string stateText;
   std::string touchesText;
+  std::string pressPointText;
 };
 
 // A page runs one game; the exported functions below reach it here.
@@ -512,6 +526,11 @@ EMSCRIPTEN_KEEPALIVE const char* harrowmark_state(const char* pathsJson) {
 EMSCRIPTEN_KEEPALIVE const char* harrowmark_touches() {
   if (!Engine::application) return "null";
   return Engine::application->Touches().c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* harrowmark_press_point(const char* path) {
+  if (!Engine::application) return "null";
+  return Engine::application->PressPoint(path).c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE void harrowmark_watch_touches(int watch) {

@@ -127,10 +127,23 @@
 
   // What the engine's touch input holds this frame; watchTouches(true) keeps touch tracking
   // on while the game itself listens to none (in the menus).
+  // Where a finger goes down to press the interface control at a scene path, in canvas
+  // pixels from the bottom-left ({x, y}), or why it cannot be pressed ({reason}).
+  function pressPoint(path) {
+    var size = Module.lengthBytesUTF8(path) + 1;
+    var pointer = Module._malloc(size);
+    Module.stringToUTF8(path, pointer, size);
+    try {
+      return JSON.parse(Module.UTF8ToString(Module._harrowmark_press_point(pointer)));
+    } finally {
+      Module._free(pointer);
+    }
+  }
+
   function touches() { return JSON.parse(Module.UTF8ToString(Module._harrowmark_touches())); }
   function watchTouches(on) { Module._harrowmark_watch_touches(on ? 1 : 0); }
 
-  window.harrowmark = { ready: ready, state: state, touches: touches, watchTouches: watchTouches };
+  window.harrowmark = { ready: ready, state: state, pressPoint: pressPoint, touches: touches, watchTouches: watchTouches };
 
   window.Module = {
     canvas: canvas,

@@ -146,3 +146,63 @@ export async function setPageHidden(page, hidden) {
     document.dispatchEvent(new Event('visibilitychange'));
   }, hidden);
 }
+
+// Canvas pixels from the bottom-left (the engine's screen) to CSS pixels from the page's
+// top-left (where a finger lands).
+export async function canvasToPage(page, point) {
+  return page.evaluate(({ x, y }) => {
+    const canvas = document.getElementById('canvas');
+    const rect = canvas.getBoundingClientRect();
+    const ratio = canvas.width / rect.width;
+    return { x: rect.left + x / ratio, y: rect.top + (canvas.height - y) / ratio };
+  }, point);
+}
+
+// Touches the interface control at a scene path as a finger does: down at its centre, held
+// for a couple of frames, lifted; then waits for two frames to see it, unless `settle` is
+// false (a control that stops the game).
+export async function touchControl(page, fingers, path, { id = 20, settle = true } = {}) {
+  const point = await page.evaluate((p) => window.harrowmark.pressPoint(p), path);
+  if (point.reason) throw new Error(`cannot touch "${path}": ${point.reason}`);
+  const at = await canvasToPage(page, point);
+  await fingers.press({ [id]: at });
+  await frames(page, 2);
+  await fingers.lift(id);
+  if (settle) await frames(page, 2);
+}
+
+export async function activeInHierarchy(page, path) {
+  const dump = await state(page, [path]);
+  return dump.objects[0].activeInHierarchy === true;
+}
+
+export const ui = {
+  acceptTerms: 'Game Interface/Welcome/Welcome Card/Accept Terms',
+  continueAfterTerms: 'Game Interface/Welcome/Welcome Card/Continue',
+  mainMenu: 'Game Interface/Main Menu',
+  newGame: 'Game Interface/Main Menu/Safe Area/Buttons/New Game',
+  settingsFromMain: 'Game Interface/Main Menu/Safe Area/Buttons/Settings',
+  exit: 'Game Interface/Main Menu/Safe Area/Buttons/Exit',
+  pauseButton: 'Game Interface/Heads-Up Display/Safe Area/Pause',
+  pausePanel: 'Game Interface/Pause',
+  resume: 'Game Interface/Pause/Safe Area/Resume',
+  settings: 'Game Interface/Settings',
+  vibrationToggle: 'Game Interface/Settings/Safe Area/Card/Vibration',
+  closeSettings: 'Game Interface/Settings/Safe Area/Card/Close',
+};
+
+// From a fresh page to a running battle the way a player gets there: accept the terms, then
+// New Game, every step a real touch.
+export async function acceptTermsByTouch(page, fingers) {
+  await waitUntilStarted(page);
+  await waitFor(() => activeInHierarchy(page, ui.acceptTerms), { what: 'the welcome screen' });
+  await touchControl(page, fingers, ui.acceptTerms);
+  await touchControl(page, fingers, ui.continueAfterTerms);
+  await waitFor(() => activeInHierarchy(page, ui.mainMenu), { what: 'the main menu panel' });
+}
+
+export async function startGameByTouch(page, fingers) {
+  await acceptTermsByTouch(page, fingers);
+  await touchControl(page, fingers, ui.newGame);
+  await waitFor(async () => (await gameManager(page)).state === 'Playing', { what: 'a game being played' });
+}

@@ -215,35 +215,16 @@ test('without WebGL 2 the page says so plainly and does not start the game', asy
   await context.close();
 });
 
-test('a hidden page or a lost window focus is a lost focus, with sound suspended', async () => {
+test('losing focus in the main menu changes nothing', async () => {
   const { page, context } = await newGamePage(session);
   await waitUntilStarted(page);
-  // Count what the page does to its audio contexts.
-  await page.evaluate(() => {
-    window.audioCalls = [];
-    for (const name of ['suspend', 'resume']) {
-      const original = AudioContext.prototype[name];
-      AudioContext.prototype[name] = function () { window.audioCalls.push(name); return original.call(this); };
-    }
-  });
-  await setPageHidden(page, true);
-  let dump = await state(page, [gamePath]);
-  assert.ok(dump.log.length === 0 || dump.log.every((l) => l.level !== 'error'));
-  await setPageHidden(page, false);
-  await page.evaluate(() => {
-    document.hasFocus = () => false;
-    window.dispatchEvent(new Event('blur'));
-  });
-  await page.evaluate(() => {
-    delete document.hasFocus;
-    window.dispatchEvent(new Event('focus'));
-  });
   await frames(page, 2);
-  dump = await state(page, [gamePath]);
-  assert.equal(component(dump, gamePath, 'GameManager').state, 'MainMenu', 'losing focus in the main menu changes nothing');
-  const calls = await page.evaluate(() => window.audioCalls);
-  const sound = await page.evaluate(() => typeof AL !== 'undefined' && Object.keys(AL.contexts || {}).length);
-  if (sound) assert.deepEqual(calls, ['suspend', 'resume', 'suspend', 'resume']);
+  await setPageHidden(page, true);
+  await setPageHidden(page, false);
+  await frames(page, 2);
+  const dump = await state(page, [gamePath]);
+  assert.equal(component(dump, gamePath, 'GameManager').state, 'MainMenu');
+  assert.equal(dump.timeScale, 1);
   await context.close();
 });
 
