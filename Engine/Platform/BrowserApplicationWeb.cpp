@@ -81,6 +81,18 @@ EM_JS(void, HarrowmarkInstallPageListeners, (const char* selector), {
   window.addEventListener("focus", focusChanged);
   window.addEventListener("pagehide", focusChanged);
 
+  // Browsers start sound only after a user gesture; a touch's end, a click or a key is one.
+  function unlockSound() {
+    if (!Module.harrowmarkSoundRunning || typeof AL === "undefined" || !AL.contexts) return;
+    for (var id in AL.contexts) {
+      var context = AL.contexts[id];
+      if (context && context.audioCtx && context.audioCtx.state === "suspended") context.audioCtx.resume();
+    }
+  }
+  ["touchend", "mouseup", "keydown"].forEach(function(name) {
+    window.addEventListener(name, unlockSound, {capture: true, passive: true});
+  });
+
   // Without preventDefault the browser never gives the context back.
   canvas.addEventListener("webglcontextlost", function(e) {
     e.preventDefault();
@@ -108,6 +120,7 @@ EM_JS(void, HarrowmarkSafeAreaInsets, (float* insets), {
 
 // Sound through Emscripten's OpenAL runs on Web Audio contexts; a hidden page stops them.
 EM_JS(void, HarrowmarkSetSoundRunning, (int running), {
+  Module.harrowmarkSoundRunning = !!running;
   if (typeof AL === "undefined" || !AL.contexts) return;
   for (var id in AL.contexts) {
     var context = AL.contexts[id];
@@ -218,6 +231,7 @@ class BrowserApplication {
     HarrowmarkInstallPageListeners(options.canvas.c_str());
     hasFocus = true;
     SetPageFocus(HarrowmarkPageVisible() != 0, HarrowmarkPageFocused() != 0);
+    UpdateSound();
     lastFrame = lastTick = emscripten_get_now() / 1000.0;
     HarrowmarkNotifyPage("started", "");
     return true;
