@@ -4,7 +4,8 @@
 #   bash Tools/setup/web.sh                  only builds
 #   bash Tools/setup/web.sh serve [OPTIONS]  serves it: --host ADDRESS (default 127.0.0.1),
 #                                            --port N (default 8080)
-#   bash Tools/setup/web.sh test             runs the browser tests in headless Chromium
+#   bash Tools/setup/web.sh test             runs the browser tests in headless Chromium, and
+#                                            the engine's unit tests as WebAssembly under Node
 # The build is incremental: only what changed is compiled again.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -19,7 +20,9 @@ build="$root/build-web"
 if [ ! -f "$build/build.ninja" ]; then
   emcmake cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 fi
-cmake --build "$build" --target harrowmark-web -j "${HARROWMARK_JOBS:-$(nproc)}"
+targets="harrowmark-web"
+[ "$command" = test ] && targets="$targets harrowmark-node-tests"
+cmake --build "$build" --target $targets -j "${HARROWMARK_JOBS:-$(nproc)}"
 
 case "$command" in
   build) echo "Built $build/site; serve it with: bash Tools/setup/web.sh serve" ;;
@@ -33,6 +36,11 @@ case "$command" in
     if [ "$installed" != "$wanted" ]; then
       (cd "$tests" && npm ci --no-audit --no-fund)
     fi
+    # Left to the desktop build: a test that starts the desktop program, one that captures the
+    # standard error descriptor (Node's streams go around it) and one that needs the kernel's
+    # own permission check (Emscripten's emulation does not know root may write anywhere).
+    node "$build/bin/harrowmark-node-tests.js" \
+      --gtest_filter=-SessionRecording.AReplayEndsWhereTheRecordedSessionEnded:LogCapture.SilencesEchoWhileAlive:FilePreferenceStorage.WriteIntoReadOnlyFolderKeepsOldFile
     (cd "$tests" && node --test --test-concurrency=1 .)
     ;;
   *) echo "usage: bash Tools/setup/web.sh [build | serve [--host ADDRESS] [--port N] | test]" >&2; exit 2 ;;
