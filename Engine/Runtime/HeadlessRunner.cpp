@@ -42,7 +42,7 @@ std::string HeadlessUsage(const ApplicationInfo& application) {
   std::string indent(application.programName.size() + 7, ' ');
   return "usage: " + application.programName + " --headless [--assets DIR] [--prefs FILE] [--seed N] [--screen WxH]\n" +
          indent + "[--dt SECONDS] [--frames N] [--script FILE] [--dump FILE] [--scene NAME]\n" + indent +
-         "[--record FILE] [--replay FILE]\n";
+         "[--record FILE] [--replay FILE]\n" + application.extraUsage;
 }
 
 bool ParseHeadlessOptions(const std::vector<std::string>& args, HeadlessOptions& out, std::string& error) {
@@ -173,6 +173,10 @@ class Run {
       code = ExitSceneFailed;
     } else if (!options.replay.empty()) {
       Replay(replay);
+    } else if (options.driver && commands.empty()) {
+      while (options.driver(running) && Frame()) {
+      }
+      if (dumpFile) WriteDump({});
     } else if (commands.empty()) {
       Advance(options.frames.value_or(DefaultFrames));
     } else {
