@@ -98,3 +98,36 @@ test('the exit button saves and shows the close-this-tab screen, with a way back
   assert.equal(await activeInHierarchy(page, ui.mainMenu), true);
   await context.close();
 });
+
+test('two fingers at once: one drags to aim while the other holds the trigger', async () => {
+  const { page, context } = await newGamePage(session, { width: 844, height: 390, deviceScaleFactor: 2 });
+  const fingers = await Fingers.on(page);
+  await startGameByTouch(page, fingers);
+  const base = 'PlayerBase';
+  const before = await state(page, [base]);
+  const shotsBefore = component(before, base, 'WeaponController').ShotsFired;
+  const yawBefore = component(before, base, 'TurretAimController').yawAngle;
+
+  // The trigger on the left half, the aim on the right half, both down together.
+  await fingers.press({ 1: { x: 211, y: 200 }, 2: { x: 633, y: 200 } });
+  await frames(page, 2);
+  await fingers.move({ 2: { x: 683, y: 200 } });
+  await frames(page, 20);
+  const during = await state(page, [base]);
+  const aim = component(during, base, 'TurretAimController');
+  const weapon = component(during, base, 'WeaponController');
+  assert.notEqual(component(during, base, 'TapFireInput').trackedFingerIndex, -1, 'the left finger holds the trigger');
+  assert.notEqual(component(during, base, 'DragAimInput').trackedTouchId, -1, 'the right finger aims');
+  // 50 CSS pixels are 100 canvas pixels; across the short side (780) that is 120 degrees.
+  assert.ok(Math.abs(aim.yawAngle - yawBefore - (100 / 780) * 120) < 0.05, `yaw ${aim.yawAngle}`);
+  assert.ok(weapon.ShotsFired > shotsBefore, 'the weapon fired while aiming');
+
+  await fingers.lift(1, 2);
+  await frames(page, 3);
+  const after = await state(page, [base]);
+  assert.equal(component(after, base, 'TapFireInput').trackedFingerIndex, -1, 'lifting releases the trigger');
+  const shotsAfter = component(after, base, 'WeaponController').ShotsFired;
+  await frames(page, 10);
+  assert.equal(component(await state(page, [base]), base, 'WeaponController').ShotsFired, shotsAfter, 'no more shots');
+  await context.close();
+});
