@@ -6,6 +6,7 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -210,6 +211,35 @@ WorldOptions MakeWorldOptions(const BrowserOptions& options, const ApplicationIn
   return worldOptions;
 }
 
+// The last frames' durations in a fixed ring: measuring allocates nothing.
+class FrameTimes {
+ public:
+  static constexpr int Capacity = 600;
+
+  void Add(double milliseconds) {
+    times[static_cast<std::size_t>(next)] = milliseconds;
+    next = (next + 1) % Capacity;
+    count = std::min(count + 1, Capacity);
+  }
+  int Count() const { return count; }
+  double Mean() const {
+    double sum = 0.0;
+    for (int i = 0; i < count; ++i) sum += times[static_cast<std::size_t>(i)];
+    return count > 0 ? sum / count : 0.0;
+  }
+  double Max() const {
+    double most = 0.0;
+    for (int i = 0; i < count; ++i) most = std::max(most, times[static_cast<std::size_t>(i)]);
+    return most;
+  }
+  void Clear() { count = next = 0; }
+
+ private:
+  std::array<double, Capacity> times{};
+  int next = 0;
+  int count = 0;
+};
+
 class BrowserApplication {
  public:
   BrowserApplication(BrowserOptions options_, const ApplicationInfo& info)
@@ -247,8 +277,18 @@ class BrowserApplication {
     float realDelta = static_cast<float>(now - lastTick);
     lastTick = now;
     world.Tick(realDelta);
+    frameTimes.Add(emscripten_get_now() - now * 1000.0);
     KeepScreenOnAsAsked();
     if (world.GetDevice().QuitRequested()) ShowQuitScreen();
+  }
+
+  // The work of the recent frames on the main thread (simulation and drawing commands), in
+  // milliseconds: {"frames": N, "meanMs": M, "maxMs": X}.
+  // `clear`: start counting afresh after this read.
+  const std::string& FrameStats(bool clear) {
+    frameStatsText = Json{{"frames", frameTimes.Count()}, {"meanMs", frameTimes.Mean()}, {"maxMs", frameTimes.Max()}}.dump();
+    if (clear) frameTimes.Clear();
+    return frameStatsText;
   }
 
   void Pointer(int kind, double pointerId, float x, float y) {
@@ -478,6 +518,8 @@ class BrowserApplication {
   std::string stateText;
   std::string touchesText;
   std::string pressPointText;
+  std::string frameStatsText;
+  FrameTimes frameTimes;
 };
 
 // A page runs one game; the exported functions below reach it here.
@@ -545,6 +587,11 @@ EMSCRIPTEN_KEEPALIVE const char* harrowmark_touches() {
 EMSCRIPTEN_KEEPALIVE const char* harrowmark_press_point(const char* path) {
   if (!Engine::application) return "null";
   return Engine::application->PressPoint(path).c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* harrowmark_frame_stats(int clear) {
+  if (!Engine::application) return "null";
+  return Engine::application->FrameStats(clear != 0).c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE void harrowmark_watch_touches(int watch) {

@@ -143,7 +143,12 @@
   function touches() { return JSON.parse(Module.UTF8ToString(Module._harrowmark_touches())); }
   function watchTouches(on) { Module._harrowmark_watch_touches(on ? 1 : 0); }
 
-  window.harrowmark = { ready: ready, state: state, pressPoint: pressPoint, touches: touches, watchTouches: watchTouches };
+  // The main thread's work per frame over the recent frames: {frames, meanMs, maxMs}.
+  function frameStats(clear) { return JSON.parse(Module.UTF8ToString(Module._harrowmark_frame_stats(clear ? 1 : 0))); }
+
+  window.harrowmark = {
+    ready: ready, state: state, pressPoint: pressPoint, touches: touches, watchTouches: watchTouches, frameStats: frameStats,
+  };
 
   window.Module = {
     canvas: canvas,
