@@ -35,8 +35,7 @@ constexpr long long AutoplayFrameLimit = 30LL * 60 * 60;
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   Engine::ApplicationInfo application = Harrowmark::GameApplication();
-  application.extraUsage = std::string(application.programName.size() + 7, ' ') +
-                           "[--autoplay]   the game plays itself through touches and presses\n";
+  application.extraUsage = "  --autoplay       the game plays itself through touches and presses\n";
   const bool autoplay = std::erase(args, std::string("--autoplay")) > 0;
   for (const auto& a : args) {
     if (a == "--help" || a == "-h") {

@@ -18,7 +18,7 @@ struct ApplicationInfo {
   std::string preferencesFolder = "game";  // under the user's configuration folder
   std::filesystem::path defaultAssets = "Assets";  // the resource root without --assets
   std::string firstScene;  // loaded without --scene
-  std::string extraUsage;  // the program's own options, appended to the usage text
+  std::string extraUsage;  // the program's own option lines, listed after the engine's
 };
 
 // The automation interface: tests, tools and the browser tests drive the game through it.

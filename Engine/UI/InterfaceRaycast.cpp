@@ -9,10 +9,10 @@ namespace Engine {
 void RaycastInterface(const Scene& scene, Vec2 screenPoint, std::vector<InterfaceRaycastResult>& results) {
   results.clear();
   int index = 0;
-  ForEachGraphicInDrawOrder(scene, [&](Graphic& graphic) {
+  ForEachGraphicInDrawOrder(scene, [&](Graphic& graphic, const Rect& screen) {
     int drawIndex = index++;
     if (!graphic.raycastTarget) return;
-    if (!graphic.ScreenRect().Contains(screenPoint)) return;
+    if (!screen.Contains(screenPoint)) return;
     results.push_back({&graphic, &graphic.Object(), drawIndex, screenPoint});
   });
   std::reverse(results.begin(), results.end());

@@ -8,6 +8,7 @@
 #include "Engine/Scene/SceneObject.h"
 #include "Engine/UI/Canvas.h"
 #include "Engine/UI/Graphic.h"
+#include "Engine/UI/LayoutRect.h"
 
 // How the interface is drawn and hit.
 //
@@ -15,8 +16,9 @@
 // a canvas, depth first through active objects, a parent before its children and children in
 // sibling order; on each object its enabled graphics in component order. Later is on top.
 // A renderer walks it with ForEachGraphicInDrawOrder and, for each graphic, reads:
-//   - Graphic::ScreenRect()  pixels from the screen's bottom-left, y up (Image::FilledScreenRect
-//     for the part a linear fill shows; type, fillMethod, fillOrigin, FillAmount for radial);
+//   - the screen rectangle the walk hands over (= Graphic::ScreenRect()): pixels from the
+//     screen's bottom-left, y up; for a filled image, FilledScreenRect() for the part a linear
+//     fill shows, or type, fillMethod, fillOrigin and FillAmount() for a radial one;
 //   - Graphic::DrawColor()   the authored colour tinted by its control's state;
 //   - an Image's sprite, a TextLabel's Text(), font, fontSize (canvas units: multiply by the
 //     canvas's ScaleFactor() for pixels), alignment, lineSpacing and Revision();
@@ -41,20 +43,28 @@ struct InterfaceRaycastResult {
 
 namespace Detail {
 template <class F>
-void VisitGraphics(SceneObject& object, F& visit) {
+void VisitGraphics(SceneObject& object, const LayoutFrame& frame, float pixelsPerUnit, F& visit) {
   if (!object.ActiveSelf()) return;
+  Rect screen = frame.ToScreen(pixelsPerUnit);
   for (const auto& c : object.Components())
-    if (auto* graphic = dynamic_cast<Graphic*>(c.get()); graphic && graphic->IsDrawn()) visit(*graphic);
-  for (std::size_t i = 0; i < object.ChildCount(); ++i) VisitGraphics(*object.Child(i), visit);
+    if (auto* graphic = dynamic_cast<Graphic*>(c.get()); graphic && graphic->IsDrawn()) visit(*graphic, screen);
+  for (std::size_t i = 0; i < object.ChildCount(); ++i) {
+    SceneObject& child = *object.Child(i);
+    if (child.ActiveSelf()) VisitGraphics(child, ChildFrame(frame, child), pixelsPerUnit, visit);
+  }
 }
 }  // namespace Detail
 
-// Every drawn graphic of the scene's interfaces, bottom first.
+// Every drawn graphic of the scene's interfaces, bottom first, as visit(graphic, screenRect)
+// with the same rectangle Graphic::ScreenRect() gives, computed once on the way down.
 template <class F>
 void ForEachGraphicInDrawOrder(const Scene& scene, F&& visit) {
   std::array<Canvas*, MaximumCanvases> canvases{};
   int count = CollectCanvases(scene, canvases);
-  for (int i = 0; i < count; ++i) Detail::VisitGraphics(canvases[static_cast<std::size_t>(i)]->Object(), visit);
+  for (int i = 0; i < count; ++i) {
+    Canvas& canvas = *canvases[static_cast<std::size_t>(i)];
+    Detail::VisitGraphics(canvas.Object(), CanvasFrame(canvas), canvas.ScaleFactor(), visit);
+  }
 }
 
 // Fills `results` (cleared first; it keeps its capacity) with the ray-cast targets under

@@ -13,15 +13,7 @@ namespace {
 // Deeper interface hierarchies than this are not laid out (their rectangles read as empty).
 constexpr std::size_t MaximumLayoutDepth = 128;
 
-// An element's rectangle in its own space and the map from that space to canvas units:
-// canvas = offset + scale * local, per axis. Each scaled ancestor adds a scale about its pivot.
-struct LayoutFrame {
-  Rect rect;
-  Vec2 offset;
-  Vec2 scale{1.0f, 1.0f};
-};
-
-LayoutFrame ChildFrame(const LayoutFrame& parent, const LayoutRect& layout, Vec2 objectScale) {
+LayoutFrame ApplyLayout(const LayoutFrame& parent, const LayoutRect& layout, Vec2 objectScale) {
   const Rect& p = parent.rect;
   Vec2 anchorSpan{layout.anchorMax.x - layout.anchorMin.x, layout.anchorMax.y - layout.anchorMin.y};
   Vec2 size{anchorSpan.x * p.width + layout.sizeDelta.x, anchorSpan.y * p.height + layout.sizeDelta.y};
@@ -50,30 +42,36 @@ bool ComputeFrame(const SceneObject& object, LayoutFrame& out, float& pixelsPerU
   if (!canvasObject) return false;
   const Canvas& canvas = *canvasObject->GetComponent<Canvas>();
   pixelsPerUnit = canvas.ScaleFactor();
-  LayoutFrame frame;
-  frame.rect = canvas.UnitRect();
+  LayoutFrame frame = CanvasFrame(canvas);
   std::size_t i = depth;
   while (i > 0 && chain[i - 1] != canvasObject) --i;
-  for (--i; i > 0; --i) {
-    const SceneObject& o = *chain[i - 1];
-    if (const LayoutRect* layout = o.GetComponent<LayoutRect>()) {
-      Vec3 s = o.LocalScale();
-      frame = ChildFrame(frame, *layout, {s.x, s.y});
-    }
-  }
+  for (--i; i > 0; --i) frame = ChildFrame(frame, *chain[i - 1]);
   out = frame;
   return true;
 }
 
-Rect ToScreen(const LayoutFrame& frame, float pixelsPerUnit) {
-  float x0 = (frame.offset.x + frame.scale.x * frame.rect.x) * pixelsPerUnit;
-  float y0 = (frame.offset.y + frame.scale.y * frame.rect.y) * pixelsPerUnit;
-  float x1 = (frame.offset.x + frame.scale.x * frame.rect.XMax()) * pixelsPerUnit;
-  float y1 = (frame.offset.y + frame.scale.y * frame.rect.YMax()) * pixelsPerUnit;
+}  // namespace
+
+Rect LayoutFrame::ToScreen(float pixelsPerUnit) const {
+  float x0 = (offset.x + scale.x * rect.x) * pixelsPerUnit;
+  float y0 = (offset.y + scale.y * rect.y) * pixelsPerUnit;
+  float x1 = (offset.x + scale.x * rect.XMax()) * pixelsPerUnit;
+  float y1 = (offset.y + scale.y * rect.YMax()) * pixelsPerUnit;
   return {std::fmin(x0, x1), std::fmin(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)};
 }
 
-}  // namespace
+LayoutFrame CanvasFrame(const Canvas& canvas) {
+  LayoutFrame frame;
+  frame.rect = canvas.UnitRect();
+  return frame;
+}
+
+LayoutFrame ChildFrame(const LayoutFrame& parent, const SceneObject& child) {
+  const LayoutRect* layout = child.GetComponent<LayoutRect>();
+  if (!layout) return parent;
+  Vec3 s = child.LocalScale();
+  return ApplyLayout(parent, *layout, {s.x, s.y});
+}
 
 Vec2 LayoutRect::OffsetMin() const {
   return {anchoredPosition.x - sizeDelta.x * pivot.x, anchoredPosition.y - sizeDelta.y * pivot.y};
@@ -106,7 +104,7 @@ Rect InterfaceScreenRect(const SceneObject& object) {
   LayoutFrame frame;
   float pixelsPerUnit = 1.0f;
   if (!ComputeFrame(object, frame, pixelsPerUnit)) return {};
-  return ToScreen(frame, pixelsPerUnit);
+  return frame.ToScreen(pixelsPerUnit);
 }
 
 void LayoutRect::DescribeFields(FieldVisitor& v) {

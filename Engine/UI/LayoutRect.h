@@ -40,6 +40,25 @@ class LayoutRect : public Component {
   void DescribeFields(FieldVisitor& v) override;
 };
 
+class Canvas;
+
+// An element's rectangle in its own space and the map from that space to canvas units,
+// canvas = offset + scale * local per axis (each scaled ancestor scales about its pivot).
+// Walks down a hierarchy carry one from parent to child instead of climbing for each element.
+struct LayoutFrame {
+  Rect rect;
+  Vec2 offset;
+  Vec2 scale{1.0f, 1.0f};
+
+  Rect ToScreen(float pixelsPerUnit) const;
+};
+
+// The frame of a canvas's own object: the whole canvas.
+LayoutFrame CanvasFrame(const Canvas& canvas);
+// The frame of `child` inside its parent's frame: its layout rectangle applied, or the parent's
+// frame unchanged when it has none.
+LayoutFrame ChildFrame(const LayoutFrame& parent, const SceneObject& child);
+
 // The rectangle of any object under a canvas in screen pixels: its own layout rectangle, or
 // that of its nearest ancestor with one, or the canvas; empty outside any canvas.
 Rect InterfaceScreenRect(const SceneObject& object);

@@ -145,6 +145,9 @@ TEST_F(Dispatch, CanvasesDrawBySortingOrder) {
   ASSERT_EQ(hits.size(), 4u);
   EXPECT_EQ(hits.back().object, &full);
   std::vector<std::string> order;
-  Engine::ForEachGraphicInDrawOrder(s.w.GetScene(), [&](Engine::Graphic& g) { order.push_back(g.Object().Name()); });
+  Engine::ForEachGraphicInDrawOrder(s.w.GetScene(), [&](Engine::Graphic& g, const Engine::Rect& screen) {
+    EXPECT_EQ(screen, g.ScreenRect());
+    order.push_back(g.Object().Name());
+  });
   EXPECT_EQ(order, (std::vector<std::string>{"Full", "Background", "Button", "Label"}));
 }

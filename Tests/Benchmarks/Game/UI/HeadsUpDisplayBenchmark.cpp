@@ -1,0 +1,111 @@
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "Engine/Platform/MemoryPreferenceStorage.h"
+#include "Engine/Runtime/World.h"
+#include "Engine/UI/Button.h"
+#include "Engine/UI/InterfaceRaycast.h"
+#include "Engine/UI/TextLabel.h"
+#include "Engine/UI/Toggle.h"
+#include "Scripts/Core/GameBootstrap.h"
+#include "Scripts/Core/GameManager.h"
+#include "Scripts/Player/PlayerBase.h"
+#include "Scripts/UI/GameUI.h"
+#include "Support/AllocationCounter.h"
+
+// The heads-up display during play on the shipped game: the readouts rebuilt, and the walk a
+// renderer makes over the interface. Allocations are counted over the timed loop.
+namespace {
+
+constexpr float FrameSeconds = 1.0f / 60.0f;
+
+struct PlayingGame {
+  PlayingGame() : world(Options()) {
+    Harrowmark::InstallGame(world);
+    world.LoadScene("DefencePrototype");
+    world.Tick(FrameSeconds);
+    ui = world.GetScene().Find("Game Interface")->GetComponent<Harrowmark::GameUI>();
+    manager = world.GetScene().Find("[Harrowmark] Game")->GetComponent<Harrowmark::GameManager>();
+    ui->acceptTermsToggle->SetIsOn(true);
+    ui->continueFromWelcomeButton->Press();
+    ui->newGameButton->Press();
+    for (int i = 0; i < 30; ++i) world.Tick(FrameSeconds);
+  }
+  static Engine::WorldOptions Options() {
+    Engine::WorldOptions options;
+    options.assetsRoot = Harrowmark::GameApplication().defaultAssets;
+    options.preferenceStorage = std::make_unique<Engine::MemoryPreferenceStorage>();
+    return options;
+  }
+  // Armour between two values, so the readouts and bars really change on every refresh.
+  void ChangeArmour(std::uint64_t frame) {
+    Harrowmark::PlayerBase* base = manager->PlayerBase();
+    if (frame % 2 == 0) base->TakeDamage(1.5f);
+    else base->RestoreArmor(1.5f);
+  }
+
+  Engine::World world;
+  Harrowmark::GameUI* ui = nullptr;
+  Harrowmark::GameManager* manager = nullptr;
+};
+
+void Report(benchmark::State& state, std::uint64_t before, std::uint64_t frames) {
+  std::uint64_t allocations = TestSupport::AllocationCount() - before;
+  state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
+}
+
+// Every readout rebuilt, bars and buttons set, crosshair scaled: what one refresh costs.
+void HeadsUpDisplayRefresh(benchmark::State& state) {
+  PlayingGame game;
+  for (int i = 0; i < 4; ++i) game.ui->RefreshGameInformation();  // buffers at their working size
+  std::uint64_t frames = 0;
+  std::uint64_t before = TestSupport::AllocationCount();
+  for (auto _ : state) {
+    game.ChangeArmour(frames);
+    game.ui->RefreshGameInformation();
+    ++frames;
+  }
+  Report(state, before, frames);
+}
+
+// A whole frame of the game while playing, with the display refreshed in every frame (the game
+// itself refreshes every sixth).
+void PlayingFrameWithRefresh(benchmark::State& state) {
+  PlayingGame game;
+  std::uint64_t frames = 0;
+  std::uint64_t before = TestSupport::AllocationCount();
+  for (auto _ : state) {
+    game.ChangeArmour(frames);
+    game.ui->RefreshGameInformation();
+    game.world.Tick(FrameSeconds);
+    ++frames;
+  }
+  Report(state, before, frames);
+}
+
+// What a renderer does each frame: every drawn graphic in order, with its screen rectangle.
+void InterfaceDrawWalk(benchmark::State& state) {
+  PlayingGame game;
+  std::uint64_t frames = 0;
+  int graphics = 0;
+  float sink = 0.0f;
+  std::uint64_t before = TestSupport::AllocationCount();
+  for (auto _ : state) {
+    graphics = 0;
+    Engine::ForEachGraphicInDrawOrder(game.world.GetScene(), [&](Engine::Graphic& g, const Engine::Rect& screen) {
+      sink += screen.width + g.DrawColor().a;
+      ++graphics;
+    });
+    ++frames;
+  }
+  benchmark::DoNotOptimize(sink);
+  Report(state, before, frames);
+  state.counters["graphics"] = graphics;
+}
+
+}  // namespace
+
+BENCHMARK(HeadsUpDisplayRefresh)->Unit(benchmark::kNanosecond);
+BENCHMARK(PlayingFrameWithRefresh)->Unit(benchmark::kMicrosecond);
+BENCHMARK(InterfaceDrawWalk)->Unit(benchmark::kMicrosecond);
