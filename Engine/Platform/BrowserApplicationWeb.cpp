@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "Engine/Core/Log.h"
 #include "Engine/Platform/LocalStoragePreferenceStorage.h"
 #include "Engine/Platform/TouchIdMap.h"

@@ -131,3 +131,30 @@ test('two fingers at once: one drags to aim while the other holds the trigger', 
   assert.equal(component(await state(page, [base]), base, 'WeaponController').ShotsFired, shotsAfter, 'no more shots');
   await context.close();
 });
+
+test('aiming and firing by touch brings the practice target down', async () => {
+  const { page, context } = await newGamePage(session, { width: 844, height: 390, deviceScaleFactor: 2 });
+  const fingers = await Fingers.on(page);
+  await startGameByTouch(page, fingers);
+  const target = await waitFor(async () => (await gameManager(page)).activePracticeTarget, { what: 'the practice target' });
+  assert.equal((await state(page, [target])).objects[0].found, undefined, 'the target stands');
+
+  // The aim finger wanders off and comes back to the target, which stands straight ahead,
+  // while the other finger holds the trigger.
+  await fingers.press({ 1: { x: 211, y: 200 }, 2: { x: 633, y: 200 } });
+  await frames(page, 2);
+  for (const x of [653, 673, 653, 633]) {
+    await fingers.move({ 2: { x, y: 200 } });
+    await frames(page, 2);
+  }
+  const manager = await waitFor(async () => {
+    const m = await gameManager(page);
+    return m.activePracticeTarget === null && m;
+  }, { timeout: 20000, what: 'the practice target down' });
+  await fingers.lift(1, 2);
+  assert.equal(manager.state, 'Playing');
+  assert.equal((await state(page, [target])).objects[0].found, false, 'the target is gone from the scene');
+  const weapon = component(await state(page, ['PlayerBase']), 'PlayerBase', 'WeaponController');
+  assert.ok(weapon.ShotsHit > 0, 'a shot of the player hit it');
+  await context.close();
+});
