@@ -78,6 +78,7 @@ void BattleObserver::AfterFrame(Engine::World& world) {
     if (phase <= RecordedPhases) record.phaseStartedAt[static_cast<std::size_t>(phase)] = now;
     record.phaseReached = phase;
   }
+  record.waveReached = std::max(record.waveReached, manager->CurrentWave());
   record.gameOver = manager->State() == GameState::GameOver;
   record.totalKills = manager->Kills();
   record.score = manager->Score();

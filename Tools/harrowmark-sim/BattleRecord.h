@@ -29,6 +29,7 @@ struct BattleRecord {
   bool gameOver = false;
   double seconds = 0.0;  // game time played
   int phaseReached = 0;
+  int waveReached = 0;  // counted over the whole battle
   std::array<double, RecordedPhases + 1> phaseStartedAt{};  // by phase number, -1: not reached
   std::array<double, RecordedPhases + 1> phaseClearedAt{};  // -1: not cleared
   std::array<int, UnitTypeCount> spawned{};
