@@ -7,6 +7,7 @@
 #include "Engine/Runtime/World.h"
 #include "Scripts/Core/GameBootstrap.h"
 #include "Scripts/Core/GameManager.h"
+#include "Tools/harrowmark-autoplay/Autoplayer.h"
 
 namespace {
 
@@ -28,9 +29,14 @@ void Report(Engine::World& world) {
 
 }  // namespace
 
+// An autoplayed run without a frame limit stops after half an hour of play at 60 frames a second.
+constexpr long long AutoplayFrameLimit = 30LL * 60 * 60;
+
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  const Engine::ApplicationInfo application = Harrowmark::GameApplication();
+  Engine::ApplicationInfo application = Harrowmark::GameApplication();
+  application.extraUsage = "  --autoplay       the game plays itself through touches and presses\n";
+  const bool autoplay = std::erase(args, std::string("--autoplay")) > 0;
   for (const auto& a : args) {
     if (a == "--help" || a == "-h") {
       std::cout << Engine::HeadlessUsage(application);
@@ -55,5 +61,14 @@ int main(int argc, char** argv) {
     std::cerr << application.programName << ": " << error << "\n" << Engine::HeadlessUsage(application);
     return Engine::ExitBadInput;
   }
-  return Engine::RunHeadless(options, Harrowmark::InstallGame, std::cerr, headless ? nullptr : Report);
+  Harrowmark::Autoplayer autoplayer;
+  if (autoplay) {
+    options.driver = [&autoplayer](Engine::World& world) { return autoplayer.BeforeFrame(world); };
+    if (!options.frames) options.frames = AutoplayFrameLimit;
+  }
+  auto finished = [&](Engine::World& world) {
+    if (!headless) Report(world);
+    if (autoplay) std::cout << Harrowmark::Autoplayer::Describe(autoplayer.Summarise(world)) << "\n";
+  };
+  return Engine::RunHeadless(options, Harrowmark::InstallGame, std::cerr, finished);
 }

@@ -2,6 +2,8 @@
 #include <concepts>
 #include <cstdint>
 
+#include "Engine/Core/Assert.h"
+
 namespace Engine {
 
 // Shared by an object or component and every Ref to it; outlives its owner so that a Ref
@@ -65,8 +67,17 @@ class Ref {
   ~Ref() { LifeToken::Release(token); }
 
   T* Get() const { return token && token->alive ? ptr : nullptr; }
-  T* operator->() const { return Get(); }
-  T& operator*() const { return *Get(); }
+  // Dereferencing an absent reference is a programmer error: test it (or use Get) first.
+  T* operator->() const {
+    T* target = Get();
+    ENGINE_ASSERT(target, "an absent Ref was dereferenced");
+    return target;
+  }
+  T& operator*() const {
+    T* target = Get();
+    ENGINE_ASSERT(target, "an absent Ref was dereferenced");
+    return *target;
+  }
   explicit operator bool() const { return Get() != nullptr; }
   void Reset() { *this = Ref(); }
   LifeToken* Token() const { return token; }

@@ -14,6 +14,9 @@ struct Quat {
   constexpr Quat() = default;
   constexpr Quat(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
   constexpr bool operator==(const Quat&) const = default;
+  // Components by index (x, y, z, w), for code that walks them in turn.
+  constexpr float& operator[](int i) { return i == 0 ? x : (i == 1 ? y : (i == 2 ? z : w)); }
+  constexpr float operator[](int i) const { return i == 0 ? x : (i == 1 ? y : (i == 2 ? z : w)); }
 
   static constexpr Quat Identity() { return {0, 0, 0, 1}; }
   static Quat AngleAxis(float degrees, Vec3 axis);

@@ -12,6 +12,9 @@ struct Rgba {
   constexpr Rgba() = default;
   constexpr Rgba(float r_, float g_, float b_, float a_ = 1.0f) : r(r_), g(g_), b(b_), a(a_) {}
   constexpr bool operator==(const Rgba&) const = default;
+  // Channels by index (r, g, b, a), for code that walks them in turn.
+  constexpr float& operator[](int i) { return i == 0 ? r : (i == 1 ? g : (i == 2 ? b : a)); }
+  constexpr float operator[](int i) const { return i == 0 ? r : (i == 1 ? g : (i == 2 ? b : a)); }
 
   static constexpr Rgba White() { return {1, 1, 1, 1}; }
   static constexpr Rgba Black() { return {0, 0, 0, 1}; }

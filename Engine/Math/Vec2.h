@@ -20,6 +20,9 @@ struct Vec2 {
   Vec2& operator-=(Vec2 o) { x -= o.x; y -= o.y; return *this; }
   Vec2& operator*=(float s) { x *= s; y *= s; return *this; }
   constexpr bool operator==(const Vec2&) const = default;
+  // Components by index (x, y), for code that walks them in turn.
+  constexpr float& operator[](int i) { return i == 0 ? x : y; }
+  constexpr float operator[](int i) const { return i == 0 ? x : y; }
 
   float Length() const { return std::sqrt(x * x + y * y); }
   constexpr float SqrLength() const { return x * x + y * y; }

@@ -30,9 +30,8 @@ bool RayHeightsMiss(float oy, float dy, float tIn, float tOut, float lo, float h
 
 // --- Noise --------------------------------------------------------------------------------
 
-std::uint32_t Hash(std::int32_t x, std::int32_t z, std::uint32_t seed) {
-  std::uint32_t h = seed * 0x9E3779B9u ^ static_cast<std::uint32_t>(x) * 0x85EBCA77u ^
-                    static_cast<std::uint32_t>(z) * 0xC2B2AE3Du;
+std::uint32_t Hash(std::uint32_t x, std::uint32_t z, std::uint32_t seed) {
+  std::uint32_t h = seed * 0x9E3779B9u ^ x * 0x85EBCA77u ^ z * 0xC2B2AE3Du;
   h ^= h >> 16;
   h *= 0x7FEB352Du;
   h ^= h >> 15;
@@ -51,18 +50,26 @@ float Gradient(std::uint32_t hash, float x, float z) {
 
 float Fade(float t) { return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f); }
 
-// Gradient noise in roughly [-1, 1], zero at every lattice point.
+// A lattice coordinate as the hash sees it: the integer modulo 2^32, defined for any finite
+// value (a float beyond the range of int has no business being converted to one).
+std::uint32_t LatticeIndex(float floored) {
+  double wrapped = std::fmod(static_cast<double>(floored), 4294967296.0);
+  return static_cast<std::uint32_t>(static_cast<std::int64_t>(wrapped));
+}
+
+// Gradient noise in roughly [-1, 1], zero at every lattice point; zero off the finite numbers.
 float GradientNoise(float x, float z, std::uint32_t seed) {
+  if (!std::isfinite(x) || !std::isfinite(z)) return 0.0f;
   float fx = std::floor(x);
   float fz = std::floor(z);
-  auto ix = static_cast<std::int32_t>(fx);
-  auto iz = static_cast<std::int32_t>(fz);
+  std::uint32_t ix = LatticeIndex(fx);
+  std::uint32_t iz = LatticeIndex(fz);
   float rx = x - fx;
   float rz = z - fz;
   float n00 = Gradient(Hash(ix, iz, seed), rx, rz);
-  float n10 = Gradient(Hash(ix + 1, iz, seed), rx - 1.0f, rz);
-  float n01 = Gradient(Hash(ix, iz + 1, seed), rx, rz - 1.0f);
-  float n11 = Gradient(Hash(ix + 1, iz + 1, seed), rx - 1.0f, rz - 1.0f);
+  float n10 = Gradient(Hash(ix + 1u, iz, seed), rx - 1.0f, rz);
+  float n01 = Gradient(Hash(ix, iz + 1u, seed), rx, rz - 1.0f);
+  float n11 = Gradient(Hash(ix + 1u, iz + 1u, seed), rx - 1.0f, rz - 1.0f);
   float u = Fade(rx);
   float v = Fade(rz);
   float a = n00 + (n10 - n00) * u;
@@ -78,11 +85,11 @@ bool ReadInt(const nlohmann::json& j, const char* key, int& out, std::string& er
     error = std::string("missing \"") + key + "\"";
     return false;
   }
-  if (!it->is_number_integer()) {
-    error = std::string("\"") + key + "\" must be an integer";
+  std::string reason;
+  if (!it->is_number_integer() || !ReadNumber(*it, out, reason)) {
+    error = std::string("\"") + key + "\" must be a whole number" + (reason.empty() ? "" : ": " + reason);
     return false;
   }
-  out = it->get<int>();
   return true;
 }
 
@@ -92,11 +99,11 @@ bool ReadFloat(const nlohmann::json& j, const char* key, float& out, bool requir
     if (required) error = std::string("missing \"") + key + "\"";
     return !required;
   }
-  if (!it->is_number() || !std::isfinite(it->get<double>())) {
-    error = std::string("\"") + key + "\" must be a finite number";
+  std::string reason;
+  if (!ReadNumber(*it, out, reason)) {
+    error = std::string("\"") + key + "\": " + reason;
     return false;
   }
-  out = it->get<float>();
   return true;
 }
 
@@ -111,6 +118,11 @@ std::optional<HeightField> HeightField::FromHeights(int cellsX, int cellsZ, floa
   }
   if (!(cellSize > 0.0f) || !std::isfinite(cellSize)) {
     error = "the cell size must be a positive number";
+    return std::nullopt;
+  }
+  if (static_cast<double>(cellSize) * std::max(cellsX, cellsZ) > MaximumExtent) {
+    error = "the grid would be " + std::to_string(static_cast<double>(cellSize) * std::max(cellsX, cellsZ)) +
+            " m across; at most " + std::to_string(static_cast<long long>(MaximumExtent)) + " m";
     return std::nullopt;
   }
   std::size_t expected = static_cast<std::size_t>(cellsX + 1) * static_cast<std::size_t>(cellsZ + 1);
@@ -154,7 +166,8 @@ std::optional<HeightField> HeightField::FromNoise(int cellsX, int cellsZ, float 
     return std::nullopt;
   }
   // Sizes are checked by FromHeights; refuse before allocating for an absurd grid.
-  if (cellsX < 1 || cellsZ < 1 || cellsX > MaximumCellsPerSide || cellsZ > MaximumCellsPerSide || !(cellSize > 0.0f))
+  if (cellsX < 1 || cellsZ < 1 || cellsX > MaximumCellsPerSide || cellsZ > MaximumCellsPerSide || !(cellSize > 0.0f) ||
+      !std::isfinite(cellSize) || static_cast<double>(cellSize) * std::max(cellsX, cellsZ) > MaximumExtent)
     return FromHeights(cellsX, cellsZ, cellSize, {}, origin, error);
   std::vector<float> heights(static_cast<std::size_t>(cellsX + 1) * static_cast<std::size_t>(cellsZ + 1));
   for (int z = 0; z <= cellsZ; ++z) {
@@ -189,11 +202,13 @@ std::optional<HeightField> HeightField::FromJson(const nlohmann::json& descripti
     return std::nullopt;
   Vec3 origin;
   if (auto it = description.find("origin"); it != description.end()) {
-    if (!it->is_array() || it->size() != 3 || !(*it)[0].is_number() || !(*it)[1].is_number() || !(*it)[2].is_number()) {
-      error = "\"origin\" must be an array of three numbers";
+    float v[3];
+    std::string reason;
+    if (!ReadNumbers(*it, 3, v, reason)) {
+      error = "\"origin\" must be an array of three numbers: " + reason;
       return std::nullopt;
     }
-    origin = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
+    origin = {v[0], v[1], v[2]};
   }
   auto heightsIt = description.find("heights");
   auto noiseIt = description.find("noise");
@@ -209,12 +224,13 @@ std::optional<HeightField> HeightField::FromJson(const nlohmann::json& descripti
     std::vector<float> heights;
     heights.reserve(heightsIt->size());
     for (std::size_t i = 0; i < heightsIt->size(); ++i) {
-      const auto& value = (*heightsIt)[i];
-      if (!value.is_number()) {
-        error = "\"heights\"[" + std::to_string(i) + "] is not a number";
+      float height = 0.0f;
+      std::string reason;
+      if (!ReadNumber((*heightsIt)[i], height, reason)) {
+        error = "\"heights\"[" + std::to_string(i) + "]: " + reason;
         return std::nullopt;
       }
-      heights.push_back(value.get<float>());
+      heights.push_back(height);
     }
     return FromHeights(cellsX, cellsZ, cellSize, std::move(heights), origin, error);
   }
@@ -224,11 +240,12 @@ std::optional<HeightField> HeightField::FromJson(const nlohmann::json& descripti
   }
   HeightFieldNoise noise;
   if (auto it = noiseIt->find("seed"); it != noiseIt->end()) {
-    if (!it->is_number_integer()) {
-      error = "\"noise\".\"seed\" must be an integer";
+    std::string reason;
+    if (!it->is_number_integer() || !ReadNumber(*it, noise.seed, reason)) {
+      error = "\"noise\".\"seed\" must be a whole number from 0 to 4294967295" +
+              (reason.empty() ? std::string() : ": " + reason);
       return std::nullopt;
     }
-    noise.seed = static_cast<std::uint32_t>(it->get<std::int64_t>());
   }
   bool hasOctaves = noiseIt->contains("octaves");
   if ((hasOctaves && !ReadInt(*noiseIt, "octaves", noise.octaves, error)) ||
@@ -245,7 +262,7 @@ std::optional<HeightField> HeightField::FromJson(const nlohmann::json& descripti
 
 std::optional<HeightField> HeightField::LoadFile(const std::string& path, std::string& error) {
   nlohmann::json description;
-  if (!ReadJsonFile(path, path, description, error)) return std::nullopt;
+  if (!ReadJsonFile(path, path, description, error, {MaximumFileBytes, "a height field"})) return std::nullopt;
   std::string reason;
   auto field = FromJson(description, reason);
   if (!field) error = path + ": " + reason;

@@ -32,6 +32,10 @@ struct HeightFieldNoise {
 class HeightField {
  public:
   static constexpr int MaximumCellsPerSide = 4096;
+  // Metres across the larger side: beyond this a float position is coarser than a cell.
+  static constexpr double MaximumExtent = 1.0e6;
+  // A height-field file: the real ones are a few hundred kilobytes.
+  static constexpr std::uintmax_t MaximumFileBytes = std::uintmax_t{32} << 20;
   // Cells per side of the blocks whose height range lets a ray skip them whole.
   static constexpr int BlockCells = 16;
 

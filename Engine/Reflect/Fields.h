@@ -89,8 +89,11 @@ class FieldVisitor {
   virtual void BeginElement(std::size_t index) = 0;
   virtual void EndElement() = 0;
   virtual void EndList() = 0;
-  // Computed public values, shown in the dump only.
+  // Computed public values and run-time state, shown in the dump only.
   virtual bool WantsReadOnly() const { return false; }
+  // A run-time state field passed over by a visitor that does not want read-only values
+  // (loading, copying, writing files); a reader tells a file that tries to set it.
+  virtual void SkipRunTimeState(std::string_view) {}
   virtual void VisitReadOnly(std::string_view, double) {}
   virtual void VisitReadOnlyInteger(std::string_view, long long) {}
   virtual void VisitReadOnlyText(std::string_view, std::string_view) {}
@@ -213,6 +216,16 @@ class TypedAssetRefSlot final : public AssetRefSlot {
   std::shared_ptr<const T>& ref;
 };
 
+// Visitors see a vector as an array of floats: a real array, filled and read back through
+// the vector's indexed accessors (its members are not an array).
+template <class V>
+void VisitVectorValue(FieldVisitor& v, std::string_view name, V& value, VectorKind kind, int count) {
+  float values[4] = {};
+  for (int i = 0; i < count; ++i) values[i] = value[i];
+  v.VisitVector(name, values, kind);
+  for (int i = 0; i < count; ++i) value[i] = values[i];
+}
+
 }  // namespace Detail
 
 template <class T>
@@ -226,13 +239,13 @@ void Field(FieldVisitor& v, std::string_view name, T& value, FieldLimits limits 
   } else if constexpr (std::is_same_v<T, std::string>) {
     v.VisitString(name, value);
   } else if constexpr (std::is_same_v<T, Vec2>) {
-    v.VisitVector(name, &value.x, VectorKind::Vec2);
+    Detail::VisitVectorValue(v, name, value, VectorKind::Vec2, 2);
   } else if constexpr (std::is_same_v<T, Vec3>) {
-    v.VisitVector(name, &value.x, VectorKind::Vec3);
+    Detail::VisitVectorValue(v, name, value, VectorKind::Vec3, 3);
   } else if constexpr (std::is_same_v<T, Quat>) {
-    v.VisitVector(name, &value.x, VectorKind::Quat);
+    Detail::VisitVectorValue(v, name, value, VectorKind::Quat, 4);
   } else if constexpr (std::is_same_v<T, Rgba>) {
-    v.VisitVector(name, &value.r, VectorKind::Rgba);
+    Detail::VisitVectorValue(v, name, value, VectorKind::Rgba, 4);
   } else if constexpr (std::is_enum_v<T>) {
     int raw = static_cast<int>(value);
     v.VisitEnum(name, raw, EnumNames<T>::names);
@@ -266,6 +279,14 @@ void Field(FieldVisitor& v, std::string_view name, T& value, FieldLimits limits 
   } else {
     static_assert(sizeof(T) == 0, "Field(): unsupported field type");
   }
+}
+
+// Run-time state (counters, the current state, `configured`): the dump shows it like a field,
+// but files never set it and copies start from the type's own initial value.
+template <class T>
+void RunTimeState(FieldVisitor& v, std::string_view name, T& value) {
+  if (v.WantsReadOnly()) Field(v, name, value);
+  else v.SkipRunTimeState(name);
 }
 
 // A computed public value, visible in the state dump only.

@@ -7,6 +7,8 @@
 #include <limits>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "Engine/Reflect/Asset.h"
 
 namespace Engine {
@@ -43,7 +45,96 @@ std::string FormatNumber(double v) {
   return s.str();
 }
 
+// Whole numbers come as signed or unsigned 64-bit integers or as doubles; each is compared in
+// its own type so that 4294967298 is not first wrapped to 2.
+template <class T>
+bool ReadWhole(const Json& value, T& out, std::string& reason, const char* typeText) {
+  constexpr auto lo = std::numeric_limits<T>::min();
+  constexpr auto hi = std::numeric_limits<T>::max();
+  auto outOfRange = [&] {
+    reason = value.dump() + " is out of range for " + typeText + " (" + std::to_string(lo) + " to " +
+             std::to_string(hi) + ")";
+    return false;
+  };
+  if (value.is_number_unsigned()) {
+    auto v = value.get<std::uint64_t>();
+    if (v > static_cast<std::uint64_t>(hi)) return outOfRange();
+    out = static_cast<T>(v);
+    return true;
+  }
+  if (value.is_number_integer()) {
+    auto v = value.get<std::int64_t>();
+    if (v < static_cast<std::int64_t>(lo) || (v > 0 && static_cast<std::uint64_t>(v) > static_cast<std::uint64_t>(hi)))
+      return outOfRange();
+    out = static_cast<T>(v);
+    return true;
+  }
+  if (value.is_number_float()) {
+    double d = value.get<double>();
+    if (!std::isfinite(d) || d != std::floor(d)) {
+      reason = "expected a whole number, got " + value.dump();
+      return false;
+    }
+    if (d < static_cast<double>(lo) || d > static_cast<double>(hi)) return outOfRange();
+    out = static_cast<T>(d);
+    return true;
+  }
+  reason = std::string("expected a whole number, got ") + TypeOf(value);
+  return false;
+}
+
 }  // namespace
+
+bool ReadNumber(const Json& value, double& out, std::string& reason) {
+  if (!value.is_number()) {
+    reason = std::string("expected a number, got ") + TypeOf(value);
+    return false;
+  }
+  double d = value.get<double>();
+  if (!std::isfinite(d)) {
+    reason = value.dump() + " is not a finite number";
+    return false;
+  }
+  out = d;
+  return true;
+}
+
+bool ReadNumber(const Json& value, float& out, std::string& reason) {
+  double d = 0.0;
+  if (!ReadNumber(value, d, reason)) return false;
+  // Beyond the largest float a conversion would give infinity (or be undefined).
+  if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) {
+    reason = value.dump() + " is out of range for a 32-bit float";
+    return false;
+  }
+  out = static_cast<float>(d);
+  return true;
+}
+
+bool ReadNumber(const Json& value, int& out, std::string& reason) {
+  return ReadWhole(value, out, reason, "a whole number");
+}
+
+bool ReadNumber(const Json& value, std::uint32_t& out, std::string& reason) {
+  return ReadWhole(value, out, reason, "an unsigned 32-bit number");
+}
+
+bool ReadNumbers(const Json& value, std::size_t count, float* out, std::string& reason) {
+  if (!value.is_array() || value.size() != count) {
+    reason = "expected a list of " + std::to_string(count) + " numbers, got " +
+             (value.is_array() ? std::to_string(value.size()) + " values" : std::string(TypeOf(value)));
+    return false;
+  }
+  float parsed[4] = {};
+  for (std::size_t i = 0; i < count && i < 4; ++i) {
+    if (!ReadNumber(value[i], parsed[i], reason)) {
+      reason = "element " + std::to_string(i) + ": " + reason;
+      return false;
+    }
+  }
+  std::copy(parsed, parsed + std::min<std::size_t>(count, 4), out);
+  return true;
+}
 
 Json FloatToJson(float value) {
   if (!std::isfinite(value)) return nullptr;
@@ -87,15 +178,40 @@ bool ParseJson(std::string_view file, std::string_view text, Json& out, std::str
   }
 }
 
-bool ReadJsonFile(const std::filesystem::path& path, std::string_view label, Json& out, std::string& error) {
+namespace {
+std::string Megabytes(std::uintmax_t bytes) {
+  std::ostringstream s;
+  s.precision(1);
+  s << std::fixed << static_cast<double>(bytes) / (1024.0 * 1024.0) << " MB";
+  return s.str();
+}
+}  // namespace
+
+bool ReadTextFile(const std::filesystem::path& path, std::string_view label, std::string& out, std::string& error,
+                  FileLimit limit) {
+  std::error_code ec;
+  std::uintmax_t size = std::filesystem::file_size(path, ec);
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  if (ec || !in) {
     error = std::string(label) + ": cannot be read";
     return false;
   }
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return ParseJson(label, buffer.str(), out, error);
+  if (size > limit.bytes) {
+    error = std::string(label) + ": the file is " + Megabytes(size) + ", more than the " + Megabytes(limit.bytes) +
+            " allowed for " + limit.kind;
+    return false;
+  }
+  out.assign(static_cast<std::size_t>(size), '\0');
+  in.read(out.data(), static_cast<std::streamsize>(size));
+  out.resize(static_cast<std::size_t>(in.gcount()));
+  return true;
+}
+
+bool ReadJsonFile(const std::filesystem::path& path, std::string_view label, Json& out, std::string& error,
+                  FileLimit limit) {
+  std::string text;
+  if (!ReadTextFile(path, label, text, error, limit)) return false;
+  return ParseJson(label, text, out, error);
 }
 
 // ---- RefCodec defaults: assets by resource path ----
@@ -190,21 +306,20 @@ void JsonFieldReader::VisitInt(std::string_view name, int& value, const FieldLim
   std::string path;
   const Json* j = Lookup(name, path);
   if (!j || j->is_null()) return;
-  if (!j->is_number()) return Error(path, std::string("expected a whole number, got ") + TypeOf(*j));
-  double d = j->get<double>();
-  if (d != std::floor(d)) return Error(path, "expected a whole number, got " + FormatNumber(d));
-  if (d < -2147483648.0 || d > 2147483647.0) return Error(path, "number out of range");
-  value = ApplyLimits(static_cast<int>(d), limits, path, warnings, file);
+  int read = 0;
+  std::string reason;
+  if (!ReadNumber(*j, read, reason)) return Error(path, reason);
+  value = ApplyLimits(read, limits, path, warnings, file);
 }
 
 void JsonFieldReader::VisitFloat(std::string_view name, float& value, const FieldLimits& limits) {
   std::string path;
   const Json* j = Lookup(name, path);
   if (!j || j->is_null()) return;
-  if (!j->is_number()) return Error(path, std::string("expected a number, got ") + TypeOf(*j));
-  double d = j->get<double>();
-  if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return Error(path, "number out of range");
-  value = ApplyLimits(static_cast<float>(d), limits, path, warnings, file);
+  float read = 0.0f;
+  std::string reason;
+  if (!ReadNumber(*j, read, reason)) return Error(path, reason);
+  value = ApplyLimits(read, limits, path, warnings, file);
 }
 
 void JsonFieldReader::VisitString(std::string_view name, std::string& value) {
@@ -228,10 +343,8 @@ void JsonFieldReader::VisitVector(std::string_view name, float* values, VectorKi
     return Error(path, "expected a list of " + std::to_string(kind == VectorKind::Quat ? 3 : n) + " numbers, got " +
                            (j->is_array() ? std::to_string(size) + " values" : std::string(TypeOf(*j))));
   float parsed[4] = {0, 0, 0, 1};
-  for (std::size_t i = 0; i < size; ++i) {
-    if (!(*j)[i].is_number()) return Error(path, "expected numbers only");
-    parsed[i] = static_cast<float>((*j)[i].get<double>());
-  }
+  std::string reason;
+  if (!ReadNumbers(*j, size, parsed, reason)) return Error(path, reason);
   if (euler) {
     Quat q = Quat::Euler(parsed[0], parsed[1], parsed[2]);
     values[0] = q.x, values[1] = q.y, values[2] = q.z, values[3] = q.w;
@@ -260,9 +373,11 @@ void JsonFieldReader::VisitEnum(std::string_view name, int& value, std::span<con
     return Error(path, "unknown value \"" + text + "\" (expected one of " + known + ")");
   }
   if (j->is_number_integer()) {
-    auto v = j->get<long long>();
-    if (v < 0 || v >= static_cast<long long>(names.size())) return Error(path, "value out of range");
-    value = static_cast<int>(v);
+    int v = 0;
+    std::string reason;
+    if (!ReadNumber(*j, v, reason)) return Error(path, reason);
+    if (v < 0 || static_cast<std::size_t>(v) >= names.size()) return Error(path, "value out of range");
+    value = v;
     return;
   }
   Error(path, std::string("expected a name, got ") + TypeOf(*j));
@@ -325,6 +440,11 @@ bool JsonFieldReader::BeginList(std::string_view name, std::size_t& count) {
 void JsonFieldReader::BeginElement(std::size_t index) {
   const Frame& list = stack.back();
   stack.push_back({&(*list.node)[index], list.path + "[" + std::to_string(index) + "]", {}, false});
+}
+
+void JsonFieldReader::SkipRunTimeState(std::string_view name) {
+  std::string path;
+  if (Lookup(name, path)) Warn(path, "run-time state, not read from files; ignored");
 }
 
 void JsonFieldReader::EndElement() { stack.pop_back(); }

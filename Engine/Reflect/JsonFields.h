@@ -1,10 +1,11 @@
 #pragma once
-#include <functional>
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "Engine/Reflect/Fields.h"
 
@@ -53,6 +54,7 @@ class JsonFieldReader final : public FieldVisitor {
   void BeginElement(std::size_t index) override;
   void EndElement() override;
   void EndList() override;
+  void SkipRunTimeState(std::string_view name) override;
 
  private:
   struct Frame {
@@ -105,6 +107,17 @@ class JsonFieldWriter final : public FieldVisitor {
   bool readOnly;
 };
 
+// The one reader of numbers from files: the value must be a JSON number that is finite and
+// within the range of the target type, and whole for the integer types (2.0 counts as whole).
+// False with `reason` ("1e+39 is out of range for a 32-bit float") when it is not; `out`
+// then keeps its value.
+bool ReadNumber(const Json& value, float& out, std::string& reason);
+bool ReadNumber(const Json& value, double& out, std::string& reason);
+bool ReadNumber(const Json& value, int& out, std::string& reason);
+bool ReadNumber(const Json& value, std::uint32_t& out, std::string& reason);
+// A list of exactly `count` numbers read with ReadNumber; the reason names the element.
+bool ReadNumbers(const Json& value, std::size_t count, float* out, std::string& reason);
+
 // A float as the shortest decimal that reads back to the same float, so files stay tidy.
 Json FloatToJson(float value);
 // "file:LINE:COLUMN: reason" for a JSON syntax error at `byteOffset` of `text`.
@@ -112,6 +125,18 @@ std::string DescribeParseError(std::string_view file, std::string_view text, std
                                std::string_view reason);
 // Parses `text`; on failure returns false with `error` naming file, line and reason.
 bool ParseJson(std::string_view file, std::string_view text, Json& out, std::string& error);
-bool ReadJsonFile(const std::filesystem::path& path, std::string_view label, Json& out, std::string& error);
+// The largest file of one kind a loader reads: far above any real one, low enough that a
+// runaway or hostile file is refused before it costs gigabytes.
+struct FileLimit {
+  std::uintmax_t bytes;
+  const char* kind;  // "a scene", for the message
+};
+inline constexpr FileLimit JsonFileLimit{std::uintmax_t{16} << 20, "a JSON file"};
+// Reads and parses a file; a larger file than `limit` allows is refused unread, its size named.
+bool ReadJsonFile(const std::filesystem::path& path, std::string_view label, Json& out, std::string& error,
+                  FileLimit limit = JsonFileLimit);
+// The whole file as text, within `limit`; errors read "<label>: <reason>".
+bool ReadTextFile(const std::filesystem::path& path, std::string_view label, std::string& out, std::string& error,
+                  FileLimit limit);
 
 }  // namespace Engine

@@ -24,7 +24,10 @@ class TrailRenderer : public Component {
   void DescribeFields(FieldVisitor& v) override;
   void Clear();
   std::size_t PointCount() const { return count; }
-  Vec3 Point(std::size_t index) const { return points[(first + index) % Capacity].position; }
+  Vec3 Point(std::size_t index) const {
+    ENGINE_ASSERT(index < count, "trail point index out of range");
+    return points[(first + index) % Capacity].position;
+  }
   int ClearCount() const { return clears; }
 
  protected:

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <system_error>
 
+#include <nlohmann/json.hpp>
+
 #include "Engine/Core/Log.h"
 #include "Engine/Scene/ComponentRegistry.h"
 
@@ -56,7 +58,7 @@ namespace {
 bool LoadSettingsFile(SettingsAsset& asset, const std::filesystem::path& file, const std::string& label,
                       Resources* resources, std::string& error) {
   Json json;
-  if (!ReadJsonFile(file, label, json, error)) return false;
+  if (!ReadJsonFile(file, label, json, error, Resources::SettingsFileLimit)) return false;
   std::vector<std::string> errors, warnings;
   bool ok = LoadSettingsFromJson(asset, json, label, resources, errors, warnings);
   ReportWarnings(warnings);
@@ -127,6 +129,13 @@ SceneObject* Resources::LoadTemplate(std::string_view path) {
     Log::Error(label + ": the template refers to itself");
     return nullptr;
   }
+  if (loadingTemplates.size() >= MaximumTemplateNesting) {
+    // Each template loads the ones it names before it is done: a long chain is refused
+    // rather than followed until the stack runs out.
+    Log::Error(label + ": templates name templates more than " + std::to_string(MaximumTemplateNesting) +
+               " deep (through " + loadingTemplates.front() + ")");
+    return nullptr;
+  }
   std::unique_ptr<SceneObject> original;
   std::filesystem::path file = FileFor(path, ".json");
   if (!IsSafeResourcePath(path)) {
@@ -134,7 +143,7 @@ SceneObject* Resources::LoadTemplate(std::string_view path) {
   } else if (FileExists(file)) {
     Json json;
     std::string error;
-    if (!ReadJsonFile(file, label, json, error)) {
+    if (!ReadJsonFile(file, label, json, error, TemplateFileLimit)) {
       Log::Error(error);
     } else {
       loadingTemplates.emplace_back(path);
@@ -171,7 +180,7 @@ bool Resources::ReadScene(std::string_view sceneName, std::string& nameOut,
   }
   Json json;
   std::string error;
-  if (!ReadJsonFile(file, label, json, error)) {
+  if (!ReadJsonFile(file, label, json, error, SceneFileLimit)) {
     Log::Error(error);
     return false;
   }
@@ -200,22 +209,13 @@ bool Resources::ReadScene(std::string_view sceneName, std::string& nameOut,
 
 HierarchyReader::HierarchyReader(Resources& res, std::string fileLabel) : resources(res), file(std::move(fileLabel)) {}
 
-namespace {
-bool ReadVector(const Json& j, int n, float* out) {
-  if (!j.is_array() || j.size() != static_cast<std::size_t>(n)) return false;
-  for (int i = 0; i < n; ++i) {
-    if (!j[i].is_number()) return false;
-    out[i] = static_cast<float>(j[i].get<double>());
-  }
-  return true;
-}
-}  // namespace
-
-std::unique_ptr<SceneObject> HierarchyReader::ReadObject(const Json& j, const std::string& label) {
+std::unique_ptr<SceneObject> HierarchyReader::ReadObject(const Json& j, const std::string& label, int depth) {
   auto fail = [&](const std::string& reason) {
     errors.push_back(file + ": " + label + ": " + reason);
     return nullptr;
   };
+  if (depth > MaximumDepth)
+    return fail("children nest more than " + std::to_string(MaximumDepth) + " levels deep");
   if (!j.is_object()) return fail("expected an object");
   if (!j.contains("name") || !j["name"].is_string()) return fail("every object needs a \"name\" text");
   auto object = std::make_unique<SceneObject>(j["name"].get<std::string>());
@@ -229,25 +229,30 @@ std::unique_ptr<SceneObject> HierarchyReader::ReadObject(const Json& j, const st
     object->SetTag(j["tag"].get<std::string>());
   }
   if (j.contains("layer")) {
-    if (!j["layer"].is_number_integer() || j["layer"].get<int>() < 0 || j["layer"].get<int>() > 31)
-      return fail(where + ": \"layer\" must be a whole number from 0 to 31");
-    object->SetLayer(j["layer"].get<int>());
+    int layer = -1;
+    std::string reason;
+    if (!j["layer"].is_number_integer() || !ReadNumber(j["layer"], layer, reason) || layer < 0 || layer > 31)
+      return fail(where + ": \"layer\" must be a whole number from 0 to 31, not " + j["layer"].dump());
+    object->SetLayer(layer);
   }
   if (j.contains("active")) {
     if (!j["active"].is_boolean()) return fail(where + ": \"active\" must be true or false");
     object->SetActive(j["active"].get<bool>());
   }
   float v[3];
+  std::string reason;
   if (j.contains("position")) {
-    if (!ReadVector(j["position"], 3, v)) return fail(where + ": \"position\" must be a list of 3 numbers");
+    if (!ReadNumbers(j["position"], 3, v, reason))
+      return fail(where + ": \"position\" must be a list of 3 numbers: " + reason);
     object->SetLocalPosition({v[0], v[1], v[2]});
   }
   if (j.contains("rotation")) {
-    if (!ReadVector(j["rotation"], 3, v)) return fail(where + ": \"rotation\" must be a list of 3 angles in degrees");
+    if (!ReadNumbers(j["rotation"], 3, v, reason))
+      return fail(where + ": \"rotation\" must be a list of 3 angles in degrees: " + reason);
     object->SetLocalRotation(Quat::Euler(v[0], v[1], v[2]));
   }
   if (j.contains("scale")) {
-    if (!ReadVector(j["scale"], 3, v)) return fail(where + ": \"scale\" must be a list of 3 numbers");
+    if (!ReadNumbers(j["scale"], 3, v, reason)) return fail(where + ": \"scale\" must be a list of 3 numbers: " + reason);
     object->SetLocalScale({v[0], v[1], v[2]});
   }
   if (j.contains("components")) {
@@ -276,7 +281,7 @@ std::unique_ptr<SceneObject> HierarchyReader::ReadObject(const Json& j, const st
     const Json& list = j["children"];
     if (!list.is_array()) return fail(where + ": \"children\" must be a list");
     for (std::size_t i = 0; i < list.size(); ++i) {
-      std::unique_ptr<SceneObject> child = ReadObject(list[i], where + " child " + std::to_string(i));
+      std::unique_ptr<SceneObject> child = ReadObject(list[i], where + " child " + std::to_string(i), depth + 1);
       if (!child) return nullptr;
       object->AddChild(std::move(child));
     }
@@ -288,12 +293,12 @@ bool HierarchyReader::Read(const Json& objects, std::vector<std::unique_ptr<Scen
   // First every object and component, then the fields, so references can point anywhere.
   if (objects.is_array()) {
     for (std::size_t i = 0; i < objects.size(); ++i) {
-      auto object = ReadObject(objects[i], "object " + std::to_string(i));
+      auto object = ReadObject(objects[i], "object " + std::to_string(i), 0);
       if (!object) return false;
       rootsOut.push_back(std::move(object));
     }
   } else {
-    auto object = ReadObject(objects, "root");
+    auto object = ReadObject(objects, "root", 0);
     if (!object) return false;
     rootsOut.push_back(std::move(object));
   }

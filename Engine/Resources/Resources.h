@@ -18,6 +18,13 @@ namespace Engine {
 // found too. Results are cached, failures included, for the life of the world.
 class Resources {
  public:
+  // Far above the real files (the balance settings are about 15 kB, the scene 5 kB).
+  static constexpr FileLimit SettingsFileLimit{std::uintmax_t{4} << 20, "a settings asset"};
+  static constexpr FileLimit TemplateFileLimit{std::uintmax_t{8} << 20, "a template"};
+  static constexpr FileLimit SceneFileLimit{std::uintmax_t{16} << 20, "a scene"};
+  // Templates that name templates, each loading the next before it is done.
+  static constexpr std::size_t MaximumTemplateNesting = 32;
+
   explicit Resources(std::filesystem::path root = {});
   Resources(const Resources&) = delete;
   Resources& operator=(const Resources&) = delete;
@@ -67,6 +74,9 @@ class Resources {
 // paths from a root of the same file ("Base/Turret"), or "@Prefabs/Name" for a template.
 class HierarchyReader {
  public:
+  // Levels of children below a root; the deepest real hierarchy has fewer than ten.
+  static constexpr int MaximumDepth = 100;
+
   HierarchyReader(Resources& resources, std::string file);
   // Builds each object of `objects` (a list) or the single `object`; false on any error.
   bool Read(const Json& objects, std::vector<std::unique_ptr<SceneObject>>& rootsOut);
@@ -79,7 +89,7 @@ class HierarchyReader {
     const Json* fields;
     std::string label;
   };
-  std::unique_ptr<SceneObject> ReadObject(const Json& j, const std::string& label);
+  std::unique_ptr<SceneObject> ReadObject(const Json& j, const std::string& label, int depth);
   Resources& resources;
   std::string file;
   std::vector<Pending> pending;

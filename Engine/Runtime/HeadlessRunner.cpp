@@ -1,11 +1,14 @@
 #include "Engine/Runtime/HeadlessRunner.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <fstream>
 #include <ostream>
 #include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "Engine/Core/Log.h"
 #include "Engine/Platform/MemoryPreferenceStorage.h"
@@ -34,14 +37,55 @@ std::uint64_t ClockSeed() {
 constexpr long long DefaultFrames = 600;
 // A `seconds` command under a frozen clock would never end.
 constexpr long long FrozenClockFrameLimit = 100000;
+// The most frames one `seconds` command may need at the run's frame time: about 19 days of
+// game time at 60 frames a second. Beyond it (or where it cannot be reached) it is refused.
+constexpr double MaximumSecondsFrames = 1.0e8;
 
 }  // namespace
 
 std::string HeadlessUsage(const ApplicationInfo& application) {
   std::string indent(application.programName.size() + 7, ' ');
+  std::string firstScene = application.firstScene.empty() ? "none" : application.firstScene;
   return "usage: " + application.programName + " --headless [--assets DIR] [--prefs FILE] [--seed N] [--screen WxH]\n" +
          indent + "[--dt SECONDS] [--frames N] [--script FILE] [--dump FILE] [--scene NAME]\n" + indent +
-         "[--record FILE] [--replay FILE]\n";
+         "[--record FILE] [--replay FILE]\n" +
+         "\n"
+         "Runs without a window: fixed frames, scripted input, JSON state dumps.\n"
+         "\n"
+         "options:\n"
+         "  --assets DIR     the resource root (default: " + application.defaultAssets.string() + ")\n"
+         "  --prefs FILE     the preferences file (default: the platform's preferences path)\n"
+         "  --seed N         seeds the world's random generator (a whole number >= 0)\n"
+         "  --screen WxH     the screen in pixels (default 1920x1080)\n"
+         "  --dt SECONDS     the frame time, in (0, 1] (default 1/60)\n"
+         "  --frames N       stops after N frames; without a script or this, 600 frames run\n"
+         "  --script FILE    the commands to run, one a line, '#' starts a comment\n"
+         "  --dump FILE      where dump lines go (one JSON object a line); a script without\n"
+         "                   a dump command, or no script, writes the final state at the end\n"
+         "  --scene NAME     the scene to load from Scenes/ (default: " + firstScene + ")\n"
+         "  --record FILE    writes the session (seed, screen, preferences, every frame's input)\n"
+         "  --replay FILE    plays a recorded session again, frame by frame (no --script)\n"
+         "  --help, -h       this text; --version prints the version\n" +
+         application.extraUsage +
+         "\n"
+         "script commands (paths with spaces in double quotes):\n"
+         "  frames N              advance N frames\n"
+         "  seconds S             advance whole frames until S more seconds of game time passed\n"
+         "  touch begin ID X Y    a finger goes down at pixel (X, Y), origin bottom-left\n"
+         "  touch move ID X Y     the finger moves\n"
+         "  touch end ID          the finger lifts\n"
+         "  press PATH            press and release the interface element at scene path PATH\n"
+         "  screenshot FILE       a picture of the frame\n"
+         "  focus lost|gained     the application loses or regains focus\n"
+         "  app pause|resume      the system pauses or resumes the application\n"
+         "  dump [PATH ...]       append one JSON line: the whole scene, or the objects named\n"
+         "  quit                  end the run here\n"
+         "\n"
+         "exit codes:\n"
+         "  0  the run finished\n"
+         "  1  the scene could not be loaded\n"
+         "  2  a bad option, script line or file (the message names it)\n"
+         "  3  a script command this build cannot serve\n";
 }
 
 bool ParseHeadlessOptions(const std::vector<std::string>& args, HeadlessOptions& out, std::string& error) {
@@ -91,8 +135,9 @@ bool ParseHeadlessOptions(const std::vector<std::string>& args, HeadlessOptions&
     } else if (a == "--dt") {
       double dt = 0;
       if (!value(v)) return false;
-      if (!ParseNumber(v, dt) || !std::isfinite(dt) || dt <= 0 || dt > 1)
-        return error = "--dt needs seconds in (0, 1], not \"" + v + "\"", false;
+      // The world steps in 32-bit floats: a step that is zero there would never advance.
+      if (!ParseNumber(v, dt) || !std::isfinite(dt) || dt <= 0 || dt > 1 || static_cast<float>(dt) <= 0.0f)
+        return error = "--dt needs seconds in (0, 1] that a 32-bit float holds above 0, not \"" + v + "\"", false;
       out.frameSeconds = dt;
     } else if (a == "--screen") {
       if (!value(v)) return false;
@@ -119,7 +164,7 @@ class Run {
 
   int Execute(const GameInstaller& install, const std::function<void(World&)>& finished) {
     std::vector<ScriptCommand> commands;
-    if (!options.script.empty() && !LoadScript(commands)) return ExitBadInput;
+    if (!options.script.empty() && (!LoadScript(commands) || !CheckReachable(commands))) return ExitBadInput;
     SessionRecord replay;
     if (!options.replay.empty()) {
       std::string error;
@@ -137,6 +182,9 @@ class Run {
         return ExitBadInput;
       }
     }
+    // Listening from the start: what the world logs while it is built (a corrupt preferences
+    // file) belongs in the first dump too.
+    Log::ListenerId listener = Log::AddListener([this](const LogEntry& e) { pendingLog.push_back(e); });
     const ApplicationInfo& app = options.application;
     WorldOptions worldOptions;
     worldOptions.assetsRoot = options.assets.empty() ? app.defaultAssets : options.assets;
@@ -160,10 +208,10 @@ class Run {
       std::string error;
       if (!recorder.Start(running, options.record, options.seed.value_or(ClockSeed()), error)) {
         errors << Prefix() << error << "\n";
+        Log::RemoveListener(listener);
         return ExitBadInput;
       }
     }
-    Log::ListenerId listener = Log::AddListener([this](const LogEntry& e) { pendingLog.push_back(e); });
     if (install) install(running);
     int code = ExitOk;
     const std::string& scene = options.scene.empty() ? app.firstScene : options.scene;
@@ -172,11 +220,18 @@ class Run {
       code = ExitSceneFailed;
     } else if (!options.replay.empty()) {
       Replay(replay);
+    } else if (options.driver && commands.empty()) {
+      while (options.driver(running) && Frame()) {
+      }
     } else if (commands.empty()) {
       Advance(options.frames.value_or(DefaultFrames));
     } else {
       code = Play(commands);
     }
+    // A dump file asked for without a dump command gets the state the run ended in.
+    bool scriptDumps = std::any_of(commands.begin(), commands.end(),
+                                   [](const ScriptCommand& c) { return c.kind == ScriptCommand::Kind::Dump; });
+    if (dumpFile.is_open() && !scriptDumps && code != ExitSceneFailed) WriteDump({});
     Log::RemoveListener(listener);
     if (finished && code != ExitSceneFailed) finished(running);
     return code;
@@ -184,16 +239,33 @@ class Run {
 
  private:
   bool LoadScript(std::vector<ScriptCommand>& commands) {
-    std::ifstream in(options.script, std::ios::binary);
-    if (!in) {
-      errors << Prefix() << "cannot read the script " << options.script.string() << "\n";
+    std::string text;
+    std::string error;
+    if (!ReadTextFile(options.script, options.script.string(), text, error, {MaximumScriptBytes, "a script"})) {
+      errors << Prefix() << error << "\n";
       return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string error;
-    if (!ParseHeadlessScript(text.str(), options.script.string(), commands, error)) {
+    if (!ParseHeadlessScript(text, options.script.string(), commands, error)) {
       errors << Prefix() << error << "\n";
+      return false;
+    }
+    return true;
+  }
+
+  // Game time advances at most one frame time (capped like every frame's) per frame: a
+  // `seconds` that would take more frames than a run can make is refused before it starts.
+  bool CheckReachable(const std::vector<ScriptCommand>& commands) {
+    const double step = std::min(static_cast<double>(static_cast<float>(options.frameSeconds)),
+                                 static_cast<double>(TimeState{}.maximumDeltaTime));
+    for (const ScriptCommand& c : commands) {
+      if (c.kind != ScriptCommand::Kind::Seconds) continue;
+      const double frames = c.seconds / step;
+      if (frames <= MaximumSecondsFrames) continue;
+      std::ostringstream reason;
+      reason << Prefix() << options.script.string() << ":" << c.line << ": seconds " << c.seconds << " would take "
+             << frames << " frames of " << step << " s; one command may take at most " << MaximumSecondsFrames
+             << " frames\n";
+      errors << reason.str();
       return false;
     }
     return true;
@@ -219,7 +291,6 @@ class Run {
       world->Tick(frame.deltaSeconds);
       ++framesRun;
     }
-    if (dumpFile) WriteDump({});
   }
 
   void Advance(long long count) {

@@ -18,6 +18,7 @@ struct ApplicationInfo {
   std::string preferencesFolder = "game";  // under the user's configuration folder
   std::filesystem::path defaultAssets = "Assets";  // the resource root without --assets
   std::string firstScene;  // loaded without --scene
+  std::string extraUsage;  // the program's own option lines, listed after the engine's
 };
 
 // The automation interface: tests, tools and the browser tests drive the game through it.
@@ -35,6 +36,9 @@ struct HeadlessOptions {
   std::string scene;  // empty: the application's first scene
   std::filesystem::path record;  // writes the session (seed, time steps, input) here
   std::filesystem::path replay;  // plays a recorded session back instead of a script
+  // A player in code (the game's autoplayer): called before every frame to queue its input, in
+  // place of a script; the run ends when it returns false or the frame limit is reached.
+  std::function<bool(World&)> driver;
 };
 
 // Exit codes of a headless run.

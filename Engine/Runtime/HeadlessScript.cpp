@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 namespace Engine {
@@ -54,7 +55,7 @@ bool ParseHeadlessScript(const std::string& text, const std::string& fileLabel, 
                          std::string& error) {
   std::istringstream in(text);
   std::string raw;
-  int lineNumber = 0;
+  std::uint64_t lineNumber = 0;
   while (std::getline(in, raw)) {
     ++lineNumber;
     // A comment starts at the first '#' outside quotes; one inside quotes belongs to a path.
@@ -91,6 +92,10 @@ bool ParseHeadlessScript(const std::string& text, const std::string& fileLabel, 
         c.kind = w[1] == "begin" ? ScriptCommand::Kind::TouchBegin : ScriptCommand::Kind::TouchMove;
         double x = 0, y = 0;
         if (w.size() != 5 || !ToDouble(w[3], x) || !ToDouble(w[4], y)) return fail("touch " + w[1] + " needs ID X Y");
+        // Pixels travel as 32-bit floats; beyond their range a conversion is undefined.
+        constexpr double Largest = std::numeric_limits<float>::max();
+        if (std::fabs(x) > Largest || std::fabs(y) > Largest)
+          return fail("touch " + w[1] + " needs X and Y within the range of a 32-bit float");
         c.x = static_cast<float>(x);
         c.y = static_cast<float>(y);
       } else if (w[1] == "end") {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -8,7 +9,7 @@ namespace Engine {
 struct ScriptCommand {
   enum class Kind { Frames, Seconds, TouchBegin, TouchMove, TouchEnd, Press, Screenshot, Focus, Pause, Dump, Quit };
   Kind kind = Kind::Frames;
-  int line = 0;
+  std::uint64_t line = 0;
   long long count = 0;   // frames
   double seconds = 0.0;  // seconds
   int fingerId = 0;
@@ -17,6 +18,9 @@ struct ScriptCommand {
   bool flag = false;     // focus gained / app paused
   std::vector<std::string> arguments;  // dump paths, press path, screenshot file
 };
+
+// A script is a few kilobytes; a file far beyond that is a mistake, refused unread.
+inline constexpr std::uintmax_t MaximumScriptBytes = std::uintmax_t{16} << 20;
 
 // Parses a whole script before anything runs, so a typo on line 40 does not waste a run.
 // False with `error` as "FILE:LINE: reason".

@@ -1,5 +1,7 @@
 #include "Engine/Runtime/StateDump.h"
 
+#include <nlohmann/json.hpp>
+
 #include "Engine/Runtime/World.h"
 
 namespace Engine {

@@ -64,7 +64,11 @@ void World::StartWithScene(std::string sceneName) {
 
 void World::Tick(float realDeltaSeconds) {
   if (recorder) recorder->OnFrame(realDeltaSeconds);
-  inFrame = true;
+  // An exception out of a hook must not leave the world believing it is still in its frame.
+  struct FrameFlag {
+    bool& flag;
+    ~FrameFlag() { flag = false; }
+  } frameFlag{inFrame = true};
   time.Advance(realDeltaSeconds);
   touch.BeginFrame();
   scene->RunFirstFrameHooks();

@@ -80,7 +80,8 @@ class Component {
   bool enabled = true;
   bool created = false;
   bool started = false;
-  bool live = false;  // receiving hooks: created, enabled, object active
+  bool live = false;    // receiving hooks: created, enabled, object active
+  bool listed = false;  // holds a slot in the scene's hook order (kept through a disable)
   bool pendingDestroy = false;
   bool queuedForStart = false;
   std::size_t liveIndex = 0;

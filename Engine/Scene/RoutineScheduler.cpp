@@ -86,6 +86,11 @@ void RoutineScheduler::StopAll(const void* owner) {
   Collect();
 }
 
+void RoutineScheduler::Hold(const void* owner) {
+  for (Entry& entry : entries)
+    if (entry.owner == owner) entry.held = true;
+}
+
 bool RoutineScheduler::IsRunning(RoutineId id) const {
   const std::size_t index = IndexOf(id);
   return index != None && (entries[index].state == State::Waiting || entries[index].state == State::Running);
@@ -106,7 +111,7 @@ void RoutineScheduler::Resume(const RoutineClock& now) {
   const std::size_t count = entries.size();
   for (std::size_t i = 0; i < count; ++i) {
     Entry& entry = entries[i];
-    if (entry.state != State::Waiting || !IsDue(entry, now)) continue;
+    if (entry.state != State::Waiting || entry.held || !IsDue(entry, now)) continue;
     entry.state = State::Running;
     Run(i, now);
   }

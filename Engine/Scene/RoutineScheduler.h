@@ -30,6 +30,9 @@ class RoutineScheduler {
   // The routine never resumes again; its locals, and those of routines nested in it, die.
   void Stop(RoutineId id);
   void StopAll(const void* owner);
+  // The owner's routines never resume again but keep their locals until StopAll (an owner
+  // being destroyed at the end of the frame).
+  void Hold(const void* owner);
   bool IsRunning(RoutineId id) const;
   std::size_t Count() const { return liveCount; }
   std::size_t CountFor(const void* owner) const;
@@ -45,6 +48,7 @@ class RoutineScheduler {
     Routine::Handle root;
     State state = State::Dead;
     RoutineWait wait = RoutineWait::Frame;
+    bool held = false;
     std::uint64_t frame = 0;  // of the suspension: resumes only on a later one
     double deadline = 0.0;
   };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Engine/Core/Assert.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Scene/RoutineScheduler.h"
 
@@ -126,9 +127,14 @@ void Scene::Refresh(Component& c) {
 
 void Scene::MakeLive(Component& c) {
   c.live = true;
-  c.liveIndex = live.size();
-  live.push_back(&c);
   ++liveCount;
+  // A component switched off and on again before the list is compacted keeps its slot, so
+  // its place in the hook order, and with it this frame's call if that is still to come.
+  if (!c.listed) {
+    c.listed = true;
+    c.liveIndex = live.size();
+    live.push_back(&c);
+  }
   if (!c.started && !c.queuedForStart) {
     c.queuedForStart = true;
     pendingStart.push_back(&c);
@@ -137,8 +143,14 @@ void Scene::MakeLive(Component& c) {
 
 void Scene::MakeNotLive(Component& c) {
   c.live = false;
-  if (c.liveIndex < live.size() && live[c.liveIndex] == &c) live[c.liveIndex] = nullptr;
   --liveCount;
+}
+
+void Scene::Unlist(Component& c) {
+  if (!c.listed) return;
+  ENGINE_ASSERT(c.liveIndex < live.size() && live[c.liveIndex] == &c, "hook order lost track of a component");
+  live[c.liveIndex] = nullptr;
+  c.listed = false;
 }
 
 void Scene::CompactLive() {
@@ -146,6 +158,10 @@ void Scene::CompactLive() {
   std::size_t out = 0;
   for (Component* c : live) {
     if (!c) continue;
+    if (!c->live) {
+      c->listed = false;
+      continue;
+    }
     c->liveIndex = out;
     live[out++] = c;
   }
@@ -172,7 +188,7 @@ void Scene::RunFrameHooks() {
   std::size_t count = live.size();
   for (std::size_t i = 0; i < count; ++i) {
     Component* c = live[i];
-    if (c && c->started && !c->pendingDestroy) c->OnFrame();
+    if (c && c->live && c->started && !c->pendingDestroy) c->OnFrame();
   }
 }
 
@@ -181,7 +197,7 @@ void Scene::RunAfterFrameHooks() {
   std::size_t count = live.size();
   for (std::size_t i = 0; i < count; ++i) {
     Component* c = live[i];
-    if (c && c->started && !c->pendingDestroy) c->OnAfterFrame();
+    if (c && c->live && c->started && !c->pendingDestroy) c->OnAfterFrame();
   }
 }
 
@@ -189,14 +205,14 @@ void Scene::BroadcastFocus(bool hasFocus) {
   IterationGuard guard(iterating);
   std::size_t count = live.size();
   for (std::size_t i = 0; i < count; ++i)
-    if (Component* c = live[i]) c->OnFocusChanged(hasFocus);
+    if (Component* c = live[i]; c && c->live) c->OnFocusChanged(hasFocus);
 }
 
 void Scene::BroadcastPause(bool paused) {
   IterationGuard guard(iterating);
   std::size_t count = live.size();
   for (std::size_t i = 0; i < count; ++i)
-    if (Component* c = live[i]) c->OnPauseChanged(paused);
+    if (Component* c = live[i]; c && c->live) c->OnPauseChanged(paused);
 }
 
 void Scene::Destroy(SceneObject& object) {
@@ -205,9 +221,9 @@ void Scene::Destroy(SceneObject& object) {
     Log::Error("Only objects in the scene can be destroyed; template originals belong to the resources.", &object);
     return;
   }
-  object.ForEachInHierarchy([](SceneObject& o) {
+  object.ForEachInHierarchy([this](SceneObject& o) {
     o.pendingDestroy = true;
-    for (auto& c : o.components) c->pendingDestroy = true;
+    for (auto& c : o.components) HoldForDestruction(*c);
   });
   destroyObjects.push_back(&object);
 }
@@ -219,8 +235,15 @@ void Scene::Destroy(Component& component) {
                component.owner);
     return;
   }
-  component.pendingDestroy = true;
+  HoldForDestruction(component);
   destroyComponents.push_back(&component);
+}
+
+void Scene::HoldForDestruction(Component& c) {
+  c.pendingDestroy = true;
+  // Its routines wait for the end of the frame like its hooks do: a defeated enemy's firing
+  // routine must not fire once more.
+  if (services.routines) services.routines->Hold(&c);
 }
 
 void Scene::RunDestroyHooks(Component& c) {
@@ -229,6 +252,7 @@ void Scene::RunDestroyHooks(Component& c) {
     MakeNotLive(c);
     c.OnDisabled();
   }
+  Unlist(c);
   if (c.created) c.OnDestroyed();
   if (services.routines) services.routines->StopAll(&c);
   if (c.queuedForStart) {

@@ -101,6 +101,8 @@ class Scene {
   void Refresh(Component& component);
   void MakeLive(Component& component);
   void MakeNotLive(Component& component);
+  void Unlist(Component& component);
+  void HoldForDestruction(Component& component);
   void DestroyNow(SceneObject& object);
   void RunDestroyHooks(Component& component);
   void SetSceneRecursive(SceneObject& object, Scene* owner);
@@ -110,7 +112,9 @@ class Scene {
 
   std::string name;
   std::vector<std::unique_ptr<SceneObject>> roots;
-  std::vector<Component*> live;  // hook order; null slots are compacted after the frame
+  // Hook order. Slots of destroyed components are null and those of disabled ones kept;
+  // both are compacted away after the frame.
+  std::vector<Component*> live;
   std::size_t liveCount = 0;
   std::vector<Component*> pendingStart;
   std::vector<SceneObject*> destroyObjects;

@@ -197,7 +197,8 @@ GameBootstrap::LoadedResource GameBootstrap::LoadEditableResource(Engine::Resour
 }
 
 void GameBootstrap::EnsureEventSystemExists(Engine::Scene& scene) {
-  if (scene.FindComponent<Engine::EventDispatcher>()) return;
+  // Any dispatcher counts, even one on an inactive object: a scene never gets a second.
+  if (scene.FindComponent<Engine::EventDispatcher>(/*includeInactive=*/true)) return;
   Engine::SceneObject& eventSystem = scene.CreateObject(std::string(EventSystemName));
   eventSystem.AddComponent<Engine::EventDispatcher>();
   eventSystem.AddComponent<Engine::TouchInputModule>();

@@ -1,5 +1,7 @@
 #include "Scripts/Core/GameManager.h"
 
+#include <algorithm>
+
 #include "Engine/Core/Log.h"
 #include "Engine/Core/Time.h"
 #include "Engine/Runtime/World.h"
@@ -18,7 +20,10 @@
 namespace Harrowmark {
 
 int GameManager::EnemiesRemaining() const {
-  return static_cast<int>(activeEnemies.size()) + queuedEnemyCount + (activePracticeTarget ? 1 : 0);
+  // Only enemies that still exist count; one destroyed without a report is no longer there.
+  const auto standing = std::count_if(activeEnemies.begin(), activeEnemies.end(),
+                                      [](const Engine::Ref<EnemyUnit>& enemy) { return static_cast<bool>(enemy); });
+  return static_cast<int>(standing) + queuedEnemyCount + (activePracticeTarget ? 1 : 0);
 }
 
 Harrowmark::PlayerBase* GameManager::PlayerBase() const { return playerBase.Get(); }
@@ -47,6 +52,14 @@ void GameManager::Configure(Engine::SceneObject* player, Harrowmark::PlayerBase*
   gameUI = interfaceController;
   cameraShake = shakeController;
   for (EnemySpawnZone* zone : availableSpawnZones) spawnZones.emplace_back(zone);
+  // Room for a full field up front (the largest cap an asset may author), so that spawns and
+  // shots in play do not grow these lists.
+  constexpr std::size_t FullField = 40;
+  activeEnemies.reserve(FullField);
+  candidateRoutes.reserve(spawnZones.size());
+  activeEnemyProjectiles.reserve(2 * FullField);
+  availableEnemyProjectiles.reserve(2 * FullField);
+  releasingProjectiles.reserve(2 * FullField);
 
   Engine::SceneObject& poolRoot =
       GetScene().CreateObject(std::string(EnemyProjectilePoolName), &Object());
@@ -98,7 +111,7 @@ void GameManager::DestroyPracticeTarget() {
 
 void GameManager::DescribeFields(Engine::FieldVisitor& v) {
   using Engine::Field;
-  Field(v, "activeEnemies", activeEnemies);
+  Engine::RunTimeState(v, "activeEnemies", activeEnemies);
   Field(v, "spawnZones", spawnZones);
   if (v.WantsReadOnly()) {
     // The queue is shown as the list it holds, oldest first; it is never read from files.
@@ -106,7 +119,7 @@ void GameManager::DescribeFields(Engine::FieldVisitor& v) {
         availableEnemyProjectiles.begin() + static_cast<std::ptrdiff_t>(idleHead), availableEnemyProjectiles.end());
     Field(v, "availableEnemyProjectiles", idle);
   }
-  Field(v, "activeEnemyProjectiles", activeEnemyProjectiles);
+  Engine::RunTimeState(v, "activeEnemyProjectiles", activeEnemyProjectiles);
   Field(v, "playerBase", playerBase);
   Field(v, "weaponController", weaponController);
   Field(v, "balanceSettings", balanceSettings);
@@ -117,21 +130,21 @@ void GameManager::DescribeFields(Engine::FieldVisitor& v) {
   Field(v, "playerObject", playerObject);
   Field(v, "gameUI", gameUI);
   Field(v, "cameraShake", cameraShake);
-  Field(v, "enemyProjectilePoolRoot", enemyProjectilePoolRoot);
-  Field(v, "activePracticeTarget", activePracticeTarget);
-  Field(v, "gameStartTime", gameStartTime);
-  Field(v, "lastEnemyDefeatTime", lastEnemyDefeatTime);
-  Field(v, "queuedEnemyCount", queuedEnemyCount);
-  Field(v, "defeatStreak", defeatStreak);
-  Field(v, "configured", configured);
-  Field(v, "state", state);
-  Field(v, "currentPhase", currentPhase);
-  Field(v, "currentWave", currentWave);
-  Field(v, "waveWithinPhase", waveWithinPhase);
-  Field(v, "kills", kills);
-  Field(v, "score", score);
-  Field(v, "areaBlastCharges", areaBlastCharges);
-  Field(v, "survivalTime", survivalTime);
+  Engine::RunTimeState(v, "enemyProjectilePoolRoot", enemyProjectilePoolRoot);
+  Engine::RunTimeState(v, "activePracticeTarget", activePracticeTarget);
+  Engine::RunTimeState(v, "gameStartTime", gameStartTime);
+  Engine::RunTimeState(v, "lastEnemyDefeatTime", lastEnemyDefeatTime);
+  Engine::RunTimeState(v, "queuedEnemyCount", queuedEnemyCount);
+  Engine::RunTimeState(v, "defeatStreak", defeatStreak);
+  Engine::RunTimeState(v, "configured", configured);
+  Engine::RunTimeState(v, "state", state);
+  Engine::RunTimeState(v, "currentPhase", currentPhase);
+  Engine::RunTimeState(v, "currentWave", currentWave);
+  Engine::RunTimeState(v, "waveWithinPhase", waveWithinPhase);
+  Engine::RunTimeState(v, "kills", kills);
+  Engine::RunTimeState(v, "score", score);
+  Engine::RunTimeState(v, "areaBlastCharges", areaBlastCharges);
+  Engine::RunTimeState(v, "survivalTime", survivalTime);
   Engine::ReadOnly(v, "IsPlaying", IsPlaying());
   Engine::ReadOnly(v, "CanContinue", CanContinue());
   Engine::ReadOnly(v, "EnemiesRemaining", EnemiesRemaining());

@@ -11,9 +11,9 @@
 namespace Harrowmark {
 
 void CameraShake::DescribeFields(Engine::FieldVisitor& v) {
-  Engine::Field(v, "restingLocalPosition", restingLocalPosition);
-  Engine::Field(v, "remainingTime", remainingTime);
-  Engine::Field(v, "currentStrength", currentStrength);
+  Engine::RunTimeState(v, "restingLocalPosition", restingLocalPosition);
+  Engine::RunTimeState(v, "remainingTime", remainingTime);
+  Engine::RunTimeState(v, "currentStrength", currentStrength);
 }
 
 void CameraShake::OnCreate() { restingLocalPosition = Object().LocalPosition(); }

@@ -19,8 +19,8 @@ Engine::Vec3 Uniform(float s) { return {s, s, s}; }
 void PlaceholderExplosion::DescribeFields(Engine::FieldVisitor& v) {
   Engine::Field(v, "lifetime", lifetime, Engine::Min(MinimumLifetime));
   Engine::Field(v, "explosionRenderer", explosionRenderer);
-  Engine::Field(v, "targetScale", targetScale);
-  Engine::Field(v, "startedAt", startedAt);
+  Engine::RunTimeState(v, "targetScale", targetScale);
+  Engine::RunTimeState(v, "startedAt", startedAt);
 }
 
 void PlaceholderExplosion::OnCreate() {

@@ -19,8 +19,8 @@ void PlayerBase::DescribeFields(Engine::FieldVisitor& v) {
   Field(v, "maximumHealth", maximumHealth, Min(MinimumMaximum));
   Field(v, "healthRegenerationDelay", healthRegenerationDelay, Min(0));
   Field(v, "healthRegenerationPerSecond", healthRegenerationPerSecond, Min(0));
-  Field(v, "lastDamageTime", lastDamageTime);
-  Field(v, "baseLostEventRaised", baseLostEventRaised);
+  Engine::RunTimeState(v, "lastDamageTime", lastDamageTime);
+  Engine::RunTimeState(v, "baseLostEventRaised", baseLostEventRaised);
   Engine::ReadOnly(v, "CurrentArmor", currentArmor);
   Engine::ReadOnly(v, "CurrentHealth", currentHealth);
   Engine::ReadOnly(v, "MaximumArmor", maximumArmor);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "Engine/Reflect/Asset.h"
 #include "Engine/Resources/Resources.h"
 #include "Engine/Scene/SceneObject.h"

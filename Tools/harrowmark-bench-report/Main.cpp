@@ -99,20 +99,25 @@ int main(int argc, char** argv) {
     std::printf("%-26s %-44s %12s  %s\n", r.program.c_str(), r.name.c_str(), Time(r.ns).c_str(), counters.c_str());
   }
 
-  // Peers: the same case measured on our engine and on the reference library.
+  // Peers: the same case measured on our engine and on the reference library, which may be
+  // measured in several set-ups ("Bullet", "BulletOptimized", ...): compared with its fastest.
   std::map<std::string, double> ours, peer;
+  std::map<std::string, std::string> peerSide;
   for (const Row& r : rows) {
     auto slash = r.name.rfind('/');
     if (slash == std::string::npos) continue;
     const std::string base = r.name.substr(0, slash), side = r.name.substr(slash + 1);
     if (side == "Harrowmark") ours[base] = r.ns;
-    if (side == "Bullet") peer[base] = r.ns;
+    if (side.rfind("Bullet", 0) == 0 && (!peer.contains(base) || r.ns < peer[base])) {
+      peer[base] = r.ns;
+      peerSide[base] = side;
+    }
   }
   if (!ours.empty()) std::printf("\nAgainst the reference physics library (its time over ours):\n");
   for (const auto& [base, ns] : ours)
     if (auto it = peer.find(base); it != peer.end() && ns > 0.0)
-      std::printf("  %-30s ours %10s  reference %10s  %.2fx\n", base.c_str(), Time(ns).c_str(),
-                  Time(it->second).c_str(), it->second / ns);
+      std::printf("  %-30s ours %10s  reference %10s  %.2fx  (%s)\n", base.c_str(), Time(ns).c_str(),
+                  Time(it->second).c_str(), it->second / ns, peerSide[base].c_str());
 
   std::printf("\nHeap allocations in steady-state frames (goal: none):\n");
   int allocating = 0, measured = 0;

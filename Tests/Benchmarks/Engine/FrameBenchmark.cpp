@@ -4,6 +4,7 @@
 #include "Engine/Platform/MemoryPreferenceStorage.h"
 #include "Engine/Render/MeshRenderer.h"
 #include "Engine/Runtime/World.h"
+#include "Scripts/GameTypes.h"
 #include "Support/AllocationCounter.h"
 
 using namespace Engine;
@@ -107,7 +108,37 @@ void MeasureFrames(benchmark::State& state, void (*build)(Scene&)) {
 void WorldFrame(benchmark::State& state) { MeasureFrames(state, BuildScene); }
 void EngineOverheadFrame(benchmark::State& state) { MeasureFrames(state, BuildIdleScene); }
 
+// One spawn of the shared enemy template as the game does it: a placed copy with its
+// creation hooks, destroyed again at the frame's end so the scene stays the same size. Each
+// spawn gets its frame (of an otherwise empty scene), as spawns come one a frame at most.
+void EnemySpawn(benchmark::State& state) {
+  Harrowmark::RegisterGameTypes();
+  WorldOptions options;
+  options.assetsRoot = HARROWMARK_SOURCE_ASSETS;
+  options.preferenceStorage = std::make_unique<MemoryPreferenceStorage>();
+  World world(std::move(options));
+  world.StartWithScene("Benchmark");
+  const SceneObject* original = world.GetResources().LoadTemplate("Prefabs/EnemyUnit");
+  if (!original) {
+    state.SkipWithError("Prefabs/EnemyUnit could not be loaded");
+    return;
+  }
+  Scene& scene = world.GetScene();
+  std::uint64_t spawns = 0;
+  std::uint64_t before = TestSupport::AllocationCount();
+  for (auto _ : state) {
+    SceneObject& copy = scene.Instantiate(*original, Vec3{10, 0, 20}, Quat::Euler(0, 90, 0));
+    benchmark::DoNotOptimize(&copy);
+    scene.Destroy(copy);
+    world.Tick(1.0f / 60.0f);
+    ++spawns;
+  }
+  state.counters["allocs_per_spawn"] =
+      spawns ? static_cast<double>(TestSupport::AllocationCount() - before) / static_cast<double>(spawns) : 0.0;
+}
+
 }  // namespace
 
+BENCHMARK(EnemySpawn)->Unit(benchmark::kMicrosecond);
 BENCHMARK(WorldFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(EngineOverheadFrame)->Unit(benchmark::kMicrosecond);

@@ -1,13 +1,17 @@
 // Ray casts on a scene the size of the battlefield, against the same scene and rays in the
 // reference library. Each ray kind runs on both sides in one program run, so the ratio of
 // throughputs can be read from one report; the agreement benchmark compares the answers.
+// The reference runs as built, with its broadphase tree optimised (its best for short rays
+// and probes), and with the terrain as a triangle-mesh tree (its best for long rays).
 #include <benchmark/benchmark.h>
 
 // The reference library's headers are not warning-clean under our flags.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wshadow"
 #include <btBulletCollisionCommon.h>
+#include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #pragma GCC diagnostic pop
 
@@ -179,6 +183,13 @@ OurScene& Ours() {
 
 // --- The reference side ------------------------------------------------------------------
 
+// How the reference side is set up.
+enum class ReferenceSetup {
+  AsBuilt,       // objects added one by one, the broadphase tree as insertion left it
+  Optimized,     // the same, then btDbvtBroadphase::optimize()
+  TriangleMesh,  // optimised, and the terrain as a btBvhTriangleMeshShape of the same triangles
+};
+
 struct ReferenceScene {
   btDefaultCollisionConfiguration configuration;
   btCollisionDispatcher dispatcher{&configuration};
@@ -186,6 +197,10 @@ struct ReferenceScene {
   btCollisionWorld world{&dispatcher, &broadphase, &configuration};
   std::vector<float> heights;
   std::unique_ptr<btHeightfieldTerrainShape> terrainShape;
+  std::vector<btScalar> meshVertices;
+  std::vector<int> meshIndices;
+  std::unique_ptr<btTriangleIndexVertexArray> meshData;
+  std::unique_ptr<btBvhTriangleMeshShape> meshShape;
   std::vector<std::unique_ptr<btCollisionShape>> shapes;
   std::vector<std::unique_ptr<btCollisionObject>> objects;
   btCollisionObject* terrain = nullptr;
@@ -194,17 +209,22 @@ struct ReferenceScene {
 
   static btVector3 V(Vec3 v) { return {v.x, v.y, v.z}; }
 
-  ReferenceScene() {
+  explicit ReferenceScene(ReferenceSetup setup) {
     const Battlefield& f = Field();
-    heights = f.terrain.Heights();
-    float lo = f.terrain.MinHeight(), hi = f.terrain.MaxHeight();
-    // Same diagonal as ours (flipQuadEdges false); the shape is centred on its bounds.
-    terrainShape = std::make_unique<btHeightfieldTerrainShape>(TerrainCells + 1, TerrainCells + 1, heights.data(), lo,
-                                                               hi, 1, false);
-    terrainShape->setLocalScaling(btVector3(CellSize, 1, CellSize));
-    terrainShape->buildAccelerator();
-    Vec3 center = f.terrain.Origin() + Vec3{f.terrain.Width() * 0.5f, (lo + hi) * 0.5f, f.terrain.Length() * 0.5f};
-    terrain = Add(terrainShape.get(), center, Quat::Identity());
+    if (setup == ReferenceSetup::TriangleMesh) {
+      BuildTerrainMesh(f.terrain);
+      terrain = Add(meshShape.get(), Vec3::Zero(), Quat::Identity());
+    } else {
+      heights = f.terrain.Heights();
+      float lo = f.terrain.MinHeight(), hi = f.terrain.MaxHeight();
+      // Same diagonal as ours (flipQuadEdges false); the shape is centred on its bounds.
+      terrainShape = std::make_unique<btHeightfieldTerrainShape>(TerrainCells + 1, TerrainCells + 1, heights.data(),
+                                                                 lo, hi, 1, false);
+      terrainShape->setLocalScaling(btVector3(CellSize, 1, CellSize));
+      terrainShape->buildAccelerator();
+      Vec3 center = f.terrain.Origin() + Vec3{f.terrain.Width() * 0.5f, (lo + hi) * 0.5f, f.terrain.Length() * 0.5f};
+      terrain = Add(terrainShape.get(), center, Quat::Identity());
+    }
     for (const PlacedBox& b : f.boxes) {
       shapes.push_back(std::make_unique<btBoxShape>(V(b.half)));
       Add(shapes.back().get(), b.center, b.rotation);
@@ -213,12 +233,32 @@ struct ReferenceScene {
       shapes.push_back(std::make_unique<btSphereShape>(s.radius));
       Add(shapes.back().get(), s.center, Quat::Identity());
     }
+    if (setup != ReferenceSetup::AsBuilt) broadphase.optimize();
     // Our terrain is one-sided; ask the same of the reference.
     callback.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
     callback.m_collisionObjects.reserve(64);
     callback.m_hitFractions.reserve(64);
     callback.m_hitNormalWorld.reserve(64);
     callback.m_hitPointWorld.reserve(64);
+  }
+  // Our triangles in world space, each cell split along the diagonal from (x + 1, z) to
+  // (x, z + 1), wound so that the reference's front faces look up as ours do.
+  void BuildTerrainMesh(const HeightField& field) {
+    const int n = field.CellsX() + 1;
+    for (int z = 0; z <= field.CellsZ(); ++z)
+      for (int x = 0; x <= field.CellsX(); ++x) {
+        Vec3 p = field.Origin() + Vec3{x * field.CellSize(), field.Sample(x, z), z * field.CellSize()};
+        meshVertices.insert(meshVertices.end(), {p.x, p.y, p.z});
+      }
+    for (int z = 0; z < field.CellsZ(); ++z)
+      for (int x = 0; x < field.CellsX(); ++x) {
+        int c00 = z * n + x, c10 = c00 + 1, c01 = c00 + n, c11 = c01 + 1;
+        meshIndices.insert(meshIndices.end(), {c00, c01, c10, c10, c01, c11});
+      }
+    meshData = std::make_unique<btTriangleIndexVertexArray>(
+        static_cast<int>(meshIndices.size() / 3), meshIndices.data(), 3 * static_cast<int>(sizeof(int)),
+        static_cast<int>(meshVertices.size() / 3), meshVertices.data(), 3 * static_cast<int>(sizeof(btScalar)));
+    meshShape = std::make_unique<btBvhTriangleMeshShape>(meshData.get(), /*useQuantizedAabbCompression=*/true);
   }
   btCollisionObject* Add(btCollisionShape* shape, Vec3 position, Quat rotation) {
     auto object = std::make_unique<btCollisionObject>();
@@ -245,8 +285,26 @@ struct ReferenceScene {
   }
 };
 
-ReferenceScene& Reference() {
-  static ReferenceScene scene;
+ReferenceScene& Reference(ReferenceSetup setup) {
+  static ReferenceScene asBuilt(ReferenceSetup::AsBuilt);
+  static ReferenceScene optimized(ReferenceSetup::Optimized);
+  static ReferenceScene mesh(ReferenceSetup::TriangleMesh);
+  switch (setup) {
+    case ReferenceSetup::AsBuilt: return asBuilt;
+    case ReferenceSetup::Optimized: return optimized;
+    case ReferenceSetup::TriangleMesh: return mesh;
+  }
+  return optimized;
+}
+
+// The moving frame moves every object; it has its own scenes so that the ray benchmarks and
+// the agreement case see the battlefield as built.
+OurScene& MovingOurs() {
+  static OurScene scene;
+  return scene;
+}
+ReferenceScene& MovingReference() {
+  static ReferenceScene scene(ReferenceSetup::Optimized);
   return scene;
 }
 
@@ -288,7 +346,7 @@ void Frame(benchmark::State& state, Scene& scene, MoveAll&& moveAll) {
 }
 
 void OurFrame(benchmark::State& state) {
-  OurScene& scene = Ours();
+  OurScene& scene = MovingOurs();
   const Battlefield& f = Field();
   Frame(state, scene, [&](float offset) {
     for (std::size_t i = 0; i < scene.movers.size(); ++i) {
@@ -299,7 +357,7 @@ void OurFrame(benchmark::State& state) {
 }
 
 void ReferenceFrame(benchmark::State& state) {
-  ReferenceScene& scene = Reference();
+  ReferenceScene& scene = MovingReference();
   const Battlefield& f = Field();
   Frame(state, scene, [&](float offset) {
     for (std::size_t i = 0; i + 1 < scene.objects.size(); ++i) {
@@ -373,8 +431,9 @@ double ExactTerrain(const HeightField& f, const TestRay& r, double near) {
 // collider: the reference reports every terrain triangle a ray crosses, we report where the
 // ray first meets the terrain, so its nearest terrain hit is the one compared.
 void Agreement(benchmark::State& state) {
-  OurScene& ours = Ours();
-  ReferenceScene& reference = Reference();
+  // Scenes of its own, never moved, so the exact answers are for the scene both sides hold.
+  OurScene ours;
+  ReferenceScene reference(ReferenceSetup::Optimized);
   const Battlefield& f = Field();
   std::map<const btCollisionObject*, int> indexOf;  // 0 terrain, then boxes, then spheres
   for (std::size_t i = 0; i < reference.objects.size(); ++i) indexOf[reference.objects[i].get()] = static_cast<int>(i);
@@ -445,7 +504,11 @@ const bool registered = [] {
     benchmark::RegisterBenchmark((std::string("RayCast/") + KindNames[kind] + "/Harrowmark").c_str(),
                                  [k](benchmark::State& s) { CastRays(s, Ours(), k); });
     benchmark::RegisterBenchmark((std::string("RayCast/") + KindNames[kind] + "/Bullet").c_str(),
-                                 [k](benchmark::State& s) { CastRays(s, Reference(), k); });
+                                 [k](benchmark::State& s) { CastRays(s, Reference(ReferenceSetup::AsBuilt), k); });
+    benchmark::RegisterBenchmark((std::string("RayCast/") + KindNames[kind] + "/BulletOptimized").c_str(),
+                                 [k](benchmark::State& s) { CastRays(s, Reference(ReferenceSetup::Optimized), k); });
+    benchmark::RegisterBenchmark((std::string("RayCast/") + KindNames[kind] + "/BulletTriangleMesh").c_str(),
+                                 [k](benchmark::State& s) { CastRays(s, Reference(ReferenceSetup::TriangleMesh), k); });
   }
   benchmark::RegisterBenchmark("MovingFrame/Harrowmark", OurFrame);
   benchmark::RegisterBenchmark("MovingFrame/Bullet", ReferenceFrame);

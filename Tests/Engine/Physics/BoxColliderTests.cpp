@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "Engine/Physics/Physics.h"
 #include "Engine/Resources/Resources.h"
 #include "PhysicsTestScene.h"

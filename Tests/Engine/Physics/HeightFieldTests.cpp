@@ -235,10 +235,20 @@ TEST(HeightField, JsonDescriptionsAndTheirErrors) {
 
   const std::pair<const char*, const char*> bad[] = {
       {R"({"cellsZ": 1, "cellSize": 2, "heights": [0, 0, 0, 0]})", "missing \"cellsX\""},
-      {R"({"cellsX": 1.5, "cellsZ": 1, "cellSize": 2, "heights": [0, 0, 0, 0]})", "\"cellsX\" must be an integer"},
-      {R"({"cellsX": 1, "cellsZ": 1, "cellSize": "big", "heights": [0, 0, 0, 0]})", "\"cellSize\" must be"},
+      {R"({"cellsX": 1.5, "cellsZ": 1, "cellSize": 2, "heights": [0, 0, 0, 0]})", "\"cellsX\" must be a whole number"},
+      {R"({"cellsX": 4294967297, "cellsZ": 1, "cellSize": 2, "heights": [0, 0, 0, 0]})",
+       "\"cellsX\" must be a whole number: 4294967297 is out of range"},
+      {R"({"cellsX": 1, "cellsZ": 1, "cellSize": 1e39, "heights": [0, 0, 0, 0]})",
+       "\"cellSize\": 1e+39 is out of range for a 32-bit float"},
+      {R"({"cellsX": 1, "cellsZ": 1, "cellSize": 2, "heights": [0, 1e39, 0, 0]})",
+       "\"heights\"[1]: 1e+39 is out of range for a 32-bit float"},
+      {R"({"cellsX": 1, "cellsZ": 1, "cellSize": 2, "origin": [0, 1e39, 0], "heights": [0, 0, 0, 0]})",
+       "\"origin\" must be an array of three numbers: element 1: 1e+39 is out of range"},
+      {R"({"cellsX": 64, "cellsZ": 64, "cellSize": 6666666660, "noise": {"amplitude": 3}})", "m across; at most"},
+      {R"({"cellsX": 1, "cellsZ": 1, "cellSize": 2, "noise": {"seed": 4294967296}})", "\"seed\" must be a whole number"},
+      {R"({"cellsX": 1, "cellsZ": 1, "cellSize": "big", "heights": [0, 0, 0, 0]})", "\"cellSize\": expected a number, got a string"},
       {R"({"cellsX": 1, "cellsZ": 1, "cellSize": 2})", "either \"heights\" or \"noise\""},
-      {R"({"cellsX": 1, "cellsZ": 1, "cellSize": 2, "heights": [0, 0, "x", 0]})", "\"heights\"[2] is not a number"},
+      {R"({"cellsX": 1, "cellsZ": 1, "cellSize": 2, "heights": [0, 0, "x", 0]})", "\"heights\"[2]: expected a number, got a string"},
       {R"({"cellsX": 1, "cellsZ": 1, "cellSize": 2, "noise": {"amplitude": "tall"}})", "\"noise\": \"amplitude\""},
       {R"({"cellsX": 1, "cellsZ": 1, "cellSize": 2, "origin": [1, 2], "heights": [0, 0, 0, 0]})", "\"origin\""},
   };

@@ -127,6 +127,8 @@ struct CorruptCase {
   const char* contents;
   const char* reason;  // part of the one warning
 };
+// The test list shows the case ("GetParam() = Truncated"), not the bytes of its pointers.
+void PrintTo(const CorruptCase& c, std::ostream* out) { *out << c.name; }
 
 class PreferenceStoreCorrupt : public PreferenceStoreFiles, public testing::WithParamInterface<CorruptCase> {};
 
@@ -171,6 +173,10 @@ INSTANTIATE_TEST_SUITE_P(
                     CorruptCase{"BoolInFloats", "{\"floats\": {\"A\": true}}", "\"floats\".\"A\" is not a finite number"},
                     CorruptCase{"FloatOutOfRange", "{\"floats\": {\"A\": 1e39}}", "number overflow"}),
     [](const testing::TestParamInfo<CorruptCase>& caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST(PreferenceStore, CorruptCasesPrintAsTheirNames) {
+  EXPECT_EQ(testing::PrintToString(CorruptCase{"Truncated", "{", "line 1"}), "Truncated");
+}
 
 TEST(PreferenceStore, NonFiniteFloatIsRefused) {
   auto storage = std::make_unique<MemoryPreferenceStorage>();

@@ -1,5 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
 #include "Engine/Resources/Resources.h"
 #include "Engine/Scene/ComponentRegistry.h"
 #include "Support/TestWorld.h"
@@ -126,7 +135,13 @@ TEST_F(ResourcesFixture, BadFilesGiveOneErrorNamingFileAndReasonAndReadAsNotFoun
       {R"({"next": "Settings/Missing"})", "field 'next': SampleSettings \"Settings/Missing\" not found"},
       {R"([1, 2])", "expected an object"},
       {R"({"speed": 1e400})", "Settings/Bad.json: malformed JSON"},
-      {R"({"speed": 1e39})", "field 'speed': number out of range"},
+      {R"({"speed": 1e39})", "field 'speed': 1e+39 is out of range for a 32-bit float"},
+      // Vector components and integers meet the same reader as scalar floats.
+      {R"({"offset": [0, 1e39, 0]})", "field 'offset': element 1: 1e+39 is out of range for a 32-bit float"},
+      {R"({"tint": [1, 1, -1e39]})", "field 'tint': element 2: -1e+39 is out of range"},
+      {R"({"rounds": 4294967298})", "field 'rounds': 4294967298 is out of range for a whole number"},
+      {R"({"rounds": -2147483649})", "field 'rounds': -2147483649 is out of range"},
+      {R"({"kind": 4294967297})", "field 'kind': 4294967297 is out of range"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -236,4 +251,127 @@ TEST_F(ResourcesFixture, WrittenHierarchyReadsBackTheSame) {
   SceneObject* again = Res().LoadTemplate("Prefabs/Again");
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(WriteHierarchy(*again, &Res()), written);
+}
+
+namespace {
+// Values no file can hold: copies must keep them all the same.
+struct Exact : Component {
+  ENGINE_COMPONENT(Exact)
+  float lastSeen = 0.0f;
+  float unknown = 0.0f;
+  float tiny = 0.0f;
+  Quat facing;
+  Vec3 far;
+  std::vector<float> samples;
+  Ref<SceneObject> part;
+  int hits = 0;  // run-time state
+  void DescribeFields(FieldVisitor& v) override {
+    Field(v, "lastSeen", lastSeen);
+    Field(v, "unknown", unknown);
+    Field(v, "tiny", tiny);
+    Field(v, "facing", facing);
+    Field(v, "far", far);
+    Field(v, "samples", samples);
+    Field(v, "part", part);
+    RunTimeState(v, "hits", hits);
+  }
+};
+
+template <class T>
+auto Bits(const T& value) {
+  std::array<unsigned char, sizeof(T)> bytes;
+  std::memcpy(bytes.data(), &value, sizeof(T));
+  return bytes;
+}
+}  // namespace
+
+TEST_F(ResourcesFixture, CopiesKeepEveryDescribedValueExactly) {
+  ComponentRegistry::Register<Exact>();
+  auto original = std::make_unique<SceneObject>("Original");
+  SceneObject& part = original->AddChild(std::make_unique<SceneObject>("Part"));
+  auto* from = original->AddComponent<Exact>();
+  from->lastSeen = -std::numeric_limits<float>::infinity();
+  from->unknown = std::numeric_limits<float>::quiet_NaN();
+  from->tiny = std::numeric_limits<float>::denorm_min();
+  // A rotation no Euler round trip gives back bit for bit.
+  from->facing = Normalized(Quat{0.123456f, -0.654321f, 0.321f, 0.7f});
+  from->far = {std::numeric_limits<float>::max(), -0.0f, std::numeric_limits<float>::infinity()};
+  from->samples = {1.0f / 3.0f, std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity()};
+  from->part = Ref<SceneObject>(&part);
+  from->hits = 12;
+
+  Exact* copy = w.GetScene().Instantiate(*from);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(Bits(copy->lastSeen), Bits(from->lastSeen));
+  EXPECT_EQ(Bits(copy->unknown), Bits(from->unknown));
+  EXPECT_EQ(Bits(copy->tiny), Bits(from->tiny));
+  EXPECT_EQ(Bits(copy->facing), Bits(from->facing));
+  EXPECT_EQ(Bits(copy->far), Bits(from->far));
+  ASSERT_EQ(copy->samples.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(Bits(copy->samples[i]), Bits(from->samples[i])) << i;
+  EXPECT_EQ(copy->part.Get(), copy->Object().FindChild("Part")) << "references inside are remapped";
+  EXPECT_EQ(copy->hits, 0) << "run-time state starts afresh";
+  EXPECT_EQ(w.log.Count(LogLevel::Error), 0);
+}
+
+namespace {
+// Nested children `depth` levels deep below one root.
+std::string NestedObject(int depth) {
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += R"({"name": "n", "children": [)";
+  text += R"({"name": "leaf"})";
+  for (int i = 0; i < depth; ++i) text += "]}";
+  return text;
+}
+}  // namespace
+
+TEST_F(ResourcesFixture, HostileHierarchiesAreRefusedWithTheReason) {
+  struct Case {
+    std::string text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {NestedObject(20000), "children nest more than 100 levels deep"},
+      {R"({"name": "L", "layer": 4294967298})", "\"layer\" must be a whole number from 0 to 31, not 4294967298"},
+      {R"({"name": "P", "position": [0, 1e39, 0]})", "\"position\" must be a list of 3 numbers: element 1: 1e+39"},
+      {R"({"name": "S", "scale": [1, 1, -1e39]})", "\"scale\" must be a list of 3 numbers: element 2"},
+      {R"({"name": "R", "rotation": [1e39, 0, 0]})", "\"rotation\" must be a list of 3 angles"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 60));
+    w.log.Clear();
+    Res().Clear();
+    assets.Write("Prefabs/Hostile.json", c.text);
+    EXPECT_EQ(Res().LoadTemplate("Prefabs/Hostile"), nullptr);
+    ASSERT_EQ(w.log.Count(LogLevel::Error), 1);
+    EXPECT_TRUE(w.log.Contains("Prefabs/Hostile.json"));
+    EXPECT_TRUE(w.log.Contains(c.expected)) << w.log.Entries().back().message;
+  }
+  // The deepest hierarchy allowed still loads.
+  w.log.Clear();
+  assets.Write("Prefabs/Deep.json", NestedObject(HierarchyReader::MaximumDepth));
+  EXPECT_NE(Res().LoadTemplate("Prefabs/Deep"), nullptr);
+  EXPECT_EQ(w.log.Count(LogLevel::Error), 0);
+}
+
+TEST_F(ResourcesFixture, ALongChainOfTemplatesIsRefusedNotFollowedDown) {
+  ComponentRegistry::Register<Linker>();
+  constexpr int Chain = 200;
+  for (int i = 0; i < Chain; ++i)
+    assets.Write("Prefabs/Link" + std::to_string(i) + ".json",
+                 R"({"name": "L", "components": [{"type": "Linker", "fields": {"other": "@Prefabs/Link)" +
+                     std::to_string(i + 1) + R"("}}]})");
+  assets.Write("Prefabs/Link" + std::to_string(Chain) + ".json", R"({"name": "End"})");
+  EXPECT_EQ(Res().LoadTemplate("Prefabs/Link0"), nullptr);
+  EXPECT_TRUE(w.log.Contains("templates name templates more than 32 deep (through Prefabs/Link0)"));
+}
+
+TEST_F(ResourcesFixture, FilesBeyondTheirKindsLimitAreRefusedUnread) {
+  // A settings asset is limited to 4 MB; this one is all spaces around an empty object.
+  std::string big = "{" + std::string(std::size_t{5} << 20, ' ') + "}";
+  assets.Write("Settings/Huge.json", big);
+  EXPECT_EQ(Res().Load<SampleSettings>("Settings/Huge"), nullptr);
+  ASSERT_EQ(w.log.Count(LogLevel::Error), 1);
+  EXPECT_TRUE(w.log.Contains("Settings/Huge.json: the file is 5.0 MB, more than the 4.0 MB allowed for a settings asset"))
+      << w.log.Entries().back().message;
 }

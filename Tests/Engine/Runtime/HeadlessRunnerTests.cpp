@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "Engine/Reflect/JsonFields.h"
 #include "Engine/Runtime/HeadlessRunner.h"
 #include "Engine/Runtime/HeadlessScript.h"
@@ -179,4 +181,89 @@ TEST(HeadlessOptions, ParsesEveryOptionAndRefusesBadOnes) {
     HeadlessOptions x;
     EXPECT_FALSE(ParseHeadlessOptions(bad, x, error)) << bad[0];
   }
+}
+
+TEST(HeadlessOptions, HelpListsEveryOptionCommandAndExitCode) {
+  std::string help = HeadlessUsage(ApplicationInfo{.programName = "runner", .firstScene = "Start"});
+  for (const char* option : {"--headless", "--assets", "--prefs", "--seed", "--screen", "--dt", "--frames", "--script",
+                             "--dump", "--scene", "--record", "--replay", "--help", "--version"})
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+  for (const char* command : {"frames N", "seconds S", "touch begin ID X Y", "touch move ID X Y", "touch end ID",
+                              "press PATH", "screenshot FILE", "focus lost|gained", "app pause|resume",
+                              "dump [PATH ...]", "quit"})
+    EXPECT_NE(help.find(command), std::string::npos) << command;
+  for (const char* code : {"0  the run finished", "1  the scene could not be loaded", "2  a bad option",
+                           "3  a script command this build cannot serve"})
+    EXPECT_NE(help.find(code), std::string::npos) << code;
+  EXPECT_NE(help.find("usage: runner --headless"), std::string::npos);
+  EXPECT_NE(help.find("(default: Start)"), std::string::npos);
+}
+
+TEST_F(HeadlessRun, ADumpFileWithoutADumpCommandGetsTheFinalState) {
+  struct Case {
+    const char* script;  // null: no script at all
+    long long frames;
+    std::uint64_t finalFrame;
+  };
+  const Case cases[] = {{nullptr, 3, 3}, {"frames 2\n", 50, 2}, {"frames 1\nquit\nframes 5\n", 50, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script ? c.script : "no script");
+    options.frames = c.frames;
+    int code = c.script ? RunScript(c.script) : RunHeadless(options, nullptr, errors);
+    ASSERT_EQ(code, ExitOk) << errors.str();
+    auto lines = ReadLines(options.dump);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["frame"], c.finalFrame);
+    EXPECT_FALSE(lines[0]["objects"].empty());
+  }
+}
+
+TEST_F(HeadlessRun, WhatTheWorldLogsWhileItIsBuiltReachesTheFirstDump) {
+  assets.Write("prefs.json", "this is not a preferences file");
+  ASSERT_EQ(RunScript("frames 1\ndump\n"), ExitOk) << errors.str();
+  auto lines = ReadLines(options.dump);
+  ASSERT_EQ(lines.size(), 1u);
+  bool warned = false;
+  for (const auto& line : lines[0]["log"])
+    warned = warned || line["message"].get<std::string>().find("prefs.json") != std::string::npos;
+  EXPECT_TRUE(warned) << lines[0]["log"].dump();
+}
+
+TEST_F(HeadlessRun, RunsThatCouldNeverEndAreRefusedBeforeTheyStart) {
+  struct Case {
+    const char* dt;  // --dt, or null for the default
+    const char* script;
+    const char* message;
+  };
+  const Case cases[] = {
+      {nullptr, "seconds 1e300\n", "script.txt:1: seconds 1e+300 would take"},
+      {"1e-40", "frames 1\nseconds 1\n", "script.txt:2: seconds 1 would take"},
+      {nullptr, "seconds 1e9\n", "one command may take at most 1e+08 frames"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    errors.str("");
+    HeadlessOptions base = options;
+    std::string parseError;
+    if (c.dt) {
+      ASSERT_TRUE(ParseHeadlessOptions({"--dt", c.dt}, options, parseError)) << parseError;
+    }
+    EXPECT_EQ(RunScript(c.script), ExitBadInput);
+    EXPECT_NE(errors.str().find(c.message), std::string::npos) << errors.str();
+    options = base;
+  }
+  // A step that is zero as a float never advances: refused as an option.
+  HeadlessOptions parsed;
+  std::string error;
+  EXPECT_FALSE(ParseHeadlessOptions({"--dt", "1e-300"}, parsed, error));
+  EXPECT_NE(error.find("32-bit float"), std::string::npos) << error;
+  // An ordinary one still runs.
+  EXPECT_EQ(RunScript("seconds 0.05\n"), ExitOk) << errors.str();
+}
+
+TEST_F(HeadlessRun, AScriptBeyondItsLimitIsRefusedUnread) {
+  EXPECT_EQ(RunScript(std::string(std::size_t{17} << 20, '\n')), ExitBadInput);
+  EXPECT_NE(errors.str().find("script.txt: the file is 17.0 MB, more than the 16.0 MB allowed for a script"),
+            std::string::npos)
+      << errors.str();
 }

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "Engine/Scene/ComponentRegistry.h"
+#include "Engine/Scene/Routine.h"
 #include "Support/TestWorld.h"
 
 using namespace Engine;
@@ -277,4 +279,128 @@ TEST(SceneLoad, AskedDuringAFrameHappensWhenTheFrameEnds) {
   ASSERT_EQ(world.GetScene().Roots().size(), 1u);
   EXPECT_EQ(world.GetScene().Roots()[0]->Name(), "Arrived");
   EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
+namespace {
+// Switches a target off and on again inside its own frame hook, as a pool does when it
+// releases an object and hands it out again in the same frame.
+struct Toggler : Component {
+  ENGINE_COMPONENT(Toggler)
+  Recorder* target = nullptr;
+  bool wholeObject = false;
+  void OnFrame() override {
+    calls.push_back("toggle");
+    if (wholeObject) {
+      target->Object().SetActive(false);
+      target->Object().SetActive(true);
+    } else {
+      target->SetEnabled(false);
+      target->SetEnabled(true);
+    }
+  }
+};
+}  // namespace
+
+TEST_F(Lifecycle, SwitchedOffAndOnDuringTheFrameKeepsItsPlaceAndItsCall) {
+  for (bool wholeObject : {false, true}) {
+    // The target comes after the toggler in the hook order (its call is still to come), or
+    // before it (its call has been made): either way one call a frame, order unchanged.
+    for (bool targetFirst : {false, true}) {
+      SCOPED_TRACE(std::string(wholeObject ? "object deactivated" : "component disabled") +
+                   (targetFirst ? ", target first" : ", toggler first"));
+      TestSupport::TestWorld world;
+      SceneObject& first = world.GetScene().CreateObject("First");
+      SceneObject& second = world.GetScene().CreateObject("Second");
+      Recorder* target = nullptr;
+      Toggler* toggler = nullptr;
+      if (targetFirst) target = AddRecorder(first, "t");
+      toggler = (targetFirst ? second : first).AddComponent<Toggler>();
+      if (!targetFirst) target = AddRecorder(second, "t");
+      toggler->target = target;
+      toggler->wholeObject = wholeObject;
+      world.Frames(1);
+      calls.clear();
+      world.Frames(4);
+      std::vector<std::string> frames;
+      for (const std::string& c : calls)
+        if (c == "toggle" || c == "t:frame") frames.push_back(c);
+      std::vector<std::string> expected;
+      for (int i = 0; i < 4; ++i) {
+        if (targetFirst) expected.insert(expected.end(), {"t:frame", "toggle"});
+        else expected.insert(expected.end(), {"toggle", "t:frame"});
+      }
+      EXPECT_EQ(frames, expected);
+    }
+  }
+}
+
+namespace {
+// Fires once a frame from a routine, as an enemy's firing routine does.
+struct Firer : Component {
+  ENGINE_COMPONENT(Firer)
+  int* shots = nullptr;  // outlives the firer
+  Routine Fire() {
+    for (;;) {
+      ++*shots;
+      co_await WaitFrame{};
+    }
+  }
+  void OnFirstFrame() override { StartRoutine(Fire()); }
+};
+
+// Destroys the firer's object (or only the firer) during its frame hook.
+struct Defeater : Component {
+  ENGINE_COMPONENT(Defeater)
+  Scene* scene = nullptr;
+  Firer* victim = nullptr;
+  bool wholeObject = true;
+  bool armed = false;
+  void OnFrame() override {
+    if (!armed) return;
+    armed = false;
+    if (wholeObject) scene->Destroy(victim->Object());
+    else scene->Destroy(*victim);
+  }
+};
+}  // namespace
+
+TEST_F(Lifecycle, RoutinesOfADyingComponentDoNotResumeInItsLastFrame) {
+  for (bool wholeObject : {true, false}) {
+    SCOPED_TRACE(wholeObject ? "object destroyed" : "component destroyed");
+    TestSupport::TestWorld world;
+    auto* defeater = world.GetScene().CreateObject("Battle").AddComponent<Defeater>();
+    auto* firer = world.GetScene().CreateObject("Enemy").AddComponent<Firer>();
+    defeater->scene = &world.GetScene();
+    defeater->victim = firer;
+    defeater->wholeObject = wholeObject;
+    int shots = 0;
+    firer->shots = &shots;
+    world.Frames(3);
+    ASSERT_EQ(shots, 3);
+    Ref<Firer> alive(firer);
+    defeater->armed = true;
+    world.Frames(1);
+    EXPECT_FALSE(alive);
+    EXPECT_EQ(world.world.GetRoutines().Count(), 0u);
+    EXPECT_EQ(shots, 3) << "no shot after the defeat";
+  }
+}
+
+namespace {
+struct ThrowsOnFrame : Component {
+  ENGINE_COMPONENT(ThrowsOnFrame)
+  void OnFrame() override { throw std::runtime_error("hook failed"); }
+};
+}  // namespace
+
+TEST(SceneLoad, AnExceptionOutOfAHookDoesNotLeaveTheWorldInItsFrame) {
+  TestSupport::TempFolder assets;
+  assets.Write("Scenes/Next.json", R"({"name": "Next", "objects": [{"name": "Arrived"}]})");
+  TestSupport::TestWorld w(assets.path);
+  SceneObject& thrower = w.GetScene().CreateObject("Thrower");
+  thrower.AddComponent<ThrowsOnFrame>();
+  EXPECT_THROW(w.world.Tick(0.016f), std::runtime_error);
+  // Outside a frame a load happens at once; a world stuck in its frame would defer it.
+  ASSERT_TRUE(w.world.LoadScene("Next"));
+  EXPECT_EQ(w.GetScene().Name(), "Next");
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "Engine/Core/Time.h"
 #include "Engine/Platform/Device.h"
 #include "Engine/Platform/MemoryPreferenceStorage.h"
@@ -305,6 +307,19 @@ TEST(GameBootstrap, RoutesComeOnlyFromActiveZones) {
   EXPECT_EQ(a.ManagerFields()["spawnZones"],
             Engine::Json({"Enemy Spawn Locations", "Enemy Spawn Locations/Road", "Enemy Spawn Locations/Road/Inner",
                           "Enemy Spawn Locations/Sea"}));
+}
+
+TEST(GameBootstrap, KeepsAnExistingEventDispatcherEvenOnAnInactiveObject) {
+  for (bool active : {true, false}) {
+    SCOPED_TRACE(active ? "active dispatcher" : "dispatcher on an inactive object");
+    Assembly a;
+    a.AddBase();
+    Engine::SceneObject& ownEvents = a.Scene().CreateObject("Own Events");
+    ownEvents.AddComponent<Engine::EventDispatcher>()->SetEnabled(active);
+    ownEvents.SetActive(active);
+    GameBootstrap::BuildGameFromEditableAssets(a.w.world);
+    EXPECT_EQ(a.Scene().Find("Event System", true), nullptr);
+  }
 }
 
 TEST(GameBootstrap, KeepsAnExistingEventDispatcherAndCameraShake) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "Engine/Core/Time.h"
 #include "Engine/Platform/MemoryPreferenceStorage.h"
 #include "Engine/Reflect/JsonFields.h"
@@ -17,6 +19,7 @@
 #include "Scripts/Core/GamePreferences.h"
 #include "Scripts/Enemies/EnemySpawnZone.h"
 #include "Scripts/Enemies/EnemyUnit.h"
+#include "Scripts/GameTypes.h"
 #include "Scripts/Input/DragAimInput.h"
 #include "Scripts/Input/TapFireInput.h"
 #include "Scripts/Player/PlayerBase.h"
@@ -33,17 +36,11 @@ namespace {
 // Quarter-second frames keep game time exact in binary floats.
 constexpr float Step = 0.25f;
 
-// Puts values into described fields, as a file would: a game in progress without playing it.
-void SetFields(Engine::Component& component, const Engine::Json& fields) {
-  Engine::JsonFieldReader reader(fields, "test", nullptr);
-  component.DescribeFields(reader);
-  ASSERT_FALSE(reader.Failed());
-}
-
 // One float field exactly as the component holds it; files and dumps cannot show infinities.
 class FloatFieldReader final : public Engine::FieldVisitor {
  public:
   explicit FloatFieldReader(std::string_view fieldName) : name(fieldName) {}
+  bool WantsReadOnly() const override { return true; }  // run-time state included
   void VisitFloat(std::string_view field, float& value, const Engine::FieldLimits&) override {
     if (field == name) found = value;
   }
@@ -73,7 +70,7 @@ std::optional<float> FloatField(Engine::Component& component, std::string_view n
 
 Engine::Json Fields(Engine::Component& component) {
   Engine::Json fields = Engine::Json::object();
-  Engine::JsonFieldWriter writer(fields, nullptr);
+  Engine::JsonFieldWriter writer(fields, nullptr, /*readOnly=*/true);  // as the dump shows them
   component.DescribeFields(writer);
   return fields;
 }
@@ -82,6 +79,8 @@ Engine::Json Fields(Engine::Component& component) {
 // runtime object with an unconfigured manager.
 struct GameManagerTest : ::testing::Test {
   GameManagerTest() {
+    // Copies of templates need their component types, whichever test runs first.
+    Harrowmark::RegisterGameTypes();
     Engine::Scene& scene = w.GetScene();
     base = &scene.CreateObject("PlayerBase");
     baseHealth = base->AddComponent<Harrowmark::PlayerBase>();
@@ -177,9 +176,33 @@ TEST_F(GameManagerTest, ConfigureHandsOverTheReferencesOnce) {
   manager->Configure(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, {}, nullptr, nullptr);
   EXPECT_EQ(manager->PlayerBase(), baseHealth);
   EXPECT_EQ(runtime->ChildCount(), 1u);
+}
 
-  SetFields(*manager, {{"currentPhase", 40}});
-  EXPECT_EQ(manager->CurrentPhaseSettings(), balance->Phases().back());
+TEST_F(GameManagerTest, RunTimeStateIsNotReadFromFiles) {
+  // A file that claims a configured manager in the middle of a game sets none of it.
+  Engine::Json file = {{"configured", true}, {"state", "Playing"}, {"score", 500}, {"kills", 7}, {"currentPhase", 3}};
+  Engine::JsonFieldReader reader(file, "Scenes/Hacked.json", nullptr);
+  manager->DescribeFields(reader);
+  reader.Finish();
+  EXPECT_FALSE(reader.Failed());
+  ASSERT_EQ(reader.Warnings().size(), 5u);
+  EXPECT_NE(reader.Warnings()[0].find("Scenes/Hacked.json: field 'configured': run-time state, not read from files"),
+            std::string::npos)
+      << reader.Warnings()[0];
+  EXPECT_EQ(manager->State(), GameState::MainMenu);
+  EXPECT_EQ(manager->Score(), 0);
+  EXPECT_EQ(manager->Kills(), 0);
+  EXPECT_EQ(manager->CurrentPhase(), 1);
+  // Configure is not made a no-op: it still hands over the references.
+  Configure(weapon);
+  EXPECT_EQ(manager->PlayerBase(), baseHealth);
+  // The dump still shows every piece of it.
+  Engine::Json dumped = Engine::Json::object();
+  Engine::JsonFieldWriter dump(dumped, nullptr, /*readOnly=*/true);
+  manager->DescribeFields(dump);
+  EXPECT_EQ(dumped["configured"], true);
+  EXPECT_EQ(dumped["state"], "MainMenu");
+  EXPECT_EQ(dumped["score"], 0);
 }
 
 TEST_F(GameManagerTest, FirstFrameShowsTheMainMenuWithInputOff) {
@@ -305,16 +328,9 @@ TEST_F(GameManagerTest, RestartFromPauseClearsTheFieldAndResetsEveryCounter) {
   manager->StartNewGame();
   Engine::SceneObject& placed = PlaceEnemy("Placed Soldier");
   w.Frames(4, Step);
-  SetFields(*manager, {{"currentPhase", 3},
-                       {"currentWave", 7},
-                       {"waveWithinPhase", 2},
-                       {"kills", 12},
-                       {"score", 3400},
-                       {"areaBlastCharges", 0},
-                       {"queuedEnemyCount", 4},
-                       {"lastEnemyDefeatTime", 0.75},
-                       {"defeatStreak", 5}});
-  ASSERT_EQ(FloatField(*manager, "lastEnemyDefeatTime"), 0.75f);
+  manager->UseAreaBlast();
+  ASSERT_EQ(manager->AreaBlastCharges(), 0);
+  ASSERT_EQ(manager->SurvivalTime(), 1.0f);
   manager->PauseGame();
   Engine::Ref<Engine::SceneObject> enemy(&placed);
 
@@ -362,7 +378,6 @@ TEST_F(GameManagerTest, LosingTheBaseEndsTheBattleButLeavesEnemiesStanding) {
   Assemble();
   manager->StartNewGame();
   Engine::Ref<Engine::SceneObject> enemy(&PlaceEnemy("Placed Tank"));
-  SetFields(*manager, {{"queuedEnemyCount", 6}});
   weapon->SetTriggerHeld(true);
 
   LoseBase();
@@ -393,7 +408,8 @@ TEST_F(GameManagerTest, MainMenuClearsTheFieldButKeepsTheLastCounters) {
   Assemble();
   manager->StartNewGame();
   Engine::Ref<Engine::SceneObject> enemy(&PlaceEnemy("Placed Jet"));
-  SetFields(*manager, {{"currentPhase", 2}, {"kills", 9}, {"score", 1200}, {"queuedEnemyCount", 3}});
+  w.Frames(4, Step);
+  manager->UseAreaBlast();
   manager->PauseGame();
   weapon->SetTriggerHeld(true);
 
@@ -401,9 +417,8 @@ TEST_F(GameManagerTest, MainMenuClearsTheFieldButKeepsTheLastCounters) {
   EXPECT_EQ(manager->State(), GameState::MainMenu);
   EXPECT_EQ(w.world.GetTime().TimeScale(), 1.0f);
   EXPECT_EQ(ManagerRoutines(), 0u);
-  EXPECT_EQ(manager->CurrentPhase(), 2);
-  EXPECT_EQ(manager->Kills(), 9);
-  EXPECT_EQ(manager->Score(), 1200);
+  EXPECT_EQ(manager->SurvivalTime(), 1.0f);
+  EXPECT_EQ(manager->AreaBlastCharges(), 0) << "the spent charge is not handed back";
   EXPECT_EQ(manager->EnemiesRemaining(), 0);
   EXPECT_FALSE(weapon->TriggerHeld());
   EXPECT_TRUE(InputDisabled());

@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include "Engine/Core/Log.h"
 #include "Engine/Reflect/JsonFields.h"
 #include "Engine/Resources/Resources.h"

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "Engine/Core/Log.h"
 #include "Engine/Reflect/JsonFields.h"
 #include "Engine/Resources/Resources.h"

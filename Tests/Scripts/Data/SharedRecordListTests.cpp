@@ -3,6 +3,8 @@
 #include <memory>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "Engine/Reflect/JsonFields.h"
 #include "Scripts/Data/EnemySpawnWeight.h"
 #include "Scripts/Data/SharedRecordList.h"

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
 #include "Engine/Core/Log.h"
 #include "Engine/Reflect/JsonFields.h"
 #include "Engine/Resources/Resources.h"

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "Engine/Core/Time.h"
 #include "Engine/Runtime/StateDump.h"
 #include "Scripts/Player/PlayerBase.h"

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "Engine/Reflect/Asset.h"
 #include "Tools/harrowmark-author/JsonText.h"
 

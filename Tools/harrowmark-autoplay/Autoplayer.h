@@ -1,0 +1,109 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Engine/Math/Vec2.h"
+#include "Engine/Math/Vec3.h"
+
+#include "Engine/Core/Ref.h"
+
+namespace Engine {
+class Camera;
+class Scene;
+class SceneObject;
+class World;
+}  // namespace Engine
+
+namespace Harrowmark {
+
+class EnemyUnit;
+class GameManager;
+class PracticeTarget;
+
+// Plays the game as a player would, only through touches and interface presses: it reads the
+// scene to see what a player sees (where the enemies are, projected through the camera, and
+// what the heads-up display says), and answers with fingers. It accepts the terms, starts a
+// game, drags on the right half to bring the crosshair onto a target, holds a finger on the
+// left half to fire, lifts and touches again after a reload, presses reload when the magazine
+// runs low between targets and the area blast when many enemies are close.
+class Autoplayer {
+ public:
+  struct Settings {
+    // Screen points as fractions of the screen: where fingers rest.
+    Engine::Vec2 fireFinger{0.18f, 0.45f};
+    Engine::Vec2 aimFingerHome{0.72f, 0.45f};
+    // Fire once the crosshair is this close to the aim point, in degrees (plus the target's size).
+    float fireErrorDegrees = 1.2f;
+    // The share of the aim error a frame's drag corrects: below 1 so recoil does not make it swing.
+    float aimGain = 0.75f;
+    // A reload between targets once the magazine holds less than this share.
+    float reloadBelowShare = 0.35f;
+    // The area blast once this many enemies stand within blastRadius metres of the base.
+    int blastEnemyCount = 4;
+    float blastRadius = 90.0f;
+  };
+
+  // What the game showed when the run ended.
+  struct Summary {
+    bool started = false;
+    bool gameOver = false;
+    int phase = 0;
+    int wave = 0;
+    int kills = 0;
+    int score = 0;
+    float survivalSeconds = 0.0f;
+    int shotsFired = 0;
+    int shotsHit = 0;
+    int presses = 0;
+  };
+
+  Autoplayer() : Autoplayer(Settings{}) {}
+  explicit Autoplayer(const Settings& settings);
+
+  // Queues this frame's fingers into the world, before its frame runs. False once the game is
+  // over: the run is done.
+  bool BeforeFrame(Engine::World& world);
+  Summary Summarise(Engine::World& world) const;
+  // "Phase 2, wave 5: 37 kills, score 4210, survived 312 s, accuracy 41 % (...)."
+  static std::string Describe(const Summary& summary);
+
+ private:
+  enum class Stage { AcceptTerms, LeaveWelcome, StartGame, Playing, Over };
+
+  struct Target {
+    Engine::Ref<Engine::SceneObject> object;
+    Engine::Vec3 lastPosition;
+    bool seen = false;
+  };
+
+  static constexpr int FireFingerId = 2000001;
+  static constexpr int AimFingerId = 2000002;
+  static constexpr int PressFingerId = 2000003;
+
+  bool Press(Engine::World& world, const char* path);
+  void ReleasePress(Engine::World& world);
+  void Play(Engine::World& world, GameManager& manager);
+  void ChooseTarget(Engine::Scene& scene, Engine::Vec3 basePosition);
+  void Follow(Engine::SceneObject& object);
+  void Aim(Engine::World& world, const Engine::Camera& camera, Engine::Vec3 aimPoint, float& errorDegrees);
+  void Trigger(Engine::World& world, bool wanted);
+  void LiftAimFinger(Engine::World& world);
+  int EnemiesNear(Engine::Vec3 point, float radius) const;
+
+  Settings settings;
+  Stage stage = Stage::AcceptTerms;
+  bool pressDown = false;
+  int pressCount = 0;
+  int framesInStage = 0;
+  bool fireDown = false;
+  bool aimDown = false;
+  bool aimMovable = false;  // the finger's first frame only starts the drag
+  Engine::Vec2 aimPosition;
+  Target target;
+  // Reused each frame.
+  std::vector<EnemyUnit*> enemies;
+  std::vector<PracticeTarget*> practiceTargets;
+};
+
+}  // namespace Harrowmark

@@ -1,0 +1,85 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace Engine {
+class World;
+}
+
+namespace Harrowmark {
+
+class EnemyProjectile;
+class EnemyUnit;
+
+constexpr int UnitTypeCount = 9;
+constexpr int SideCount = 4;
+// Phases counted one by one; later endless phases are counted in the last row.
+constexpr int RecordedPhases = 12;
+
+// What one autoplayed battle did, as a designer reads it: phases reached and cleared with their
+// times, kills and survival by enemy type, damage taken by route and dealt by type, accuracy
+// and rewards. Filled by watching the world after each frame, as a spectator would.
+struct BattleRecord {
+  std::uint64_t seed = 0;
+  bool gameOver = false;
+  double seconds = 0.0;  // game time played
+  int phaseReached = 0;
+  std::array<double, RecordedPhases + 1> phaseStartedAt{};  // by phase number, -1: not reached
+  std::array<double, RecordedPhases + 1> phaseClearedAt{};  // -1: not cleared
+  std::array<int, UnitTypeCount> spawned{};
+  std::array<int, UnitTypeCount> kills{};
+  std::array<int, UnitTypeCount> escaped{};
+  std::array<double, UnitTypeCount> survivalSeconds{};  // summed over the units that left the field
+  std::array<int, UnitTypeCount> survivalCount{};
+  std::array<double, UnitTypeCount> damageDealt{};
+  std::array<double, SideCount> damageTakenBySide{};
+  int totalKills = 0;  // the game's own count
+  int score = 0;
+  int shotsFired = 0;
+  int shotsHit = 0;
+  double healthRestored = 0.0;  // rewards: what went back into the base, and bullets paid
+  double armorRestored = 0.0;
+  int bulletsRewarded = 0;
+
+  BattleRecord();
+};
+
+// Watches one world frame by frame and fills its record.
+class BattleObserver {
+ public:
+  explicit BattleObserver(BattleRecord& record);
+  void AfterFrame(Engine::World& world);
+
+ private:
+  struct Tracked {
+    int type = 0;
+    double bornAt = 0.0;
+    bool counted = false;
+    bool seenThisFrame = false;
+  };
+  struct Shot {
+    int type = 0;
+    int side = 0;
+    float damage = 0.0f;
+    bool seenThisFrame = false;
+  };
+
+  void WatchEnemies(Engine::World& world, double now);
+  void WatchShots(Engine::World& world, float damageTaken);
+  void WatchRewards(Engine::World& world);
+
+  BattleRecord& record;
+  std::unordered_map<const EnemyUnit*, Tracked> enemies;
+  std::unordered_map<const EnemyProjectile*, Shot> shots;
+  std::vector<EnemyUnit*> enemyScratch;
+  std::vector<EnemyProjectile*> shotScratch;
+  std::vector<const EnemyProjectile*> landed;
+  float lastArmor = -1.0f;
+  float lastHealth = -1.0f;
+  int lastReserve = -1;
+  int lastMagazine = -1;
+};
+
+}  // namespace Harrowmark
