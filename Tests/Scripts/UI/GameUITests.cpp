@@ -234,6 +234,7 @@ TEST(GameUI, ReadoutsShowTheGameAndRefreshTenTimesASecondOfRealTime) {
   g.StartPlaying();
   Harrowmark::PlayerBase& base = *g.manager->PlayerBase();
   Harrowmark::WeaponController& weapon = *g.manager->Weapon();
+  g.Seconds(0.1f);  // the battle places its practice target after the state change's refresh
   EXPECT_EQ(g.ui->phaseText->Text(), "PHASE 1");
   EXPECT_EQ(g.ui->waveText->Text(), "WAVE 1");
   EXPECT_EQ(g.ui->scoreText->Text(), "SCORE 0");
