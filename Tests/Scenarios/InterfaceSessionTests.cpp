@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "Engine/Reflect/JsonFields.h"
 #include "Support/TestWorld.h"
 
