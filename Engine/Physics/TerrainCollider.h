@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Engine/Physics/Collider.h"
@@ -20,6 +21,9 @@ class TerrainCollider : public Collider {
   // Uses a field built in code in place of the description. It is not a described setting:
   // a copy of the object builds its terrain from the settings again.
   void SetHeightField(HeightField value);
+  // The height field file, a resource path; tools set it when they build a scene.
+  const std::string& HeightFieldPath() const { return heightFieldPath; }
+  void SetHeightFieldPath(std::string path) { heightFieldPath = std::move(path); }
   // Builds the field again from the described settings (after they were edited).
   void RebuildFromSettings();
 

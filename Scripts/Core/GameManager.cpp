@@ -1,5 +1,7 @@
 #include "Scripts/Core/GameManager.h"
 
+#include <algorithm>
+
 #include "Engine/Core/Log.h"
 #include "Engine/Core/Time.h"
 #include "Engine/Runtime/World.h"
@@ -18,7 +20,10 @@
 namespace Harrowmark {
 
 int GameManager::EnemiesRemaining() const {
-  return static_cast<int>(activeEnemies.size()) + queuedEnemyCount + (activePracticeTarget ? 1 : 0);
+  // Only enemies that still exist count; one destroyed without a report is no longer there.
+  const auto standing = std::count_if(activeEnemies.begin(), activeEnemies.end(),
+                                      [](const Engine::Ref<EnemyUnit>& enemy) { return static_cast<bool>(enemy); });
+  return static_cast<int>(standing) + queuedEnemyCount + (activePracticeTarget ? 1 : 0);
 }
 
 Harrowmark::PlayerBase* GameManager::PlayerBase() const { return playerBase.Get(); }
@@ -47,6 +52,14 @@ void GameManager::Configure(Engine::SceneObject* player, Harrowmark::PlayerBase*
   gameUI = interfaceController;
   cameraShake = shakeController;
   for (EnemySpawnZone* zone : availableSpawnZones) spawnZones.emplace_back(zone);
+  // Room for a full field up front (the largest cap an asset may author), so that spawns and
+  // shots in play do not grow these lists.
+  constexpr std::size_t FullField = 40;
+  activeEnemies.reserve(FullField);
+  candidateRoutes.reserve(spawnZones.size());
+  activeEnemyProjectiles.reserve(2 * FullField);
+  availableEnemyProjectiles.reserve(2 * FullField);
+  releasingProjectiles.reserve(2 * FullField);
 
   Engine::SceneObject& poolRoot =
       GetScene().CreateObject(std::string(EnemyProjectilePoolName), &Object());

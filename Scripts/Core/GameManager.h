@@ -149,7 +149,8 @@ class GameManager : public Engine::Component {
   // Spawning: one attempt places at most one enemy; false costs the wave only time.
   bool SpawnEnemy(const std::shared_ptr<const PhaseSettings>& phase);
   bool SpawnEnemyUnit(EnemyUnitType unitType, const std::shared_ptr<const PhaseSettings>& phase);
-  int ActiveEnemyCount() const;
+  // Drops enemies whose objects have gone, then counts the rest.
+  int ActiveEnemyCount();
 
   // The enemy shot pool: idle shots oldest first under the pool root, shots in flight apart.
   EnemyProjectile* GetEnemyProjectile();

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Engine/Core/Random.h"
+#include "Engine/Runtime/World.h"
 #include "Engine/Scene/SceneObject.h"
 #include "Scripts/Enemies/EnemyAttackSlot.h"
 #include "Scripts/Enemies/EnemyUnit.h"
@@ -121,11 +122,7 @@ void EnemySpawnZone::CleanLists() {
   RemoveDuplicates(allowedUnitTypes);
 }
 
-Engine::Random& EnemySpawnZone::SharedRandom() {
-  // Every draw of the route goes through this one place.
-  static Engine::Random shared;
-  return shared;
-}
+Engine::Random& EnemySpawnZone::SharedRandom() { return GetWorld().GetRandom(); }
 
 void EnemySpawnZone::DescribeFields(Engine::FieldVisitor& v) {
   using Engine::Field;

@@ -11,6 +11,7 @@
 #include "Engine/Scene/Scene.h"
 #include "Engine/Scene/SceneObject.h"
 #include "Scripts/Core/GameManager.h"
+#include "Scripts/Enemies/EnemyAttackSlot.h"
 #include "Scripts/Enemies/TerrainFollowingMovement.h"
 #include "Scripts/Player/PlayerBase.h"
 
@@ -43,17 +44,16 @@ Engine::Rgba Blend(Engine::Rgba from, Engine::Rgba to, float t) {
           from.a + (to.a - from.a) * t};
 }
 
-
 }  // namespace
 
-void EnemyUnit::Configure(GameManager* owner, PlayerBase* target, Engine::AssetRef<GameBalanceSettings> settings,
+void EnemyUnit::Configure(GameManager* manager, PlayerBase* target, Engine::AssetRef<GameBalanceSettings> settings,
                           EnemyUnitType selectedType, BattlefieldSide battlefieldSide, Engine::Vec3 selectedAttackStop,
                           EnemyAttackSlot* selectedAttackPosition, std::shared_ptr<const PhaseSettings> phase,
                           float endlessDifficultyMultiplier) {
-  gameManager = owner;
+  gameManager = manager;
   playerBase = target;
   balanceSettings = std::move(settings);
-  (void)selectedAttackPosition;
+  reservedAttackPosition = selectedAttackPosition;
   unitType = selectedType;
   sourceSide = battlefieldSide;
   unitSettings = balanceSettings ? balanceSettings->GetEnemySettings(selectedType) : nullptr;
@@ -176,6 +176,7 @@ void EnemyUnit::OnFrame() {
       // Gone for good: never counted as a defeat.
       initialized = false;
       ReleaseAttackPosition();
+      manager->RegisterEnemyEscaped(this);
       DestroySelf();
     }
     return;
@@ -243,6 +244,7 @@ void EnemyUnit::TakeDamage(float amount) {
   if (currentHealth > 0.0f) return;
 
   defeated = true;
+  if (GameManager* manager = gameManager.Get()) manager->RegisterEnemyDefeated(this);
   ReleaseAttackPosition();
   if (unitSettings->crashesWhenDestroyed && unitSettings->travelMode == EnemyTravelMode::Air) {
     BeginAircraftCrash();
@@ -253,6 +255,7 @@ void EnemyUnit::TakeDamage(float amount) {
 }
 
 void EnemyUnit::ReleaseAttackPosition() {
+  if (EnemyAttackSlot* slot = reservedAttackPosition.Get()) slot->Release(this);
   reservedAttackPosition.Reset();
 }
 
@@ -294,7 +297,7 @@ void EnemyUnit::UpdateAircraftCrash() {
 void EnemyUnit::PlayDefeatExplosion(Engine::Vec3 position) {
   GameManager* manager = gameManager.Get();
   if (!unitSettings || !unitSettings->explosionOnDefeat || !manager) return;
-  (void)position;
+  manager->PlayEnemyDestruction(position, unitSettings.get());
 }
 
 void EnemyUnit::DestroySelf() { GetScene().Destroy(Object()); }
@@ -319,6 +322,7 @@ void EnemyUnit::DescribeFields(Engine::FieldVisitor& v) {
   Field(v, "unitCollider", unitCollider);
   Field(v, "terrainMovement", terrainMovement);
   Field(v, "sourceSide", sourceSide);
+  Field(v, "reservedAttackPosition", reservedAttackPosition);
   Field(v, "attackStop", attackStop);
   Field(v, "maximumHealth", maximumHealth);
   Field(v, "currentHealth", currentHealth);

@@ -53,7 +53,7 @@ class EnemyUnit : public Engine::Component, public IDamageable {
   // reserved attack position's Position and the position itself, its current phase record and
   // the endless multiplier of its current phase. Without a phase or a roster record the unit
   // logs MissingSettingsMessage and stays inert.
-  void Configure(GameManager* owner, PlayerBase* target, Engine::AssetRef<GameBalanceSettings> settings,
+  void Configure(GameManager* manager, PlayerBase* target, Engine::AssetRef<GameBalanceSettings> settings,
                  EnemyUnitType selectedType, BattlefieldSide battlefieldSide, Engine::Vec3 selectedAttackStop,
                  EnemyAttackSlot* selectedAttackPosition, std::shared_ptr<const PhaseSettings> phase,
                  float endlessDifficultyMultiplier);

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Engine/Core/Log.h"
+#include "Engine/Physics/HeightField.h"
 #include "Engine/Resources/Resources.h"
 #include "Engine/Runtime/EngineTypes.h"
 #include "Scripts/Core/GameBootstrap.h"
@@ -218,6 +219,21 @@ Findings InspectScene(Engine::Resources& resources) {
   return findings;
 }
 
+// The scene's height field: without it the game still assembles, on a battlefield without
+// ground.
+Findings InspectTerrain(Engine::Resources& resources) {
+  Findings findings;
+  const std::string label = FileLabel(StandardTerrainPath());
+  const fs::path file = resources.FileFor(StandardTerrainPath(), ".json");
+  if (!Exists(file)) {
+    findings.Note("missing: " + label + " (optional: the battlefield then has no ground)");
+    return findings;
+  }
+  std::string error;
+  if (!Engine::HeightField::LoadFile(file.string(), error)) findings.Note("malformed: " + error);
+  return findings;
+}
+
 std::string Plural(int count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
@@ -229,6 +245,7 @@ int CreateMissing(const fs::path& assets, std::ostream& out) {
   std::vector<std::string> paths;
   for (const EditableResource& resource : GameBootstrap::EditableResources()) paths.emplace_back(resource.path);
   paths.push_back(StandardScenePath());
+  paths.push_back(StandardTerrainPath());
   int written = 0, kept = 0, failed = 0;
   for (const std::string& path : paths) {
     const std::string label = FileLabel(path);
@@ -270,6 +287,7 @@ int Check(const fs::path& assets, std::ostream& out) {
   for (const EditableResource& resource : GameBootstrap::EditableResources())
     report(resource.path, Inspect(resources, resource));
   report(StandardScenePath(), InspectScene(resources));
+  report(StandardTerrainPath(), InspectTerrain(resources));
   if (blocking > 0) {
     out << "The game would not assemble: " << Plural(blocking, "blocking problem", "blocking problems")
         << ". Run `harrowmark-author create-missing` for missing files; fix or remove malformed ones.\n";

@@ -11,8 +11,8 @@ constexpr int ExitOk = 0;
 constexpr int ExitProblems = 1;
 constexpr int ExitUsage = 2;
 
-// Writes the standard content of every one of the twelve resources, and of the scene, that has
-// no file yet, and lists what it wrote. An existing file is never touched, readable or not.
+// Writes the standard content of every one of the twelve resources, and of the scene and its
+// terrain, that has no file yet, and lists what it wrote. An existing file is never touched, readable or not.
 int CreateMissing(const std::filesystem::path& assets, std::ostream& out);
 
 // Loads every resource and the scene as the game does and reports what is missing, malformed

@@ -1,9 +1,13 @@
 #include "Tools/harrowmark-author/StandardAssets.h"
 
+#include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "Engine/Physics/BoxCollider.h"
+#include "Engine/Physics/PlaneCollider.h"
+#include "Engine/Physics/TerrainCollider.h"
 #include "Scripts/Core/GameLayers.h"
 #include "Engine/Render/Camera.h"
 #include "Engine/Render/MeshRenderer.h"
@@ -12,11 +16,13 @@
 #include "Scripts/Data/GameAudioSettings.h"
 #include "Scripts/Data/GameBalanceSettings.h"
 #include "Scripts/Data/WeaponSettings.h"
+#include "Scripts/Enemies/EnemyAttackSlot.h"
 #include "Scripts/Enemies/EnemyProjectile.h"
 #include "Scripts/Enemies/EnemySpawnZone.h"
 #include "Scripts/Enemies/EnemyUnit.h"
 #include "Scripts/Enemies/PracticeTarget.h"
 #include "Scripts/Enemies/TargetDummy.h"
+#include "Scripts/Enemies/TerrainFollowingMovement.h"
 #include "Scripts/Feedback/PlaceholderExplosion.h"
 #include "Scripts/Input/DragAimInput.h"
 #include "Scripts/Input/TapFireInput.h"
@@ -27,6 +33,7 @@
 #include "Scripts/Weapons/WeaponController.h"
 #include "Scripts/Weapons/WeaponImpactEffect.h"
 #include "Tools/harrowmark-author/JsonText.h"
+#include "Tools/harrowmark-battlefield/BattlefieldTerrain.h"
 
 namespace Harrowmark::Authoring {
 
@@ -38,6 +45,7 @@ using Engine::SceneObject;
 using Engine::Vec3;
 
 using Bootstrap = GameBootstrap;
+
 
 std::unique_ptr<SceneObject> MakeRoot(std::string name, int layer) {
   auto root = std::make_unique<SceneObject>(std::move(name));
@@ -61,16 +69,75 @@ void AddTrail(SceneObject& object, float seconds, float width, Rgba colour) {
   trail->endColor = {colour.r, colour.g, colour.b, 0.0f};
 }
 
-// One route of the spawn-location template: placed relative to the base, which the game puts
-// at the template's origin facing +Z, with its spawn points further out along `outward`.
+// One route of the spawn-location template, laid out in the base's frame: the game puts the
+// template at the base, which faces +Z, so +X is the base's right. Positions are given in that
+// frame and stored relative to the route. The attack positions come in rings, nearest first:
+// the first ring holds the tree's roots, and each ring opens at its own phase.
+struct AttackRing {
+  int firstPhase;
+  std::vector<Vec3> positions;
+};
+
+struct AttackTree {
+  EnemyTravelMode style;
+  float spacing;  // metres of room each position offers; the rings' points lie further apart
+  std::vector<AttackRing> rings;
+};
+
 struct RouteLayout {
   const char* name;
   BattlefieldSide side;
   Vec3 position;
-  Vec3 outward;  // from the route toward its first spawn location
-  Vec3 across;   // from the first spawn location to the second; the third lies opposite
+  std::array<Vec3, EnemySpawnZone::MaximumSpawnLocations> spawns;
   std::vector<EnemyUnitType> allowed;
+  std::vector<AttackTree> trees;
 };
+
+int AttackPositionCount(const SceneObject& route) {
+  std::vector<EnemyAttackSlot*> slots;
+  route.GetComponentsInChildren(slots, true);
+  return static_cast<int>(slots.size());
+}
+
+// Nearest first, ties in list order.
+std::vector<EnemyAttackSlot*> Nearest(const std::vector<std::pair<Vec3, EnemyAttackSlot*>>& among, Vec3 from,
+                                      std::size_t count, const EnemyAttackSlot* except = nullptr) {
+  std::vector<std::pair<float, std::size_t>> order;
+  for (std::size_t i = 0; i < among.size(); ++i)
+    if (among[i].second != except) order.emplace_back(Engine::Distance(among[i].first, from), i);
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<EnemyAttackSlot*> result;
+  for (std::size_t i = 0; i < order.size() && i < count; ++i) result.push_back(among[order[i].second].second);
+  return result;
+}
+
+// Each position branches to the two nearest of the next ring and to its nearest neighbour in
+// its own ring, so the search spreads sideways as well as outward; the outer ring leads back
+// to the nearest root, which closes loops the search must cope with.
+void AddAttackTree(SceneObject& route, EnemySpawnZone& zone, Vec3 routePosition, const AttackTree& tree) {
+  std::vector<std::vector<std::pair<Vec3, EnemyAttackSlot*>>> rings;
+  for (const AttackRing& ring : tree.rings) {
+    auto& placed = rings.emplace_back();
+    for (Vec3 position : ring.positions) {
+      auto object = std::make_unique<SceneObject>("Attack Position " + std::to_string(AttackPositionCount(route) + 1));
+      object->SetLocalPosition(position - routePosition);
+      auto* slot = route.AddChild(std::move(object)).AddComponent<EnemyAttackSlot>();
+      slot->firstAvailablePhase = ring.firstPhase;
+      slot->spacingRadius = tree.spacing;
+      placed.emplace_back(position, slot);
+    }
+  }
+  for (std::size_t r = 0; r < rings.size(); ++r) {
+    for (auto& [position, slot] : rings[r]) {
+      std::vector<EnemyAttackSlot*> next;
+      const auto& outward = r + 1 < rings.size() ? rings[r + 1] : rings.front();
+      for (EnemyAttackSlot* branch : Nearest(outward, position, r + 1 < rings.size() ? 2 : 1)) next.push_back(branch);
+      for (EnemyAttackSlot* branch : Nearest(rings[r], position, 1, slot)) next.push_back(branch);
+      slot->Configure(tree.style, slot->firstAvailablePhase, slot->spacingRadius, next);
+    }
+  }
+  for (const auto& [position, slot] : rings.front()) zone.attackTreeRoots.emplace_back(slot);
+}
 
 void AddRoute(SceneObject& root, const RouteLayout& layout) {
   auto route = std::make_unique<SceneObject>(layout.name);
@@ -78,14 +145,13 @@ void AddRoute(SceneObject& root, const RouteLayout& layout) {
   auto* zone = route->AddComponent<EnemySpawnZone>();
   zone->side = layout.side;
   zone->allowedUnitTypes = layout.allowed;
-  const std::array<Vec3, EnemySpawnZone::MaximumSpawnLocations> offsets{
-      layout.outward, layout.outward + layout.across, layout.outward - layout.across};
-  for (std::size_t i = 0; i < offsets.size(); ++i) {
+  for (std::size_t i = 0; i < layout.spawns.size(); ++i) {
     auto spawn = std::make_unique<SceneObject>("Spawn " + std::to_string(i + 1));
-    spawn->SetLocalPosition(offsets[i]);
+    spawn->SetLocalPosition(layout.spawns[i] - layout.position);
     SceneObject& placed = route->AddChild(std::move(spawn));
     zone->spawnLocations.emplace_back(&placed);
   }
+  for (const AttackTree& tree : layout.trees) AddAttackTree(*route, *zone, layout.position, tree);
   root.AddChild(std::move(route));
 }
 
@@ -96,14 +162,42 @@ SceneObject& AddObject(SceneObject& parent, std::string name, int layer, Vec3 po
   return parent.AddChild(std::move(child));
 }
 
-// A flat ground or water surface: a plane to see, a box below it for shots to strike.
-std::unique_ptr<SceneObject> MakeSurface(std::string name, int layer, Vec3 position, Vec3 scale, Rgba colour) {
-  auto surface = MakeRoot(std::move(name), layer);
-  surface->SetLocalPosition(position);
-  surface->SetLocalScale(scale);
-  AddShape(*surface, "Plane", colour);
-  surface->AddComponent<Engine::BoxCollider>()->SetCenter({0.0f, -0.5f, 0.0f});
-  return surface;
+// The battlefield: the hills, road, lowland and shore of Terrain/Battlefield (see the
+// generator in Tools/harrowmark-battlefield for where each lies), the road's surface to see,
+// and the sea's water surface, which sea units ride on.
+void AddBattlefield(std::vector<std::unique_ptr<SceneObject>>& roots) {
+  auto terrain = MakeRoot("Terrain", GameLayers::Terrain);
+  terrain->AddComponent<Engine::TerrainCollider>()->SetHeightFieldPath(StandardTerrainPath());
+  roots.push_back(std::move(terrain));
+
+  // Along z = 10 from the base's right to the field's edge at x = 200; the terrain beneath is
+  // flat at 0, so the strip lies just above it.
+  auto road = MakeRoot("Road", GameLayers::Terrain);
+  road->SetLocalPosition({107.0f, 0.03f, 10.0f});
+  road->SetLocalScale({186.0f, 1.0f, 7.0f});
+  AddShape(*road, "Plane", {0.22f, 0.22f, 0.23f, 1.0f});
+  roots.push_back(std::move(road));
+
+  // From the shore at z = -20 out to the horizon; the surface is what the rays of sea units
+  // land on, the seabed lies below it.
+  auto sea = MakeRoot("Sea", GameLayers::Water);
+  sea->SetLocalPosition({0.0f, Battlefield::SeaSurfaceHeight, -320.0f});
+  sea->SetLocalScale({1200.0f, 1.0f, 600.0f});
+  AddShape(*sea, "Water", {0.1f, 0.32f, 0.5f, 1.0f});
+  auto* water = sea->AddComponent<Engine::PlaneCollider>();
+  water->SetBounded(true);
+  water->SetSize({1.0f, 1.0f});
+  roots.push_back(std::move(sea));
+}
+
+std::unique_ptr<SceneObject> MakeTargetDummy(std::string name, Vec3 position) {
+  auto dummy = MakeRoot(std::move(name), GameLayers::Enemies);
+  dummy->SetLocalPosition(position);
+  dummy->SetLocalScale({1.2f, 2.0f, 1.2f});
+  AddShape(*dummy, "Cube", {0.85f, 0.75f, 0.3f, 1.0f});
+  dummy->AddComponent<Engine::BoxCollider>();
+  dummy->AddComponent<TargetDummy>();
+  return dummy;
 }
 
 // The base: bunker, and a turret that turns about its yaw object and tilts about its pitch
@@ -148,11 +242,27 @@ std::unique_ptr<SceneObject> MakePlayerBase() {
 
 std::string StandardScenePath() { return "Scenes/" + std::string(Bootstrap::PrototypeSceneName); }
 
+std::string StandardTerrainPath() { return "Terrain/Battlefield"; }
+
 std::unique_ptr<SceneObject> BuildEnemyUnitTemplate() {
-  // A unit takes its scale and colour from its roster record when configured.
+  // A unit takes its scale from its roster record and its colour on the body, the first
+  // renderer; the dark turret on top with its gun pointing forward makes it read as a fighting
+  // machine at a distance and shows which way it faces.
   auto root = MakeRoot("EnemyUnit", GameLayers::Enemies);
   AddShape(*root, "Cube", {0.5f, 0.5f, 0.5f, 1.0f});
-  root->AddComponent<Engine::BoxCollider>();  // a unit cube, scaled with the unit
+  auto* collider = root->AddComponent<Engine::BoxCollider>();  // body and turret, scaled with the unit
+  collider->SetCenter({0.0f, 0.125f, 0.0f});
+  collider->SetSize({1.0f, 1.25f, 1.0f});
+  const Rgba gunMetal{0.17f, 0.18f, 0.19f, 1.0f};
+  SceneObject& turret = AddObject(*root, "Turret", GameLayers::Enemies, {0.0f, 0.62f, -0.08f});
+  turret.SetLocalScale({0.55f, 0.12f, 0.55f});  // a cylinder two units tall: 0.24 on the body's top
+  AddShape(turret, "Cylinder", gunMetal);
+  SceneObject& gun = AddObject(*root, "Gun", GameLayers::Enemies, {0.0f, 0.62f, 0.42f});
+  gun.SetLocalScale({0.1f, 0.1f, 0.62f});
+  AddShape(gun, "Cube", gunMetal);
+  // Ground units walk on the terrain, sea units ride on the water surface.
+  auto* terrain = root->AddComponent<TerrainFollowingMovement>();
+  terrain->walkableSurfaceLayers = Engine::LayerSet::Only(GameLayers::Terrain).With(GameLayers::Water);
   root->AddComponent<EnemyUnit>();
   return root;
 }
@@ -190,23 +300,63 @@ std::unique_ptr<SceneObject> BuildPracticeTargetTemplate() {
   root->SetLocalScale({1.6f, 1.6f, 0.25f});
   AddShape(*root, "Cube", {0.92f, 0.2f, 0.14f, 1.0f});
   root->AddComponent<Engine::BoxCollider>();
+  // A white centre, standing proud on both faces, to aim at.
+  SceneObject& bullseye = AddObject(*root, "Bullseye", GameLayers::Enemies, Vec3::Zero());
+  bullseye.SetLocalScale({0.36f, 0.36f, 1.2f});
+  AddShape(bullseye, "Cube", {0.96f, 0.95f, 0.9f, 1.0f});
   root->AddComponent<PracticeTarget>();
   return root;
 }
 
 std::unique_ptr<SceneObject> BuildEnemySpawnLocationsTemplate() {
-  // Road on the right, sea at the rear, air on the left, lowland in front. The lowland route
-  // mixes ground units with helicopters.
+  // Road on the right, sea at the rear, air on the left, lowland in front, matching the
+  // battlefield's terrain: the road runs out along z = 10, the water begins about 20 m behind
+  // the base, the air lane is open ground left of x = -60. Spawn locations lie 70 to 150 m out
+  // so that units are seen coming; attack positions 25 to 70 m from the base.
+  //
+  // Room: ground positions offer 2 m (a Tank needs 1.74), sea positions 3.4 m (a Warship needs
+  // 3.07) and air positions 2.5 m (a Heavy Bomber needs 2.2), with their points at least twice
+  // that apart. Air units take their height from their record, so the air positions' own
+  // height only shows where they are.
   auto root = MakeRoot("EnemySpawnLocations", GameLayers::Default);
   using T = EnemyUnitType;
-  AddRoute(*root, {"Road Route", BattlefieldSide::Road, {40.0f, 0.0f, 15.0f}, {30.0f, 0.0f, 0.0f},
-                   {0.0f, 0.0f, 18.0f}, {T::Soldier, T::Tank, T::SupplyCarrier}});
-  AddRoute(*root, {"Sea Route", BattlefieldSide::Sea, {0.0f, 0.0f, -45.0f}, {0.0f, 0.0f, -35.0f},
-                   {25.0f, 0.0f, 0.0f}, {T::PatrolBoat, T::Gunboat, T::Warship}});
-  AddRoute(*root, {"Air Route", BattlefieldSide::Air, {-40.0f, 0.0f, 15.0f}, {-45.0f, 0.0f, 0.0f},
-                   {0.0f, 0.0f, 25.0f}, {T::Bomber, T::Jet, T::Helicopter}});
-  AddRoute(*root, {"Lowland Route", BattlefieldSide::Lowland, {0.0f, 0.0f, 50.0f}, {0.0f, 0.0f, 35.0f},
-                   {20.0f, 0.0f, 0.0f}, {T::Soldier, T::Tank, T::SupplyCarrier, T::Helicopter}});
+  using M = EnemyTravelMode;
+  AddRoute(*root, {"Road Route", BattlefieldSide::Road, {40.0f, 0.0f, 10.0f},
+                   {{{95.0f, 0.0f, 10.0f}, {110.0f, 0.0f, 7.0f}, {110.0f, 0.0f, 13.0f}}},
+                   {T::Soldier, T::Tank, T::SupplyCarrier},
+                   {{M::Ground, 2.0f,
+                     {{1, {{28.0f, 0.0f, 10.0f}, {32.0f, 0.0f, 4.0f}, {32.0f, 0.0f, 16.0f}}},
+                    {1, {{38.0f, 0.0f, 10.0f}, {40.0f, 0.0f, 2.0f}, {40.0f, 0.0f, 18.0f}}},
+                    {2, {{46.0f, 0.0f, 6.0f}, {46.0f, 0.0f, 14.0f}, {50.0f, 0.0f, 0.0f}, {50.0f, 0.0f, 20.0f}}},
+                    {3, {{56.0f, 0.0f, 10.0f}, {58.0f, 0.0f, 4.0f}, {58.0f, 0.0f, 16.0f}}}}}}});
+  AddRoute(*root, {"Sea Route", BattlefieldSide::Sea, {0.0f, 0.0f, -45.0f},
+                   {{{0.0f, 0.0f, -105.0f}, {-35.0f, 0.0f, -100.0f}, {35.0f, 0.0f, -100.0f}}},
+                   {T::PatrolBoat, T::Gunboat, T::Warship},
+                   {{M::Sea, 3.4f,
+                     {{1, {{0.0f, 0.0f, -32.0f}, {-12.0f, 0.0f, -34.0f}, {12.0f, 0.0f, -34.0f}}},
+                    {1, {{-24.0f, 0.0f, -38.0f}, {24.0f, 0.0f, -38.0f}, {0.0f, 0.0f, -44.0f}}},
+                    {2, {{-12.0f, 0.0f, -48.0f}, {12.0f, 0.0f, -48.0f}, {-36.0f, 0.0f, -44.0f}, {36.0f, 0.0f, -44.0f}}},
+                    {3, {{0.0f, 0.0f, -58.0f}, {-24.0f, 0.0f, -56.0f}, {24.0f, 0.0f, -56.0f}}}}}}});
+  AddRoute(*root, {"Air Route", BattlefieldSide::Air, {-40.0f, 10.0f, 15.0f},
+                   {{{-150.0f, 12.0f, 20.0f}, {-160.0f, 12.0f, 45.0f}, {-160.0f, 12.0f, -5.0f}}},
+                   {T::Bomber, T::Jet, T::Helicopter},
+                   {{M::Air, 2.5f,
+                     {{1, {{-30.0f, 10.0f, 10.0f}, {-32.0f, 10.0f, 22.0f}, {-32.0f, 10.0f, -2.0f}}},
+                    {1, {{-42.0f, 10.0f, 16.0f}, {-42.0f, 10.0f, 4.0f}, {-40.0f, 10.0f, 30.0f}}},
+                    {2, {{-52.0f, 10.0f, 10.0f}, {-50.0f, 10.0f, 24.0f}, {-50.0f, 10.0f, -6.0f}, {-46.0f, 10.0f, 40.0f}}},
+                    {3, {{-62.0f, 10.0f, 18.0f}, {-60.0f, 10.0f, 2.0f}, {-58.0f, 10.0f, 34.0f}}}}}}});
+  // The lowland mixes ground units with helicopters: one route, two trees of its own styles.
+  AddRoute(*root, {"Lowland Route", BattlefieldSide::Lowland, {0.0f, 0.0f, 45.0f},
+                   {{{0.0f, 0.0f, 120.0f}, {-25.0f, 0.0f, 125.0f}, {25.0f, 0.0f, 125.0f}}},
+                   {T::Soldier, T::Tank, T::SupplyCarrier, T::Helicopter},
+                   {{M::Ground, 2.0f,
+                     {{1, {{0.0f, 0.0f, 30.0f}, {-8.0f, 0.0f, 32.0f}, {8.0f, 0.0f, 32.0f}}},
+                    {1, {{-16.0f, 0.0f, 38.0f}, {16.0f, 0.0f, 38.0f}, {0.0f, 0.0f, 40.0f}}},
+                    {2, {{-8.0f, 0.0f, 46.0f}, {8.0f, 0.0f, 46.0f}, {-24.0f, 0.0f, 44.0f}, {24.0f, 0.0f, 44.0f}}},
+                    {3, {{0.0f, 0.0f, 54.0f}, {-16.0f, 0.0f, 54.0f}, {16.0f, 0.0f, 54.0f}}}}},
+                    {M::Air, 2.5f,
+                     {{3, {{-12.0f, 9.0f, 60.0f}, {12.0f, 9.0f, 60.0f}}},
+                      {3, {{0.0f, 9.0f, 70.0f}, {-24.0f, 9.0f, 66.0f}, {24.0f, 9.0f, 66.0f}}}}}}});
   return root;
 }
 
@@ -243,24 +393,19 @@ std::vector<std::unique_ptr<SceneObject>> BuildDefencePrototypeScene() {
   auto light = MakeRoot("Directional Light", GameLayers::Default);
   light->SetLocalRotation(Engine::Quat::Euler(50.0f, -30.0f, 0.0f));
   roots.push_back(std::move(light));
-  roots.push_back(MakeSurface("Ground", GameLayers::Terrain, {0.0f, 0.0f, 35.0f}, {220.0f, 1.0f, 120.0f},
-                              {0.32f, 0.46f, 0.22f, 1.0f}));
-  roots.push_back(MakeSurface("Sea", GameLayers::Water, {0.0f, -0.3f, -75.0f}, {220.0f, 1.0f, 100.0f},
-                              {0.1f, 0.32f, 0.5f, 1.0f}));
+  AddBattlefield(roots);
   roots.push_back(MakePlayerBase());
-  // For trying the weapon in the scene; the game switches it off when it assembles.
-  auto dummy = MakeRoot("Target Dummy", GameLayers::Enemies);
-  dummy->SetLocalPosition({0.0f, 1.0f, 25.0f});
-  dummy->SetLocalScale({1.2f, 2.0f, 1.2f});
-  AddShape(*dummy, "Cube", {0.85f, 0.75f, 0.3f, 1.0f});
-  dummy->AddComponent<Engine::BoxCollider>();
-  dummy->AddComponent<TargetDummy>();
-  roots.push_back(std::move(dummy));
+  // For trying the weapon in the scene; the game switches them off when it assembles. They
+  // stand on the flat plateau around the base, so 1 m up puts their feet on the ground.
+  roots.push_back(MakeTargetDummy("Target Dummy", {0.0f, 1.0f, 25.0f}));
+  roots.push_back(MakeTargetDummy("Target Dummy Left", {-10.0f, 1.0f, 21.0f}));
+  roots.push_back(MakeTargetDummy("Target Dummy Right", {10.0f, 1.0f, 21.0f}));
   return roots;
 }
 
 std::string StandardFileText(std::string_view path) {
   if (path == StandardScenePath()) return SceneFileText(Bootstrap::PrototypeSceneName, BuildDefencePrototypeScene());
+  if (path == StandardTerrainPath()) return Battlefield::BuildFileText();
   if (path == Bootstrap::GameBalanceSettingsPath) {
     GameBalanceSettings balance;
     balance.ApplyStarterDefaults();

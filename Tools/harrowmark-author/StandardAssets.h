@@ -15,6 +15,10 @@ namespace Harrowmark::Authoring {
 // root and without ".json".
 std::string StandardScenePath();
 
+// "Terrain/Battlefield": the height field of the scene's terrain, written by the battlefield
+// generator (Tools/harrowmark-battlefield).
+std::string StandardTerrainPath();
+
 // The standard content of every template: the one definition from which both the shipped
 // files and the files `create-missing` writes come. Each returns a detached hierarchy whose
 // root is named after the file.
@@ -34,8 +38,8 @@ std::unique_ptr<Engine::SceneObject> BuildGameInterfaceTemplate();
 std::vector<std::unique_ptr<Engine::SceneObject>> BuildDefencePrototypeScene();
 
 // The file text of a resource's standard content: the starter balance, the default weapon
-// and audio records, a template above, or the scene at StandardScenePath(). Empty for any
-// other path.
+// and audio records, a template above, the scene at StandardScenePath() or its terrain at
+// StandardTerrainPath(). Empty for any other path.
 std::string StandardFileText(std::string_view path);
 
 }  // namespace Harrowmark::Authoring

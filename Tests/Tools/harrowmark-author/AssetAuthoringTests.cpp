@@ -36,12 +36,14 @@ using Harrowmark::GameBootstrap;
 
 std::string Label(std::string_view path) { return std::string(path) + ".json"; }
 
-// Every file the tool writes, with whether the game needs it: the twelve resources, then the scene.
+// Every file the tool writes, with whether the game needs it: the twelve resources, then the
+// scene and its terrain.
 std::vector<std::pair<std::string, bool>> StandardFiles() {
   std::vector<std::pair<std::string, bool>> files;
   for (const auto& resource : GameBootstrap::EditableResources())
     files.emplace_back(std::string(resource.path), resource.required);
   files.emplace_back(Authoring::StandardScenePath(), true);
+  files.emplace_back(Authoring::StandardTerrainPath(), false);
   return files;
 }
 
@@ -88,7 +90,7 @@ TEST_F(AssetAuthoring, CreateMissingWritesOnlyWhatIsMissingAndNeverOverwrites) {
   EXPECT_EQ(ReadText(tmp.path / "Settings/GameAudioSettings.json"), "{}");
   EXPECT_FALSE(Printed("MuzzleFlash"));
   EXPECT_TRUE(Printed("wrote Prefabs/HeavyImpact.json"));
-  EXPECT_TRUE(Printed("Wrote 11 files; kept 2 existing."));
+  EXPECT_TRUE(Printed("Wrote 12 files; kept 2 existing."));
 
   ASSERT_EQ(Run(Authoring::CreateMissing), Authoring::ExitOk);
   EXPECT_FALSE(Printed("wrote "));

@@ -1,0 +1,120 @@
+#include <algorithm>
+#include <cstddef>
+
+#include "Engine/Core/Format.h"
+#include "Engine/Core/Log.h"
+#include "Engine/Math/Quat.h"
+#include "Engine/Runtime/World.h"
+#include "Engine/Scene/Scene.h"
+#include "Engine/Scene/SceneObject.h"
+#include "Scripts/Core/GameManager.h"
+#include "Scripts/Enemies/EnemyAttackSlot.h"
+#include "Scripts/Enemies/EnemySpawnZone.h"
+#include "Scripts/Enemies/EnemyUnit.h"
+
+// Enemy selection and spawning: a weighted draw of the type, a route that takes it and has room,
+// and one copy of the shared enemy template configured for type, route, position and phase.
+namespace Harrowmark {
+
+namespace {
+
+template <class E>
+std::string_view NameOf(E value) {
+  const auto& names = Engine::EnumNames<E>::names;
+  const auto index = static_cast<std::size_t>(value);
+  return index < names.size() ? names[index] : std::string_view("?");
+}
+
+}  // namespace
+
+EnemyUnitType GameManager::SelectEnemyType(const PhaseSettings& phase, Engine::Random& random) {
+  float total = 0.0f;
+  for (const auto& entry : phase.enemyWeights)
+    if (entry) total += std::max(0.0f, entry->weight);
+  if (total <= 0.0f) return EnemyUnitType::Soldier;
+
+  float r = total * random.Value();
+  const EnemySpawnWeight* last = nullptr;
+  for (const auto& entry : phase.enemyWeights) {
+    if (!entry) continue;
+    last = entry.get();
+    r -= std::max(0.0f, entry->weight);
+    if (r <= 0.0f) return entry->unitType;
+  }
+  // Only float rounding can leave something over after the last entry.
+  return last ? last->unitType : EnemyUnitType::Soldier;
+}
+
+bool GameManager::SpawnEnemy(const std::shared_ptr<const PhaseSettings>& phase) {
+  return SpawnEnemyUnit(SelectEnemyType(*phase, SharedRandom()), phase);
+}
+
+bool GameManager::SpawnEnemyUnit(EnemyUnitType unitType, const std::shared_ptr<const PhaseSettings>& phase) {
+  std::shared_ptr<const EnemyUnitSettings> settings =
+      balanceSettings ? balanceSettings->GetEnemySettings(unitType) : nullptr;
+  candidateRoutes.clear();
+  for (const auto& zone : spawnZones)
+    if (EnemySpawnZone* route = zone.Get(); route && route->Allows(unitType)) candidateRoutes.push_back(route);
+  Shuffle(candidateRoutes, SharedRandom());
+  if (!settings || candidateRoutes.empty()) {
+    Engine::Log::Warning(Engine::Format(NoRouteMessage, NameOf(unitType)));
+    return false;
+  }
+
+  Engine::SceneObject* prefab = enemyTemplate.Get();
+  if (!prefab) {
+    // No template carries no unit either.
+    Engine::Log::Error(EnemyTemplateWithoutUnitMessage);
+    return false;
+  }
+  Engine::Scene& scene = GetScene();
+  Engine::SceneObject& instance = scene.Instantiate(*prefab, Object().Position(), Engine::Quat::Identity());
+  EnemyUnit* enemy = instance.GetComponent<EnemyUnit>();
+  if (!enemy) {
+    Engine::Log::Error(EnemyTemplateWithoutUnitMessage);
+    scene.Destroy(instance);
+    return false;
+  }
+
+  Engine::Vec3 spawnPosition = Object().Position();
+  EnemyAttackSlot* reservedPosition = nullptr;
+  EnemySpawnZone* chosenRoute = nullptr;
+  for (EnemySpawnZone* route : candidateRoutes) {
+    if (route->TryReserveRoute(enemy, settings.get(), currentPhase, spawnPosition, reservedPosition)) {
+      chosenRoute = route;
+      break;
+    }
+  }
+  if (!chosenRoute) {
+    scene.Destroy(instance);
+    return false;
+  }
+
+  instance.SetPosition(spawnPosition);
+  instance.SetName(Engine::Format(EnemyNameFormat, NameOf(unitType), NameOf(chosenRoute->Side()), currentPhase));
+  activeEnemies.emplace_back(enemy);
+  enemy->Configure(this, playerBase.Get(), balanceSettings, unitType, chosenRoute->Side(), reservedPosition->Position(),
+                   reservedPosition, phase, balanceSettings->GetEndlessDifficultyMultiplier(currentPhase));
+  return true;
+}
+
+void GameManager::RegisterPlacedEnemy(EnemyUnit* enemy) {
+  if (!enemy) return;
+  if (std::find(activeEnemies.begin(), activeEnemies.end(), enemy) != activeEnemies.end()) return;
+  std::shared_ptr<const PhaseSettings> phase = CurrentPhaseSettings();
+  if (!phase) return;
+  activeEnemies.emplace_back(enemy);
+  // A hand-placed enemy holds where it stands and counts as coming from the front.
+  enemy->Configure(this, playerBase.Get(), balanceSettings, enemy->UnitType(), BattlefieldSide::Lowland,
+                   enemy->Object().Position(), nullptr, phase, balanceSettings->GetEndlessDifficultyMultiplier(currentPhase));
+}
+
+Engine::Random& GameManager::SharedRandom() { return GetWorld().GetRandom(); }
+
+int GameManager::ActiveEnemyCount() {
+  // An enemy whose object went without a report would otherwise hold its wave open for ever.
+  std::erase_if(activeEnemies, [](const Engine::Ref<EnemyUnit>& enemy) { return !enemy; });
+  return static_cast<int>(activeEnemies.size());
+}
+
+}  // namespace Harrowmark

@@ -1,0 +1,164 @@
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "Engine/Platform/MemoryPreferenceStorage.h"
+#include "Engine/Runtime/EngineTypes.h"
+#include "Engine/Runtime/World.h"
+#include "Scripts/Core/GameBootstrap.h"
+#include "Scripts/Core/GameManager.h"
+#include "Scripts/Data/GameBalanceSettings.h"
+#include "Scripts/Data/WeaponSettings.h"
+#include "Scripts/Enemies/EnemyProjectile.h"
+#include "Scripts/Enemies/EnemySpawnZone.h"
+#include "Scripts/Enemies/EnemyUnit.h"
+#include "Scripts/GameTypes.h"
+#include "Scripts/Player/PlayerBase.h"
+#include "Scripts/Weapons/WeaponController.h"
+#include "Support/AllocationCounter.h"
+
+// The battle at the starter content's fullest: phase 4 ("All Sides") with its cap of 20 enemies
+// on the shipped battlefield, routes and templates, every enemy at its position and firing.
+namespace {
+
+using namespace Harrowmark;
+using Bootstrap = GameBootstrap;
+
+constexpr float Frame = 1.0f / 60.0f;
+
+// The shipped scene and templates around a manager configured as the game does it, with the
+// starter balance reshaped: the first three phases have no waves, and phase 4 keeps its cap
+// and mix but has waves too long to end, so the field stays full.
+struct Battle {
+  Battle() : world(Options()) {
+    Engine::RegisterEngineTypes();
+    RegisterGameTypes();
+    world.StartWithScene(std::string(Bootstrap::PrototypeSceneName));
+    world.LoadScene(Bootstrap::PrototypeSceneName);
+    world.Tick(Frame);
+
+    Engine::Scene& scene = world.GetScene();
+    Engine::SceneObject* base = scene.Find(Bootstrap::PlayerBaseName);
+    auto* baseHealth = base->GetComponent<PlayerBase>();
+    if (!baseHealth) baseHealth = base->AddComponent<PlayerBase>();
+    // Nobody shoots back here; the base must stand for as long as the measurement runs.
+    baseHealth->maximumHealth = 1.0e9f;
+    auto* weapon = base->GetComponent<WeaponController>();
+    Engine::Resources& resources = world.GetResources();
+    weapon->Configure(resources.Load<WeaponSettings>(Bootstrap::WeaponSettingsPath),
+                      resources.LoadTemplate(Bootstrap::PlayerProjectilePath),
+                      resources.LoadTemplate(Bootstrap::MuzzleFlashPath), nullptr);
+
+    auto balance = std::make_shared<GameBalanceSettings>();
+    balance->ApplyStarterDefaults();
+    for (int p = 0; p < 3; ++p) balance->phases[p]->wavesInPhase = 0;
+    balance->phases[3]->startingEnemiesPerWave = 1000000;
+    // Supply carriers leave after their stay, which would make room for spawns.
+    for (auto& weight : balance->phases[3]->enemyWeights)
+      if (weight->unitType == EnemyUnitType::SupplyCarrier) weight->weight = 0.0f;
+
+    Engine::SceneObject& routes = scene.Instantiate(*resources.LoadTemplate(Bootstrap::EnemySpawnLocationsPath),
+                                                    base->Position(), base->Rotation());
+    std::vector<EnemySpawnZone*> zones;
+    routes.GetComponentsInChildren(zones);
+    Engine::SceneObject& runtime = scene.CreateObject(std::string(Bootstrap::RuntimeObjectName));
+    manager = runtime.AddComponent<GameManager>();
+    manager->Configure(base, baseHealth, weapon, balance, resources.LoadTemplate(Bootstrap::EnemyUnitPath),
+                       resources.LoadTemplate(Bootstrap::EnemyProjectilePath),
+                       resources.LoadTemplate(Bootstrap::HeavyImpactPath), nullptr, zones, nullptr, nullptr);
+    world.Tick(Frame);
+    manager->StartNewGame();
+  }
+
+  static Engine::WorldOptions Options() {
+    Engine::WorldOptions options;
+    options.assetsRoot = HARROWMARK_SOURCE_ASSETS;
+    options.preferenceStorage = std::make_unique<Engine::MemoryPreferenceStorage>();
+    return options;
+  }
+
+  std::vector<EnemyUnit*> Enemies() {
+    std::vector<EnemyUnit*> enemies;
+    world.GetScene().FindComponents(enemies);
+    return enemies;
+  }
+  // Until the cap is reached, everyone has arrived, and shots have been flying for a while.
+  bool FillTheField() {
+    for (int i = 0; i < 60 * 240; ++i) {
+      world.Tick(Frame);
+      if (i % 60 != 0) continue;
+      std::vector<EnemyUnit*> enemies = Enemies();
+      if (enemies.size() < 20) continue;
+      bool arrived = true;
+      for (EnemyUnit* enemy : enemies) arrived = arrived && enemy->HasReachedAttackStop();
+      if (!arrived) continue;
+      for (int k = 0; k < 60 * 8; ++k) world.Tick(Frame);
+      return true;
+    }
+    return false;
+  }
+
+  Engine::World world;
+  GameManager* manager = nullptr;
+};
+
+// One steady frame: 20 enemies facing the base and firing, shots in flight, no spawn, no defeat.
+void BattleFrameAtPhaseFourCap(benchmark::State& state) {
+  Battle battle;
+  if (!battle.FillTheField()) {
+    state.SkipWithError("the field did not fill to the cap of 20");
+    return;
+  }
+  std::uint64_t frames = 0;
+  const std::uint64_t before = TestSupport::AllocationCount();
+  for (auto _ : state) {
+    battle.world.Tick(Frame);
+    ++frames;
+  }
+  const std::uint64_t allocations = TestSupport::AllocationCount() - before;
+  state.counters["enemies"] = static_cast<double>(battle.Enemies().size());
+  std::vector<EnemyProjectile*> shots;
+  battle.world.GetScene().FindComponents(shots);
+  state.counters["shots_in_flight"] = static_cast<double>(shots.size());
+  state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
+}
+
+// One spawn: an enemy is taken off the field (untimed) and the frame in which the next attempt
+// fills its place is timed. The frame's steady share is the benchmark above.
+void SpawnFrameAtPhaseFourCap(benchmark::State& state) {
+  Battle battle;
+  if (!battle.FillTheField()) {
+    state.SkipWithError("the field did not fill to the cap of 20");
+    return;
+  }
+  std::uint64_t spawns = 0;
+  std::uint64_t allocations = 0;
+  for (auto _ : state) {
+    std::vector<EnemyUnit*> enemies = battle.Enemies();
+    battle.world.GetScene().Destroy(enemies.front()->Object());
+    double seconds = 0.0;
+    for (int i = 0; i < 600; ++i) {
+      const std::size_t count = battle.Enemies().size();
+      const std::uint64_t allocationsBefore = TestSupport::AllocationCount();
+      const auto start = std::chrono::steady_clock::now();
+      battle.world.Tick(Frame);
+      const auto end = std::chrono::steady_clock::now();
+      const std::uint64_t used = TestSupport::AllocationCount() - allocationsBefore;
+      if (battle.Enemies().size() > count) {
+        seconds = std::chrono::duration<double>(end - start).count();
+        allocations += used;
+        ++spawns;
+        break;
+      }
+    }
+    state.SetIterationTime(seconds);
+  }
+  state.counters["allocs_per_spawn_frame"] = spawns ? static_cast<double>(allocations) / static_cast<double>(spawns) : 0.0;
+}
+
+}  // namespace
+
+BENCHMARK(BattleFrameAtPhaseFourCap)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SpawnFrameAtPhaseFourCap)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(200);
