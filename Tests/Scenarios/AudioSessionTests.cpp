@@ -38,7 +38,7 @@ TEST(AudioSession, HoldingTheFireRegionPlaysTheShotThroughTheDirector) {
                              "dump \"" + FirstVoice + "\" \"" + Flash + "\"\n" +
                              "touch end 7\nframes 30\ndump \"" + FirstVoice + "\"\n";
   const auto scriptFile = folder.Write("fire.txt", script);
-  const std::string command = std::string(HARROWMARK_BIN_DIR) + "/harrowmark --headless --assets '" +
+  const std::string command = std::string(HARROWMARK_BIN_DIR) + "/harrowmark --headless --seed 3 --assets '" +
                               HARROWMARK_SOURCE_ASSETS + "' --prefs '" + (folder.path / "prefs.json").string() +
                               "' --script '" + scriptFile.string() + "' --dump '" +
                               (folder.path / "dump.jsonl").string() + "' 2>'" + (folder.path / "err.txt").string() + "'";
@@ -58,8 +58,9 @@ TEST(AudioSession, HoldingTheFireRegionPlaysTheShotThroughTheDirector) {
   for (const auto& o : dumps[1]["objects"])
     if (o["path"] == Flash) flashShows = o["activeSelf"].get<bool>();
   EXPECT_TRUE(flashShows) << "the muzzle flash shows";
-  // Half a second after the finger lifts every shot has been cut at its play portion.
-  EXPECT_FALSE(Component(dumps[2], FirstVoice, "AudioSource")["isPlaying"].get<bool>());
+  // Half a second after the finger lifts every shot has been cut at its play portion (the
+  // voice may meanwhile carry a bullet's impact).
+  EXPECT_NE(Component(dumps[2], FirstVoice, "AudioSource")["clip"], "Audio/MachineGunShot");
 }
 
 }  // namespace
