@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Engine/Math/MathUtil.h"
+#include <nlohmann/json.hpp>
+
 #include "Engine/Reflect/JsonFields.h"
 #include "Engine/Scene/SceneObject.h"
 #include "Scripts/Player/TurretAimController.h"
