@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "Engine/Math/Quat.h"
 #include "Engine/Physics/BoxCollider.h"
 #include <nlohmann/json.hpp>
