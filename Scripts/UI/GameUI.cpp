@@ -151,6 +151,7 @@ void GameUI::AttachControlActions() {
   OnClick(exitGameButton, this, [manager](GameUI& ui) { if (auto* m = manager(ui)) m->ExitGame(); });
   OnClick(pauseButton, this, [manager](GameUI& ui) { if (auto* m = manager(ui)) m->PauseGame(); });
   OnClick(reloadButton, this, [manager](GameUI& ui) { if (auto* m = manager(ui)) m->ReloadWeapon(); });
+  OnClick(areaBlastButton, this, [manager](GameUI& ui) { if (auto* m = manager(ui)) m->UseAreaBlast(); });
   OnClick(resumeButton, this, [manager](GameUI& ui) { if (auto* m = manager(ui)) m->ResumeGame(); });
   OnClick(settingsFromPauseButton, this, [](GameUI& ui) { ui.OpenSettings(); });
   OnClick(restartFromPauseButton, this, [manager](GameUI& ui) { if (auto* m = manager(ui)) m->RestartGame(); });
