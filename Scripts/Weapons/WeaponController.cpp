@@ -399,34 +399,35 @@ void WeaponController::HandleProjectileImpact(const WeaponHitInfo& hit) {
 void WeaponController::DescribeFields(Engine::FieldVisitor& v) {
   using Engine::Field;
   using Engine::ReadOnly;
+  using Engine::RunTimeState;
   Field(v, "muzzlePoint", muzzlePoint);
   Field(v, "weaponSettings", weaponSettings);
   Field(v, "projectileTemplate", projectileTemplate);
   Field(v, "weaponFeedback", weaponFeedback);
   Field(v, "aimController", aimController);
   Field(v, "aimCamera", aimCamera);
+  // The queue is shown as the list it holds, oldest first.
+  std::vector<Engine::Ref<Projectile>> idle;
   if (v.WantsReadOnly()) {
-    // Run-time state: shown, never read from a file. The queue is shown oldest first.
-    std::vector<Engine::Ref<Projectile>> idle;
     for (std::size_t i = 0; i < availableCount; ++i)
       idle.push_back(availableProjectiles[(availableHead + i) % availableProjectiles.size()]);
-    Field(v, "availableProjectiles", idle);
-    Field(v, "allProjectiles", allProjectiles);
-    Field(v, "activeProjectiles", activeProjectiles);
-    Field(v, "projectilePoolRoot", projectilePoolRoot);
   }
-  ReadOnly(v, "nextAllowedShotTime", nextAllowedShotTime);
-  ReadOnly(v, "reloadStartedTime", reloadStartedTime);
-  ReadOnly(v, "reloadCompleteTime", reloadCompleteTime);
-  ReadOnly(v, "nextEmptyFeedbackTime", nextEmptyFeedbackTime);
-  ReadOnly(v, "currentSpreadDegrees", currentSpreadDegrees);
-  ReadOnly(v, "triggerHeld", triggerHeld);
-  ReadOnly(v, "configured", configured);
-  ReadOnly(v, "BulletsInMagazine", bulletsInMagazine);
-  ReadOnly(v, "ReserveBullets", reserveBullets);
-  ReadOnly(v, "ShotsFired", shotsFired);
-  ReadOnly(v, "ShotsHit", shotsHit);
-  ReadOnly(v, "IsReloading", isReloading);
+  RunTimeState(v, "availableProjectiles", idle);
+  RunTimeState(v, "allProjectiles", allProjectiles);
+  RunTimeState(v, "activeProjectiles", activeProjectiles);
+  RunTimeState(v, "projectilePoolRoot", projectilePoolRoot);
+  RunTimeState(v, "nextAllowedShotTime", nextAllowedShotTime);
+  RunTimeState(v, "reloadStartedTime", reloadStartedTime);
+  RunTimeState(v, "reloadCompleteTime", reloadCompleteTime);
+  RunTimeState(v, "nextEmptyFeedbackTime", nextEmptyFeedbackTime);
+  RunTimeState(v, "currentSpreadDegrees", currentSpreadDegrees);
+  RunTimeState(v, "triggerHeld", triggerHeld);
+  RunTimeState(v, "configured", configured);
+  RunTimeState(v, "BulletsInMagazine", bulletsInMagazine);
+  RunTimeState(v, "ReserveBullets", reserveBullets);
+  RunTimeState(v, "ShotsFired", shotsFired);
+  RunTimeState(v, "ShotsHit", shotsHit);
+  RunTimeState(v, "IsReloading", isReloading);
   ReadOnly(v, "WeaponName", WeaponName());
   ReadOnly(v, "MaximumSpreadDegrees", MaximumSpreadDegrees());
   ReadOnly(v, "SpreadAmount", SpreadAmount());
