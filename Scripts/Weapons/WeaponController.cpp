@@ -163,6 +163,7 @@ bool WeaponController::TryFire() {
   // The shot left with the spread it had; only the next one feels this growth.
   currentSpreadDegrees = std::min(settings.maximumSpreadDegrees, currentSpreadDegrees + settings.spreadAddedPerShot);
   ApplyRecoil();
+  if (weaponFeedback) weaponFeedback->PlayShot();
   AmmunitionChanged.Raise();
   ShotFired.Raise();
   if (bulletsInMagazine <= 0 && AutomaticReloadHolds()) TryReload();
@@ -173,6 +174,7 @@ void WeaponController::PlayEmptyMagazineReaction() {
   float now = Time().GameTime();
   if (now < nextEmptyFeedbackTime) return;
   nextEmptyFeedbackTime = now + weaponSettings->emptyFeedbackCooldown;
+  if (weaponFeedback) weaponFeedback->PlayEmptyMagazine();
   EmptyMagazineTriggered.Raise();
   if (AutomaticReloadHolds()) TryReload();
 }
@@ -198,6 +200,7 @@ bool WeaponController::TryReload() {
   isReloading = true;
   reloadStartedTime = Time().GameTime();
   reloadCompleteTime = reloadStartedTime + weaponSettings->reloadDuration;
+  if (weaponFeedback) weaponFeedback->PlayReloadStarted();
   AmmunitionChanged.Raise();
   ReloadStarted.Raise();
   return true;
@@ -208,6 +211,7 @@ void WeaponController::CompleteReload() {
   int moved = std::min(weaponSettings->magazineSize - bulletsInMagazine, reserveBullets);
   bulletsInMagazine += moved;
   reserveBullets -= moved;
+  if (weaponFeedback) weaponFeedback->PlayReloadCompleted();
   AmmunitionChanged.Raise();
   ReloadCompleted.Raise();
 }
@@ -230,6 +234,7 @@ void WeaponController::ResetWeapon() {
   currentSpreadDegrees = weaponSettings->startingSpreadDegrees;
   nextEmptyFeedbackTime = 0.0f;
   ReleaseEveryActiveProjectile();
+  if (weaponFeedback) weaponFeedback->ResetFeedback();
   AmmunitionChanged.Raise();
 }
 
@@ -239,6 +244,7 @@ void WeaponController::StopFiringAndClearEffects() {
   triggerHeld = false;
   isReloading = false;
   ReleaseEveryActiveProjectile();
+  if (weaponFeedback) weaponFeedback->ResetFeedback();
   AmmunitionChanged.Raise();
 }
 
@@ -391,6 +397,7 @@ Projectile* WeaponController::DequeueIdle() {
 
 void WeaponController::HandleProjectileImpact(const WeaponHitInfo& hit) {
   if (hit.HitDamageableTarget()) ++shotsHit;
+  if (weaponFeedback) weaponFeedback->PlayImpact(hit);
   ProjectileImpacted.Raise(hit);
 }
 
