@@ -83,7 +83,7 @@ void Projectile::OnFrame() {
 
 const Engine::RayHit* Projectile::FindNearestHit(Vec3 direction, float distance) {
   int count = GetWorld().GetPhysics().RayCast(Object().Position(), direction, distance, hitResults, hitLayers,
-                                       Engine::TriggerMode::Ignore);
+                                              Engine::TriggerMode::Ignore);
   const Engine::SceneObject* shooter = ownerRoot.Get();
   const Engine::RayHit* nearest = nullptr;
   for (int i = 0; i < count; ++i) {

@@ -258,7 +258,7 @@ Vec3 WeaponController::GetCrosshairAimPoint(const Engine::SceneObject& shotOrigi
   Engine::Ray ray = aimCamera->ViewportPointToRay({0.5f, 0.5f});
   Engine::LayerSet layers = weaponSettings ? weaponSettings->projectileHitLayers : Engine::LayerSet::Everything();
   int count = GetWorld().GetPhysics().RayCast(ray.origin, ray.direction, maximumDistance, aimHitResults, layers,
-                                       Engine::TriggerMode::Ignore);
+                                              Engine::TriggerMode::Ignore);
   // The player's own base, turret and weapon never stop the crosshair.
   const Engine::SceneObject& ownRoot = Object().Root();
   const Engine::RayHit* nearest = nullptr;
@@ -380,7 +380,8 @@ void WeaponController::RecallToPool(Projectile& projectile) {
 
 void WeaponController::EnqueueIdle(Projectile& projectile) {
   if (availableCount >= availableProjectiles.size()) return;
-  availableProjectiles[(availableHead + availableCount) % availableProjectiles.size()] = Engine::Ref<Projectile>(&projectile);
+  availableProjectiles[(availableHead + availableCount) % availableProjectiles.size()] =
+      Engine::Ref<Projectile>(&projectile);
   ++availableCount;
 }
 
