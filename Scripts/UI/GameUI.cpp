@@ -183,9 +183,10 @@ void GameUI::SubscribeToWeapon() {
 }
 
 void GameUI::UnsubscribeFromWeapon() {
-  // Only while the manager and its weapon still exist; a gone weapon took its events along.
+  // Whenever the weapon is still there, even if the manager has gone before it: a handler left
+  // behind would call into a destroyed interface. A gone weapon took its events along.
   WeaponController* weapon = subscribedWeapon.Get();
-  if (!gameManager || !weapon) return;
+  if (!weapon) return;
   weapon->ProjectileImpacted.Unsubscribe(impactSubscription);
   weapon->EmptyMagazineTriggered.Unsubscribe(emptyMagazineSubscription);
   weapon->ReloadStarted.Unsubscribe(reloadStartedSubscription);
