@@ -3,10 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "Engine/Platform/MemoryPreferenceStorage.h"
-#include "Engine/Reflect/JsonFields.h"
 #include "Engine/Runtime/EngineTypes.h"
 #include "Engine/Runtime/World.h"
 #include "Scripts/Core/GameBootstrap.h"
@@ -45,10 +42,9 @@ struct Approach {
     const Engine::SceneObject* unitTemplate = world.GetResources().LoadTemplate(Bootstrap::EnemyUnitPath);
     manager->Configure(base, baseHealth, nullptr, balance, nullptr, nullptr, nullptr, nullptr, {}, nullptr, nullptr);
     world.Tick(Frame);
-    // A game in play without its battle script, so that nothing spawns or ends.
-    Engine::Json playing = {{"state", "Playing"}};
-    Engine::JsonFieldReader reader(playing, "benchmark", nullptr);
-    manager->DescribeFields(reader);
+    // A game in play without routes, so that its battle script places nobody.
+    baseHealth->maximumHealth = 1.0e9f;
+    manager->StartNewGame();
 
     // From far out toward positions near the base, slowed so none arrives while measured.
     struct Placement {
