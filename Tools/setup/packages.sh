@@ -1,5 +1,5 @@
 # Debian packages the build and the tests need; sourced by the setup scripts.
-HARROWMARK_PACKAGES="cmake ninja-build g++ pkg-config nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev libbullet-dev"
+HARROWMARK_PACKAGES="cmake ninja-build g++ pkg-config nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev libbullet-dev libopenal-dev"
 
 # Installs whatever of the list is missing (apt-get update first, as a fresh machine needs).
 harrowmark_install_packages() {
