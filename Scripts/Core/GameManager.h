@@ -103,6 +103,10 @@ class GameManager : public Engine::Component {
   int DefeatStreak() const { return defeatStreak; }
   void RegisterEnemyDefeated(EnemyUnit* enemy);
   void RegisterEnemyEscaped(EnemyUnit* enemy);
+  // For whatever watches a battle (the balance simulator): raised once a kill or an escape has
+  // been counted.
+  Engine::Event<const EnemyUnit&> EnemyDefeated;
+  Engine::Event<const EnemyUnit&> EnemyEscaped;
   // The explosion and camera shake an enemy's settings ask for; none skips it all.
   void PlayEnemyDestruction(Engine::Vec3 position, const EnemyUnitSettings* settings);
   void UseAreaBlast();
