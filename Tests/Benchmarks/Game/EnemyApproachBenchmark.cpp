@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "Engine/Platform/MemoryPreferenceStorage.h"
-#include "Engine/Reflect/JsonFields.h"
 #include "Engine/Runtime/EngineTypes.h"
 #include "Engine/Runtime/World.h"
 #include "Scripts/Core/GameBootstrap.h"
@@ -43,10 +42,10 @@ struct Approach {
     const Engine::SceneObject* unitTemplate = world.GetResources().LoadTemplate(Bootstrap::EnemyUnitPath);
     manager->Configure(base, baseHealth, nullptr, balance, nullptr, nullptr, nullptr, nullptr, {}, nullptr, nullptr);
     world.Tick(Frame);
-    // A game in play without its battle script, so that nothing spawns or ends.
-    Engine::Json playing = {{"state", "Playing"}};
-    Engine::JsonFieldReader reader(playing, "benchmark", nullptr);
-    manager->DescribeFields(reader);
+    // A game in play without its battle script, so that nothing spawns or ends: started as
+    // the player starts one, then the script's routines stopped.
+    manager->StartNewGame();
+    manager->StopAllRoutines();
 
     // From far out toward positions near the base, slowed so none arrives while measured.
     struct Placement {

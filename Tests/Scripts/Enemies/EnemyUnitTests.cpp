@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "Engine/Math/Quat.h"
 #include "Engine/Physics/BoxCollider.h"
 #include "Engine/Reflect/JsonFields.h"
@@ -35,13 +37,6 @@ namespace {
 // Frames of 1/64 s keep game time exact.
 constexpr float Step = 1.0f / 64.0f;
 
-void SetState(GameManager& manager, GameState state) {
-  Engine::Json fields = {{"state", Engine::EnumNames<GameState>::names[static_cast<std::size_t>(state)]}};
-  Engine::JsonFieldReader reader(fields, "test", nullptr);
-  manager.DescribeFields(reader);
-  ASSERT_FALSE(reader.Failed());
-}
-
 // Flat ground at height 0, the base at the origin, a configured manager with the starter
 // balance in a game being played, and the shipped enemy template.
 struct EnemyTest : ::testing::Test {
@@ -65,7 +60,7 @@ struct EnemyTest : ::testing::Test {
     manager->Configure(&baseObject, base, nullptr, balance, enemyTemplate.get(), nullptr, heavyImpactTemplate.get(),
                        nullptr, {}, nullptr, nullptr);
     w.Frames(1, Step);
-    SetState(*manager, GameState::Playing);
+    manager->StartNewGame();
   }
 
   EnemyUnit* Spawn(Engine::Vec3 at, Engine::Quat rotation = Engine::Quat::Identity()) {
@@ -315,12 +310,22 @@ TEST_F(EnemyTest, AFastUnitFacesAlongItsPathAndNothingMovesOutsidePlay) {
   ExpectNear(jet->Object().Forward(), Engine::Normalized(Engine::Vec3{40.0f, 0.0f, 30.0f}), 1e-4f);
   EXPECT_NEAR(Engine::Distance(jet->Object().Position(), start), 8.5f / 60.0f, 1e-4f);
 
-  for (GameState state : {GameState::MainMenu, GameState::Paused, GameState::GameOver}) {
-    SetState(*manager, state);
+  // Each state outside play, entered as the game enters it.
+  Engine::Ref<EnemyUnit> alive(jet);
+  auto standsStill = [&](GameState expected) {
+    ASSERT_EQ(manager->State(), expected);
+    if (!alive) return;  // the main menu clears the field
     const Engine::Vec3 at = jet->Object().Position();
     w.Frames(10, 1.0f / 60.0f);
-    ExpectNear(jet->Object().Position(), at);
-  }
+    if (alive) ExpectNear(jet->Object().Position(), at);
+  };
+  manager->PauseGame();
+  standsStill(GameState::Paused);
+  manager->ResumeGame();
+  base->TakeDamage(1.0e6f);
+  standsStill(GameState::GameOver);
+  manager->ShowMainMenu();
+  standsStill(GameState::MainMenu);
 }
 
 TEST_F(EnemyTest, ASupplyCarrierLeavesSevenSecondsAfterItsFiringDelayUndefeated) {
@@ -348,7 +353,7 @@ TEST_F(EnemyTest, ASupplyCarrierLeavesSevenSecondsAfterItsFiringDelayUndefeated)
 TEST_F(EnemyTest, ADefeatedAircraftCrashesOntoTheGroundAndExplodesThere) {
   EnemyUnit* jet = SpawnConfigured(EnemyUnitType::Jet, {0.0f, 0.0f, 50.0f}, {-1.0f, 0.0f, 50.0f});
   jet->Object().SetRotation(Engine::Quat::Euler(0.0f, 90.0f, 0.0f));
-  SetState(*manager, GameState::MainMenu);  // a crash runs whatever the game does
+  base->TakeDamage(1.0e6f);  // the game is over: a crash runs whatever the game does
   Engine::Ref<Engine::SceneObject> object(&jet->Object());
   const float dt = 1.0f / 240.0f;
   w.Frames(1, dt);
