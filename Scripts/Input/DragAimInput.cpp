@@ -3,12 +3,17 @@
 #include <algorithm>
 
 #include "Engine/Runtime/World.h"
+#include "Engine/UI/EventDispatcher.h"
 #include "Scripts/Core/GamePreferences.h"
 #include "Scripts/Player/TurretAimController.h"
 
 namespace Harrowmark {
 
-void DragAimInput::OnCreate() { turretAimController = GetComponent<TurretAimController>(); }
+void DragAimInput::OnCreate() {
+  // Room for a deep stack of interface elements, so a touch test never allocates.
+  uiRaycastResults.reserve(UiRaycastCapacity);
+  turretAimController = GetComponent<TurretAimController>();
+}
 
 void DragAimInput::OnEnabled() {
   // Counted: touches stay tracked while the fire input still wants them.
@@ -40,7 +45,7 @@ void DragAimInput::OnFrame() {
   trackedTouchId = NoTouch;
 }
 
-bool DragAimInput::StartsAimDrag(const Engine::Touch& touch) const {
+bool DragAimInput::StartsAimDrag(const Engine::Touch& touch) {
   if (touch.phase != Engine::TouchPhase::Began) return false;
   float width = static_cast<float>(GetWorld().GetDevice().ScreenWidth());
   return touch.position.x >= aimRegionStart * width && !IsOverInteractiveControl(touch);
@@ -57,7 +62,14 @@ void DragAimInput::Aim(const Engine::Touch& touch) const {
       {touch.delta.x / shortSide * sensitivity, touch.delta.y / shortSide * sensitivity});
 }
 
-bool DragAimInput::IsOverInteractiveControl(const Engine::Touch& /*touch*/) const { return false; }
+// Touches on an active, interactable control belong to the interface. Without an event
+// system nothing counts as a control, and aiming and firing work everywhere in their regions.
+bool DragAimInput::IsOverInteractiveControl(const Engine::Touch& touch) {
+  const Engine::EventDispatcher* events = Engine::EventDispatcher::Current(GetScene());
+  if (!events) return false;
+  events->RaycastAll({.pointerId = touch.fingerId, .position = touch.position}, uiRaycastResults);
+  return Engine::IsOverInteractiveControl(uiRaycastResults);
+}
 
 void DragAimInput::DescribeFields(Engine::FieldVisitor& v) {
   Engine::Field(v, "aimRegionStart", aimRegionStart, Engine::Range(0, 1));

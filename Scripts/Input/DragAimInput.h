@@ -1,7 +1,10 @@
 #pragma once
 #include "Engine/Platform/TouchInput.h"
+#include <vector>
+
 #include "Engine/Reflect/Fields.h"
 #include "Engine/Scene/Component.h"
+#include "Engine/UI/InterfaceRaycast.h"
 
 namespace Harrowmark {
 
@@ -16,9 +19,12 @@ class DragAimInput : public Engine::Component {
   ENGINE_COMPONENT(DragAimInput)
 
   static constexpr int NoTouch = -1;
+  static constexpr std::size_t UiRaycastCapacity = 32;
 
   float aimRegionStart = 0.5f;  // fraction of the screen width
   Engine::Ref<TurretAimController> turretAimController;
+  // Reused by every interactive-control test.
+  std::vector<Engine::InterfaceRaycastResult> uiRaycastResults;
 
   int TrackedTouchId() const { return trackedTouchId; }
 
@@ -31,8 +37,8 @@ class DragAimInput : public Engine::Component {
   void OnFrame() override;
 
  private:
-  bool StartsAimDrag(const Engine::Touch& touch) const;
-  bool IsOverInteractiveControl(const Engine::Touch& touch) const;
+  bool StartsAimDrag(const Engine::Touch& touch);
+  bool IsOverInteractiveControl(const Engine::Touch& touch);
   void Aim(const Engine::Touch& touch) const;
 
   int trackedTouchId = NoTouch;

@@ -1,11 +1,16 @@
 #include "Scripts/Input/TapFireInput.h"
 
 #include "Engine/Runtime/World.h"
+#include "Engine/UI/EventDispatcher.h"
 #include "Scripts/Weapons/WeaponController.h"
 
 namespace Harrowmark {
 
-void TapFireInput::OnCreate() { weaponController = GetComponent<WeaponController>(); }
+void TapFireInput::OnCreate() {
+  // Room for a deep stack of interface elements, so a touch test never allocates.
+  uiRaycastResults.reserve(UiRaycastCapacity);
+  weaponController = GetComponent<WeaponController>();
+}
 
 void TapFireInput::OnEnabled() {
   Engine::TouchInput& touch = GetWorld().GetTouch();
@@ -46,7 +51,14 @@ void TapFireInput::HandleFingerUp(const Engine::Touch& touch) {
   if (weaponController) weaponController->SetTriggerHeld(false);
 }
 
-bool TapFireInput::IsOverInteractiveControl(const Engine::Touch& /*touch*/) const { return false; }
+// Touches on an active, interactable control belong to the interface. Without an event
+// system nothing counts as a control, and aiming and firing work everywhere in their regions.
+bool TapFireInput::IsOverInteractiveControl(const Engine::Touch& touch) {
+  const Engine::EventDispatcher* events = Engine::EventDispatcher::Current(GetScene());
+  if (!events) return false;
+  events->RaycastAll({.pointerId = touch.fingerId, .position = touch.position}, uiRaycastResults);
+  return Engine::IsOverInteractiveControl(uiRaycastResults);
+}
 
 void TapFireInput::DescribeFields(Engine::FieldVisitor& v) {
   Engine::Field(v, "fireRegionEnd", fireRegionEnd, Engine::Range(0, 1));

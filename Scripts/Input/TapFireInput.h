@@ -1,8 +1,11 @@
 #pragma once
 #include "Engine/Core/Event.h"
 #include "Engine/Platform/TouchInput.h"
+#include <vector>
+
 #include "Engine/Reflect/Fields.h"
 #include "Engine/Scene/Component.h"
+#include "Engine/UI/InterfaceRaycast.h"
 
 namespace Harrowmark {
 
@@ -17,9 +20,12 @@ class TapFireInput : public Engine::Component {
   ENGINE_COMPONENT(TapFireInput)
 
   static constexpr int NoFinger = -1;
+  static constexpr std::size_t UiRaycastCapacity = 32;
 
   float fireRegionEnd = 0.5f;  // fraction of the screen width
   Engine::Ref<WeaponController> weaponController;
+  // Reused by every interactive-control test.
+  std::vector<Engine::InterfaceRaycastResult> uiRaycastResults;
 
   int TrackedFingerIndex() const { return trackedFingerIndex; }
 
@@ -33,7 +39,7 @@ class TapFireInput : public Engine::Component {
  private:
   void HandleFingerDown(const Engine::Touch& touch);
   void HandleFingerUp(const Engine::Touch& touch);
-  bool IsOverInteractiveControl(const Engine::Touch& touch) const;
+  bool IsOverInteractiveControl(const Engine::Touch& touch);
 
   int trackedFingerIndex = NoFinger;
   bool trackingSwitchedOn = false;

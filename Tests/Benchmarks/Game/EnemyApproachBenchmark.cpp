@@ -3,6 +3,8 @@
 #include <memory>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "Engine/Platform/MemoryPreferenceStorage.h"
 #include "Engine/Runtime/EngineTypes.h"
 #include "Engine/Runtime/World.h"

@@ -18,6 +18,7 @@
 #include "Scripts/Core/GameManager.h"
 #include "Scripts/Core/GamePreferences.h"
 #include "Scripts/Enemies/EnemySpawnZone.h"
+#include "Scripts/GameTypes.h"
 #include "Scripts/Enemies/EnemyUnit.h"
 #include "Scripts/GameTypes.h"
 #include "Scripts/Input/DragAimInput.h"
@@ -87,6 +88,8 @@ struct GameManagerTest : ::testing::Test {
     weapon = base->AddComponent<Harrowmark::WeaponController>();
     aim = base->AddComponent<Harrowmark::DragAimInput>();
     fire = base->AddComponent<Harrowmark::TapFireInput>();
+    // The weapon copies its projectile template by registered type.
+    Harrowmark::RegisterGameTypes();
     projectileTemplate.AddComponent<Harrowmark::Projectile>();
     weapon->Configure(std::make_shared<Harrowmark::WeaponSettings>(), &projectileTemplate, nullptr, nullptr);
 
