@@ -1,8 +1,10 @@
 #include "Engine/Runtime/EngineTypes.h"
 
+#include "Engine/Audio/AudioListener.h"
 #include "Engine/Audio/AudioSource.h"
 #include "Engine/Physics/Physics.h"
 #include "Engine/Render/Camera.h"
+#include "Engine/Render/Light.h"
 #include "Engine/Render/MeshRenderer.h"
 #include "Engine/Render/TrailRenderer.h"
 #include "Engine/Scene/ComponentRegistry.h"
@@ -23,10 +25,13 @@ void RegisterEngineTypes() {
   ComponentRegistry::Register<MeshRenderer>();
   ComponentRegistry::Register<TrailRenderer>();
   ComponentRegistry::Register<Camera>();
+  ComponentRegistry::Register<AudioSource>();
+  ComponentRegistry::Register<AudioListener>();
+  ComponentRegistry::Register<Light>();
+  ComponentRegistry::Register<RenderEnvironment>();
   Physics::RegisterTypes();
   ComponentRegistry::Register<EventDispatcher>();
   ComponentRegistry::Register<TouchInputModule>();
-  ComponentRegistry::Register<AudioSource>();
   ComponentRegistry::Register<Canvas>();
   ComponentRegistry::Register<LayoutRect>();
   ComponentRegistry::Register<Image>();

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "Engine/Core/CharConv.h"
 #include "Engine/Runtime/World.h"
 
 namespace Engine {
@@ -46,7 +47,7 @@ Words Split(std::string_view line) {
 
 template <class T>
 bool Number(std::string_view text, T& out) {
-  auto result = std::from_chars(text.data(), text.data() + text.size(), out);
+  auto result = FromChars(text.data(), text.data() + text.size(), out);
   return result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test twice: an optimised build and a
-# build with AddressSanitizer and UndefinedBehaviorSanitizer. The benchmarks run briefly too,
-# so they cannot rot.
+# build with AddressSanitizer and UndefinedBehaviorSanitizer; then the browser build and its
+# tests in headless Chromium. The benchmarks run briefly too, so they cannot rot.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 . "$root/Tools/setup/packages.sh"
@@ -11,8 +11,9 @@ jobs="$(nproc)"
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$root/build" -j "$jobs"
 (cd "$root/build" && ctest --output-on-failure -j "$jobs")
+echo "Screenshots of the game (kept by CI): $root/build/screenshots"
 
-for bench in harrowmark-bench harrowmark-physics-bench; do
+for bench in harrowmark-bench harrowmark-physics-bench harrowmark-render-bench; do
   if [ -x "$root/build/bin/$bench" ]; then
     "$root/build/bin/$bench" --benchmark_min_time=0.01 > "$root/build/$bench.txt"
     echo "$bench ran: $(grep -c . "$root/build/$bench.txt") lines in build/$bench.txt"
@@ -30,3 +31,6 @@ cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInf
   -DHARROWMARK_BENCHMARKS=OFF
 cmake --build "$root/build-tsan" -j "$jobs" --target harrowmark-world-isolation
 TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan/bin/harrowmark-world-isolation"
+
+# The browser build and its tests in headless Chromium (incremental: build-web/ is kept).
+bash "$root/Tools/setup/web.sh" test
