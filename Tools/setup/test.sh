@@ -31,5 +31,8 @@ cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInf
 cmake --build "$root/build-tsan" -j "$jobs" --target harrowmark-world-isolation
 TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan/bin/harrowmark-world-isolation"
 
+# A few seconds of every fuzz target (clang, libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer).
+bash "$root/Tools/setup/fuzz.sh" short
+
 # The browser build and its tests in headless Chromium (incremental: build-web/ is kept).
 bash "$root/Tools/setup/web.sh" test

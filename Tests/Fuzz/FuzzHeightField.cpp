@@ -1,0 +1,24 @@
+// Height-field files, then a height query and a ray over whatever loaded.
+#include "Engine/Physics/HeightField.h"
+#include "Tests/Fuzz/FuzzSupport.h"
+#include "Tests/Fuzz/FuzzTargets.h"
+
+int FuzzTargets::HeightField(const std::uint8_t* data, std::size_t size) {
+  FuzzSupport::Quiet quiet;
+  const auto file = FuzzSupport::WriteInput("Terrain/Fuzz.json", data, size);
+  std::string error;
+  auto field = Engine::HeightField::LoadFile(file.string(), error);
+  if (field && !field->Empty()) {
+    float height = 0.0f;
+    field->HeightAt(0.5f, 0.5f, height);
+    Engine::Geometry::SurfaceHit hit;
+    field->RayCast({0.0f, 100.0f, 0.0f}, {0.3f, -0.9f, 0.3f}, 1000.0f, hit);
+  }
+  return 0;
+}
+
+#ifdef HARROWMARK_FUZZ_MAIN
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return FuzzTargets::HeightField(data, size);
+}
+#endif

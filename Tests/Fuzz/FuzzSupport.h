@@ -1,0 +1,45 @@
+#pragma once
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "Engine/Core/Log.h"
+
+namespace FuzzSupport {
+
+// A folder of this process's own (fuzzing runs several processes side by side), made once and
+// removed at exit.
+inline const std::filesystem::path& Folder() {
+  struct Owned {
+    Owned() : path(std::filesystem::temp_directory_path() / ("harrowmark-fuzz-" + std::to_string(::getpid()))) {
+      std::filesystem::create_directories(path);
+    }
+    ~Owned() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+    std::filesystem::path path;
+  };
+  static const Owned folder;
+  return folder.path;
+}
+
+// Writes the input at `relative` under Folder() and returns the full path.
+inline std::filesystem::path WriteInput(const std::string& relative, const std::uint8_t* data, std::size_t size) {
+  std::filesystem::path file = Folder() / relative;
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  return file;
+}
+
+// Logs go nowhere: a fuzzer prints millions of rejections.
+struct Quiet {
+  Engine::LogCapture capture;
+};
+
+}  // namespace FuzzSupport
