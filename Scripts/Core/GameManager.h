@@ -77,6 +77,10 @@ class GameManager : public Engine::Component {
   bool CanContinue() const { return false; }
   // Active enemies, those still queued for the running wave, and a standing practice target.
   int EnemiesRemaining() const;
+  // The enemies on the field and the practice target as the manager holds them (absent ones
+  // read as null), for whatever watches the battle.
+  std::span<const Engine::Ref<EnemyUnit>> ActiveEnemies() const { return activeEnemies; }
+  PracticeTarget* ActivePracticeTarget() const { return activePracticeTarget.Get(); }
   Harrowmark::PlayerBase* PlayerBase() const;
   WeaponController* Weapon() const;
   std::shared_ptr<const PhaseSettings> CurrentPhaseSettings() const;

@@ -1,7 +1,6 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "Engine/Math/Vec2.h"
 #include "Engine/Math/Vec3.h"
@@ -17,9 +16,10 @@ class World;
 
 namespace Harrowmark {
 
-class EnemyUnit;
 class GameManager;
-class PracticeTarget;
+class PlayerBase;
+class TurretAimController;
+class WeaponController;
 
 // Plays the game as a player would, only through touches and interface presses: it reads the
 // scene to see what a player sees (where the enemies are, projected through the camera, and
@@ -35,8 +35,12 @@ class Autoplayer {
     Engine::Vec2 aimFingerHome{0.72f, 0.45f};
     // Fire once the crosshair is this close to the aim point, in degrees (plus the target's size).
     float fireErrorDegrees = 1.2f;
-    // The share of the aim error a frame's drag corrects: below 1 so recoil does not make it swing.
-    float aimGain = 0.75f;
+    // The share of the aim error a frame's drag corrects: a thumb closes in over several frames.
+    float aimGain = 0.4f;
+    // A player's reaction: no shot at a new target before this much game time has passed.
+    float reactionSeconds = 0.35f;
+    // How much of a moving target's true lead a player allows for.
+    float leadShare = 0.8f;
     // A reload between targets once the magazine holds less than this share.
     float reloadBelowShare = 0.35f;
     // The area blast once this many enemies stand within blastRadius metres of the base.
@@ -69,11 +73,12 @@ class Autoplayer {
   static std::string Describe(const Summary& summary);
 
  private:
-  enum class Stage { AcceptTerms, LeaveWelcome, StartGame, Playing, Over };
+  enum class Stage { AcceptTerms, StartGame, Playing, Over };
 
   struct Target {
     Engine::Ref<Engine::SceneObject> object;
     Engine::Vec3 lastPosition;
+    float acquiredAt = 0.0f;
     bool seen = false;
   };
 
@@ -81,15 +86,18 @@ class Autoplayer {
   static constexpr int AimFingerId = 2000002;
   static constexpr int PressFingerId = 2000003;
 
+  static bool TermsTicked(const Engine::Scene& scene);
   bool Press(Engine::World& world, const char* path);
   void ReleasePress(Engine::World& world);
-  void Play(Engine::World& world, GameManager& manager);
-  void ChooseTarget(Engine::Scene& scene, Engine::Vec3 basePosition);
-  void Follow(Engine::SceneObject& object);
-  void Aim(Engine::World& world, const Engine::Camera& camera, Engine::Vec3 aimPoint, float& errorDegrees);
+  void Play(Engine::World& world, GameManager& game);
+  // Finds again what is gone: the manager, weapon, base, turret and camera a player looks at.
+  bool LookAround(Engine::Scene& scene);
+  void ChooseTarget(const GameManager& manager, Engine::Vec3 basePosition);
+  void Follow(Engine::SceneObject& object, float now);
+  void Aim(Engine::World& world, const Engine::Camera& view, Engine::Vec3 aimPoint, float& errorDegrees);
   void Trigger(Engine::World& world, bool wanted);
   void LiftAimFinger(Engine::World& world);
-  int EnemiesNear(Engine::Vec3 point, float radius) const;
+  int EnemiesNear(const GameManager& manager, Engine::Vec3 point, float radius) const;
 
   Settings settings;
   Stage stage = Stage::AcceptTerms;
@@ -101,9 +109,11 @@ class Autoplayer {
   bool aimMovable = false;  // the finger's first frame only starts the drag
   Engine::Vec2 aimPosition;
   Target target;
-  // Reused each frame.
-  std::vector<EnemyUnit*> enemies;
-  std::vector<PracticeTarget*> practiceTargets;
+  Engine::Ref<GameManager> manager;
+  Engine::Ref<WeaponController> weapon;
+  Engine::Ref<PlayerBase> base;
+  Engine::Ref<TurretAimController> turret;
+  Engine::Ref<Engine::Camera> camera;
 };
 
 }  // namespace Harrowmark
