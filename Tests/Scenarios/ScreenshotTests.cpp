@@ -7,6 +7,8 @@
 #include <iostream>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "Engine/Reflect/JsonFields.h"
 #include "Engine/Render/Picture.h"
 #include "Support/ImageChecks.h"
