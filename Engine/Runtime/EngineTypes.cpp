@@ -1,5 +1,6 @@
 #include "Engine/Runtime/EngineTypes.h"
 
+#include "Engine/Audio/AudioListener.h"
 #include "Engine/Audio/AudioSource.h"
 #include "Engine/Physics/Physics.h"
 #include "Engine/Render/Camera.h"
@@ -26,10 +27,11 @@ void RegisterEngineTypes() {
   ComponentRegistry::Register<Camera>();
   ComponentRegistry::Register<Light>();
   ComponentRegistry::Register<RenderEnvironment>();
+  ComponentRegistry::Register<AudioSource>();
+  ComponentRegistry::Register<AudioListener>();
   Physics::RegisterTypes();
   ComponentRegistry::Register<EventDispatcher>();
   ComponentRegistry::Register<TouchInputModule>();
-  ComponentRegistry::Register<AudioSource>();
   ComponentRegistry::Register<Canvas>();
   ComponentRegistry::Register<LayoutRect>();
   ComponentRegistry::Register<Image>();

@@ -22,7 +22,8 @@ World::World(WorldOptions options) : resources(options.assetsRoot), scene(std::m
                       .routines = &routines,
                       .physics = &physics,
                       .device = &device,
-                      .resources = &resources});
+                      .resources = &resources,
+                      .audio = &audio});
 }
 
 // Members go in reverse order: routines (whose frames may hold Refs) before the scene.
@@ -75,6 +76,7 @@ void World::Tick(float realDeltaSeconds) {
   scene->RunFrameHooks();
   routines.Resume(Clock());
   scene->RunAfterFrameHooks();
+  audio.Update(*scene, time.realDeltaTime, listenerVolume);
   if (presentHook) presentHook(*this);
   scene->FlushDestroyed();
   inFrame = false;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Engine/Audio/AudioSystem.h"
 #include "Engine/Core/Random.h"
 #include "Engine/Core/Time.h"
 #include "Engine/Physics/PhysicsWorld.h"
@@ -54,6 +55,7 @@ class World {
   Device& GetDevice() { return device; }
   PreferenceStore& GetPreferences() { return *preferences; }
   Random& GetRandom() { return random; }
+  AudioSystem& GetAudio() { return audio; }
   float ListenerVolume() const { return listenerVolume; }
   void SetListenerVolume(float volume);
 
@@ -89,6 +91,7 @@ class World {
   Device device;
   std::unique_ptr<PreferenceStore> preferences;
   PhysicsWorld physics;  // outlives the scene's colliders
+  AudioSystem audio;     // outlives the scene's audio sources
   std::unique_ptr<Scene> scene;
   RoutineScheduler routines;
   std::vector<std::function<void()>> startupHooks;

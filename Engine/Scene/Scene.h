@@ -9,6 +9,7 @@
 
 namespace Engine {
 
+class AudioSystem;
 class Device;
 class PhysicsWorld;
 class Resources;
@@ -25,6 +26,7 @@ struct SceneServices {
   PhysicsWorld* physics = nullptr;
   Device* device = nullptr;
   Resources* resources = nullptr;
+  AudioSystem* audio = nullptr;
 };
 
 // The active scene: its root objects and the engine side of the component lifecycle.

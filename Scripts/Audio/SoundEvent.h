@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "Engine/Audio/AudioClip.h"
+#include "Engine/Audio/AudioMixerGroup.h"
+#include "Engine/Core/Random.h"
 #include "Engine/Reflect/Fields.h"
 #include "Engine/Reflect/Asset.h"
 #include "Scripts/Data/SoundRolloff.h"
@@ -37,8 +39,20 @@ class SoundEvent : public Engine::SettingsAsset {
   // Playback
   bool loop = false;
   int maxConcurrent = 4;
-  // Resource path of the mixer group this sound feeds; empty feeds none.
-  std::string mixerGroup;
+  // Optional, so that groups of sounds share one volume.
+  Engine::AssetRef<Engine::AudioMixerGroup> mixerGroup;
+
+  // True when at least one entry of `clips` is present.
+  bool HasClip() const;
+  // A present clip, each equally likely, or null when there is none.
+  Engine::AssetRef<Engine::AudioClip> PickClip(Engine::Random& random) const;
+  // volume ± volumeVariation, within 0..1.
+  float PickVolume(Engine::Random& random) const;
+  // pitch ± pitchVariation, at least 0.01.
+  float PickPitch(Engine::Random& random) const;
+  // Seconds after which a playback of `clip` at `appliedPitch` is cut off, or -1 when the
+  // whole clip plays.
+  float GetPlaySeconds(const Engine::AudioClip* clip, float appliedPitch) const;
 
   void DescribeFields(Engine::FieldVisitor& v) override;
 };

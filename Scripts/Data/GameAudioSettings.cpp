@@ -1,8 +1,29 @@
 #include "Scripts/Data/GameAudioSettings.h"
 
+#include "Engine/Physics/Collider.h"
 #include "Scripts/Data/SharedRecordList.h"
 
 namespace Harrowmark {
+
+const SoundEvent* GameAudioSettings::GetSurfaceImpact(const Engine::Collider* struckCollider) const {
+  if (!struckCollider) return defaultSurfaceImpact.get();
+  const std::string& tag = struckCollider->Tag();
+  for (const auto& entry : surfaceImpacts) {
+    if (!entry || !entry->sound || entry->surfaceTag.empty()) continue;
+    if (entry->surfaceTag == tag) return entry->sound.get();
+  }
+  return defaultSurfaceImpact.get();
+}
+
+const SoundEvent* GameAudioSettings::GetWarning(BattlefieldSide side) const {
+  switch (side) {
+    case BattlefieldSide::Road: return roadWarning.get();
+    case BattlefieldSide::Sea: return seaWarning.get();
+    case BattlefieldSide::Air: return airWarning.get();
+    case BattlefieldSide::Lowland: return lowlandWarning.get();
+  }
+  return nullptr;
+}
 
 void GameAudioSettings::DescribeFields(Engine::FieldVisitor& v) {
   using Engine::Field;

@@ -5,7 +5,12 @@
 #include "Engine/Reflect/Fields.h"
 #include "Engine/Reflect/Asset.h"
 #include "Scripts/Audio/SoundEvent.h"
+#include "Scripts/Data/BattlefieldTypes.h"
 #include "Scripts/Data/SurfaceImpact.h"
+
+namespace Engine {
+class Collider;
+}
 
 namespace Harrowmark {
 
@@ -54,6 +59,12 @@ class GameAudioSettings : public Engine::SettingsAsset {
 
   // Ambience: a looping background bed
   Engine::AssetRef<SoundEvent> valleyAmbience;
+
+  // The impact sound for the struck collider: the first table entry with a sound whose tag
+  // equals the collider's tag exactly, else the default (which may be empty).
+  const SoundEvent* GetSurfaceImpact(const Engine::Collider* struckCollider) const;
+  // The incoming-fire warning of a route; null for an empty slot or an unknown side.
+  const SoundEvent* GetWarning(BattlefieldSide side) const;
 
   void DescribeFields(Engine::FieldVisitor& v) override;
 };

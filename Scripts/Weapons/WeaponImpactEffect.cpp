@@ -1,6 +1,62 @@
 #include "Scripts/Weapons/WeaponImpactEffect.h"
 
+#include <algorithm>
+
+#include "Engine/Core/Time.h"
+#include "Engine/Math/Quat.h"
+#include "Engine/Render/MeshRenderer.h"
+#include "Engine/Scene/Scene.h"
+#include "Engine/Scene/SceneObject.h"
+
 namespace Harrowmark {
+
+void WeaponImpactEffect::OnCreate() {
+  effectRenderer = Object().GetComponentInChildren<Engine::MeshRenderer>(true);
+}
+
+void WeaponImpactEffect::Play(const WeaponHitInfo& hit, const FinishedCallback& finishedCallback) {
+  returnToPool = finishedCallback;
+  playing = true;
+  remainingLifetime = std::max(lifetime, MinimumLifetime);
+
+  Engine::SceneObject& object = Object();
+  object.SetPositionAndRotation(hit.Point() + hit.Normal() * SurfaceOffset,
+                                Engine::Quat::LookRotation(hit.Normal(), Engine::Vec3::Up()));
+  object.SetLocalScale(Engine::Vec3::One() * startingSize);
+
+  const Engine::Rgba colour = hit.TargetWasDefeated()     ? defeatedEnemyColour
+                              : hit.HitDamageableTarget() ? enemyHitColour
+                                                          : surfaceHitColour;
+  // Through the renderer's own colour block, so no material is copied per marker.
+  if (Engine::MeshRenderer* renderer = effectRenderer.Get()) {
+    renderer->SetBlockColor(BaseColourProperty, colour);
+    renderer->SetBlockColor(ColourProperty, colour);
+  }
+  object.SetActive(true);
+}
+
+void WeaponImpactEffect::OnFrame() {
+  if (!playing) return;
+  remainingLifetime -= Time().DeltaTime();
+  const float total = std::max(lifetime, MinimumLifetime);
+  const float t = 1.0f - std::clamp(remainingLifetime / total, 0.0f, 1.0f);
+  Object().SetLocalScale(Engine::Vec3::One() * (startingSize + (endingSize - startingSize) * t));
+  if (remainingLifetime <= 0.0f) Finish();
+}
+
+void WeaponImpactEffect::Finish() {
+  FinishedCallback callback = std::move(returnToPool);
+  playing = false;
+  returnToPool = nullptr;
+  if (callback) callback(*this);
+  else GetScene().Destroy(Object());
+}
+
+void WeaponImpactEffect::StopImmediately() {
+  playing = false;
+  returnToPool = nullptr;
+  Object().SetActive(false);
+}
 
 void WeaponImpactEffect::DescribeFields(Engine::FieldVisitor& v) {
   using Engine::Field;
@@ -11,6 +67,8 @@ void WeaponImpactEffect::DescribeFields(Engine::FieldVisitor& v) {
   Field(v, "surfaceHitColour", surfaceHitColour);
   Field(v, "enemyHitColour", enemyHitColour);
   Field(v, "defeatedEnemyColour", defeatedEnemyColour);
+  Engine::ReadOnly(v, "playing", playing);
+  Engine::ReadOnly(v, "remainingLifetime", remainingLifetime);
 }
 
 }  // namespace Harrowmark

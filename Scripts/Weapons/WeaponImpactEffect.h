@@ -1,14 +1,31 @@
 #pragma once
+#include <functional>
+#include <string_view>
+
+#include "Engine/Core/Ref.h"
 #include "Engine/Math/Rgba.h"
+#include "Engine/Reflect/Fields.h"
 #include "Engine/Scene/Component.h"
+#include "Scripts/Weapons/WeaponHitInfo.h"
+
+namespace Engine {
+class MeshRenderer;
+}
 
 namespace Harrowmark {
 
-// One short-lived marker shown where a player projectile struck. For now it carries its
-// authored appearance only; playing and pooling arrive with the weapon feedback.
+// One short-lived marker where a player projectile struck: placed just off the surface,
+// tinted by what was hit, shrinking over its lifetime in game time, then handed back to its
+// pool. Pooled by the weapon feedback; a marker without a pool destroys itself when done.
 class WeaponImpactEffect : public Engine::Component {
  public:
   ENGINE_COMPONENT(WeaponImpactEffect)
+  using FinishedCallback = std::function<void(WeaponImpactEffect&)>;
+
+  static constexpr float MinimumLifetime = 0.01f;
+  static constexpr float SurfaceOffset = 0.025f;
+  static constexpr std::string_view BaseColourProperty = "_BaseColor";
+  static constexpr std::string_view ColourProperty = "_Color";
 
   // Impact Appearance
   float lifetime = 0.16f;  // seconds of game time
@@ -18,7 +35,27 @@ class WeaponImpactEffect : public Engine::Component {
   Engine::Rgba enemyHitColour{1.0f, 1.0f, 1.0f, 1.0f};
   Engine::Rgba defeatedEnemyColour{1.0f, 0.25f, 0.08f, 1.0f};
 
+  // Shows the marker for `hit`; `finishedCallback` is told once when it is done.
+  void Play(const WeaponHitInfo& hit, const FinishedCallback& finishedCallback);
+  // Hides the marker at once without telling anyone.
+  void StopImmediately();
+
+  bool Playing() const { return playing; }
+  float RemainingLifetime() const { return remainingLifetime; }
+
   void DescribeFields(Engine::FieldVisitor& v) override;
+
+ protected:
+  void OnCreate() override;
+  void OnFrame() override;
+
+ private:
+  void Finish();
+
+  Engine::Ref<Engine::MeshRenderer> effectRenderer;
+  FinishedCallback returnToPool;
+  float remainingLifetime = 0.0f;
+  bool playing = false;
 };
 
 }  // namespace Harrowmark

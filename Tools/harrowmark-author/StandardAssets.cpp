@@ -361,9 +361,20 @@ std::unique_ptr<SceneObject> BuildEnemySpawnLocationsTemplate() {
 }
 
 std::unique_ptr<SceneObject> BuildMuzzleFlashTemplate() {
+  // A hot core and two crossed blades of flame across the bore: the random roll each shot
+  // turns the blades, so sustained fire flickers.
   auto root = MakeRoot("MuzzleFlash", GameLayers::Effects);
   root->SetLocalScale({0.35f, 0.35f, 0.6f});
   AddShape(*root, "Sphere", {1.0f, 0.85f, 0.4f, 0.9f}, /*transparent=*/true);
+  for (float roll : {0.0f, 90.0f}) {
+    auto blade = std::make_unique<SceneObject>(roll == 0.0f ? "Blade" : "Cross Blade");
+    blade->SetLayer(GameLayers::Effects);
+    blade->SetLocalPosition({0.0f, 0.0f, 0.35f});
+    blade->SetLocalEulerAngles({0.0f, 0.0f, roll});
+    blade->SetLocalScale({2.6f, 0.45f, 1.0f});
+    AddShape(*blade, "Quad", {1.0f, 0.7f, 0.25f, 0.75f}, /*transparent=*/true);
+    root->AddChild(std::move(blade));
+  }
   return root;
 }
 

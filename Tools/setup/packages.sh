@@ -1,5 +1,5 @@
 # Debian packages the build and the tests need; sourced by the setup scripts.
-HARROWMARK_PACKAGES="cmake ninja-build g++ pkg-config nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev libbullet-dev
+HARROWMARK_PACKAGES="cmake ninja-build g++ pkg-config nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev libbullet-dev libopenal-dev
   libglfw3-dev libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libstb-dev fonts-dejavu-core xvfb xauth"
 
 # Installs whatever of the list is missing (apt-get update first, as a fresh machine needs).

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "Engine/Math/MathUtil.h"
 #include "Engine/Reflect/JsonFields.h"
 #include "Engine/Scene/SceneObject.h"

@@ -1,0 +1,234 @@
+#include "Engine/Audio/AudioBackend.h"
+#include "Engine/Core/Log.h"
+
+#if HARROWMARK_HAS_OPENAL
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "Engine/Audio/AudioClip.h"
+
+namespace Engine {
+
+namespace {
+
+// OpenAL allows a few hundred sources; the game needs under a hundred at its busiest.
+constexpr std::size_t MaximumSources = 128;
+
+// The engine works out gain and direction itself (AudioSystem), so OpenAL only pans: every
+// source sits at unit distance around the listener with distance attenuation off. OpenAL's
+// space is right-handed with -z ahead; ours has +z ahead.
+class OpenALBackend final : public AudioBackend {
+ public:
+  OpenALBackend(ALCdevice* openedDevice, ALCcontext* createdContext) : device(openedDevice), context(createdContext) {
+    MakeCurrent();
+    alDistanceModel(AL_NONE);
+    alListenerf(AL_GAIN, 1.0f);
+    slots.reserve(MaximumSources);
+    buffers.reserve(64);
+  }
+
+  ~OpenALBackend() override {
+    MakeCurrent();
+    for (Slot& slot : slots) {
+      alSourceStop(slot.source);
+      alSourcei(slot.source, AL_BUFFER, 0);
+      alDeleteSources(1, &slot.source);
+    }
+    for (CachedBuffer& cached : buffers) alDeleteBuffers(1, &cached.buffer);
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(context);
+    alcCloseDevice(device);
+  }
+
+  std::string_view Name() const override { return "OpenAL"; }
+
+  SoundId Start(const std::shared_ptr<const AudioClip>& clip, const SoundMix& mix) override {
+    if (!clip || clip->FrameCount() == 0) return 0;
+    MakeCurrent();
+    const ALuint buffer = BufferFor(clip);
+    if (buffer == 0) return 0;
+    Slot* slot = FreeSlot();
+    if (!slot) return 0;
+    slot->clip = clip;
+    slot->busy = true;
+    ++slot->generation;
+    alSourcei(slot->source, AL_BUFFER, static_cast<ALint>(buffer));
+    Apply(*slot, mix);
+    alSourcePlay(slot->source);
+    return (static_cast<SoundId>(slot->generation) << 32) | static_cast<SoundId>(slot - slots.data() + 1);
+  }
+
+  void Change(SoundId id, const SoundMix& mix) override {
+    if (Slot* slot = Find(id)) {
+      MakeCurrent();
+      Apply(*slot, mix);
+    }
+  }
+
+  void Stop(SoundId id) override {
+    if (Slot* slot = Find(id)) {
+      MakeCurrent();
+      Release(*slot);
+    }
+  }
+
+  bool IsPlaying(SoundId id) const override {
+    const Slot* slot = const_cast<OpenALBackend*>(this)->Find(id);
+    if (!slot) return false;
+    MakeCurrent();
+    ALint state = AL_STOPPED;
+    alGetSourcei(slot->source, AL_SOURCE_STATE, &state);
+    return state == AL_PLAYING || state == AL_INITIAL;
+  }
+
+  void Update(float) override {
+    MakeCurrent();
+    // Finished sources go back to the pool and let go of their clips.
+    for (Slot& slot : slots) {
+      if (!slot.busy) continue;
+      ALint state = AL_STOPPED;
+      alGetSourcei(slot.source, AL_SOURCE_STATE, &state);
+      if (state == AL_STOPPED) Release(slot);
+    }
+  }
+
+ private:
+  struct Slot {
+    ALuint source = 0;
+    std::shared_ptr<const AudioClip> clip;
+    std::uint32_t generation = 0;
+    bool busy = false;
+  };
+  struct CachedBuffer {
+    std::weak_ptr<const AudioClip> clip;
+    const AudioClip* address = nullptr;
+    ALuint buffer = 0;
+  };
+
+  void MakeCurrent() const {
+    if (alcGetCurrentContext() != context) alcMakeContextCurrent(context);
+  }
+
+  Slot* Find(SoundId id) {
+    const auto index = static_cast<std::size_t>(id & 0xFFFFFFFFu);
+    if (index == 0 || index > slots.size()) return nullptr;
+    Slot& slot = slots[index - 1];
+    return slot.busy && slot.generation == static_cast<std::uint32_t>(id >> 32) ? &slot : nullptr;
+  }
+
+  Slot* FreeSlot() {
+    for (Slot& slot : slots)
+      if (!slot.busy) return &slot;
+    if (slots.size() >= MaximumSources) {
+      if (!warnedFull) Log::Warning("Audio: every OpenAL source is busy; further sounds are dropped.");
+      warnedFull = true;
+      return nullptr;
+    }
+    ALuint source = 0;
+    alGetError();
+    alGenSources(1, &source);
+    if (alGetError() != AL_NO_ERROR) {
+      if (!warnedFull) Log::Warning("Audio: OpenAL gives no more sources; further sounds are dropped.");
+      warnedFull = true;
+      return nullptr;
+    }
+    alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
+    slots.push_back({source, nullptr, 0, false});
+    return &slots.back();
+  }
+
+  // One OpenAL buffer per clip, kept while the clip lives; a clip freed and another made at
+  // its address is told apart through the weak reference.
+  ALuint BufferFor(const std::shared_ptr<const AudioClip>& clip) {
+    for (CachedBuffer& cached : buffers) {
+      if (cached.address != clip.get()) continue;
+      if (cached.clip.lock() == clip) return cached.buffer;
+      alDeleteBuffers(1, &cached.buffer);
+      cached = buffers.back();
+      buffers.pop_back();
+      break;
+    }
+    ALuint buffer = 0;
+    alGetError();
+    alGenBuffers(1, &buffer);
+    const ALenum format = clip->channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+    alBufferData(buffer, format, clip->samples.data(), static_cast<ALsizei>(clip->samples.size() * sizeof(std::int16_t)),
+                 clip->sampleRate);
+    if (alGetError() != AL_NO_ERROR) {
+      Log::Warning("Audio: OpenAL refused the clip \"" + clip->ResourcePath() + "\"; it plays silently.");
+      alDeleteBuffers(1, &buffer);
+      return 0;
+    }
+    buffers.push_back({clip, clip.get(), buffer});
+    return buffer;
+  }
+
+  static void Apply(const Slot& slot, const SoundMix& mix) {
+    alSourcef(slot.source, AL_GAIN, std::max(0.0f, mix.gain));
+    alSourcef(slot.source, AL_PITCH, std::max(0.01f, mix.rate));
+    alSourcei(slot.source, AL_LOOPING, mix.loop ? AL_TRUE : AL_FALSE);
+    alSource3f(slot.source, AL_POSITION, mix.direction.x, mix.direction.y, -mix.direction.z);
+  }
+
+  void Release(Slot& slot) {
+    alSourceStop(slot.source);
+    alSourcei(slot.source, AL_BUFFER, 0);
+    slot.clip.reset();
+    slot.busy = false;
+  }
+
+  ALCdevice* device;
+  ALCcontext* context;
+  std::vector<Slot> slots;
+  std::vector<CachedBuffer> buffers;
+  bool warnedFull = false;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioBackend> CreateOpenALAudioBackend(std::string& whyNot) {
+  ALCdevice* device = alcOpenDevice(nullptr);
+  if (!device) {
+    whyNot = "no audio output device could be opened";
+    return nullptr;
+  }
+  ALCcontext* context = alcCreateContext(device, nullptr);
+  if (!context || !alcMakeContextCurrent(context)) {
+    if (context) alcDestroyContext(context);
+    alcCloseDevice(device);
+    whyNot = "the audio output device gives no playback context";
+    return nullptr;
+  }
+  return std::make_unique<OpenALBackend>(device, context);
+}
+
+}  // namespace Engine
+
+#else
+
+namespace Engine {
+
+std::unique_ptr<AudioBackend> CreateOpenALAudioBackend(std::string& whyNot) {
+  whyNot = "this build has no OpenAL";
+  return nullptr;
+}
+
+}  // namespace Engine
+
+#endif
+
+namespace Engine {
+
+std::unique_ptr<AudioBackend> CreateDeviceAudioBackend() {
+  std::string whyNot;
+  if (auto device = CreateOpenALAudioBackend(whyNot)) return device;
+  Log::Warning("Audio: " + whyNot + "; the game runs without sound.");
+  return CreateNullAudioBackend();
+}
+
+}  // namespace Engine

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "Engine/Audio/AudioClip.h"
+#include "Engine/Audio/AudioListener.h"
+#include "Engine/Audio/AudioSource.h"
+#include "Engine/Audio/AudioSystem.h"
+#include "Engine/Scene/Scene.h"
+#include "Engine/Scene/SceneObject.h"
+#include "Support/TestWorld.h"
+
+namespace {
+
+// Runs frames on the wall clock, as a device plays them.
+void RunFor(TestSupport::TestWorld& w, double seconds) {
+  using Clock = std::chrono::steady_clock;
+  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+  auto last = Clock::now();
+  while (Clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto now = Clock::now();
+    w.world.Tick(std::chrono::duration<float>(now - last).count());
+    last = now;
+  }
+}
+
+struct Energy {
+  double left = 0.0;
+  double right = 0.0;
+};
+
+Energy EnergyBetween(const Engine::AudioClip& recording, double from, double to) {
+  Energy e;
+  const auto first = static_cast<std::size_t>(from * recording.sampleRate);
+  const auto last = std::min(recording.FrameCount(), static_cast<std::size_t>(to * recording.sampleRate));
+  for (std::size_t frame = first; frame < last; ++frame) {
+    const double l = recording.samples[frame * 2] / 32768.0;
+    const double r = recording.samples[frame * 2 + 1] / 32768.0;
+    e.left += l * l;
+    e.right += r * r;
+  }
+  return e;
+}
+
+// OpenAL Soft's wave-file output writes what the device plays, in real time, to a WAV file
+// whose header is complete once the device closes. A shot played flat comes out on both
+// channels alike; the same shot two metres to the listener's right comes out on the right.
+TEST(AudioBackendOpenAL, AShotComesOutAndASoundOnTheRightIsLouderOnTheRight) {
+#if !HARROWMARK_HAS_OPENAL
+  GTEST_SKIP() << "OpenAL is not installed, so this build has no device backend";
+#endif
+  TestSupport::TempFolder folder;
+  const auto recordingFile = folder.path / "recording.wav";
+  const auto config = folder.Write("alsoft.conf", "[general]\ndrivers = wave\nchannels = stereo\nsample-type = int16\n"
+                                                  "[wave]\nfile = " + recordingFile.string() + "\n");
+  // Read by OpenAL when it first starts in this process.
+  setenv("ALSOFT_CONF", config.c_str(), 1);
+  std::string whyNot;
+  auto device = Engine::CreateOpenALAudioBackend(whyNot);
+  if (!device) GTEST_SKIP() << "OpenAL could not open its wave-file output: " << whyNot;
+
+  TestSupport::TestWorld w;
+  w.world.GetAudio().SetBackend(std::move(device));
+  ASSERT_EQ(w.world.GetAudio().Backend().Name(), "OpenAL");
+  w.GetScene().CreateObject("Listener").AddComponent<Engine::AudioListener>();
+  const auto shot = w.world.GetResources().Load<Engine::AudioClip>("Audio/MachineGunShot");
+  ASSERT_NE(shot, nullptr);
+
+  Engine::SceneObject& flatObject = w.GetScene().CreateObject("Flat");
+  auto* flat = flatObject.AddComponent<Engine::AudioSource>();
+  flat->SetClip(shot);
+  Engine::SceneObject& rightObject = w.GetScene().CreateObject("Right");
+  rightObject.SetPosition({2.0f, 0.0f, 0.0f});
+  auto* right = rightObject.AddComponent<Engine::AudioSource>();
+  right->SetClip(shot);
+  right->SetSpatialBlend(1.0f);
+  right->SetMinDistance(6.0f);
+
+  flat->Play();
+  RunFor(w, 0.6);
+  EXPECT_FALSE(flat->IsPlaying()) << "the shot is shorter than 0.6 s";
+  right->Play();
+  RunFor(w, 0.6);
+  // Closing the device completes the file.
+  w.world.GetAudio().SetBackend(nullptr);
+
+  Engine::AudioClip recording;
+  std::string error;
+  ASSERT_TRUE(recording.LoadFromFile(recordingFile, error)) << error;
+  ASSERT_EQ(recording.channels, 2);
+  ASSERT_GT(recording.Length(), 1.0f);
+  const Energy centre = EnergyBetween(recording, 0.0, 0.5);
+  const Energy side = EnergyBetween(recording, 0.65, recording.Length());
+  EXPECT_GT(centre.left, 1.0) << "the shot came out";
+  EXPECT_GT(centre.right, 1.0);
+  EXPECT_NEAR(centre.left / centre.right, 1.0, 0.2);
+  EXPECT_GT(side.right, 1.0);
+  EXPECT_GT(side.right, 10.0 * side.left);
+}
+
+}  // namespace
