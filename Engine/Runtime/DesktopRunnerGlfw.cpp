@@ -5,6 +5,7 @@
 #include <ostream>
 #include <thread>
 
+#include "Engine/Audio/AudioBackend.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Platform/FramePacer.h"
 #include "Engine/Platform/PointerTouch.h"
@@ -185,6 +186,8 @@ int RunDesktop(const DesktopOptions& options, const GameInstaller& install, std:
     worldOptions.screenHeight = fh > 0 ? fh : options.windowHeight;
     World world(std::move(worldOptions));
     if (options.seed) world.GetRandom().Seed(*options.seed);
+    // Sound through the default device; without one the game runs silent after one warning.
+    world.GetAudio().SetBackend(CreateDeviceAudioBackend());
     PointerTouch pointer(world.GetTouch());
     Session session{&world, window, &pointer, options.fullscreen};
     glfwSetWindowUserPointer(window, &session);
