@@ -86,7 +86,7 @@ std::string HeadlessUsage(const ApplicationInfo& application) {
          "  0  the run finished\n"
          "  1  the scene could not be loaded\n"
          "  2  a bad option, script line or file (the message names it)\n"
-         "  3  a script command this build or machine cannot serve (no OpenGL ES for screenshots)\n";
+         "  3  a script command this build cannot serve (screenshots need OpenGL ES)\n";
 }
 
 bool ParseHeadlessOptions(const std::vector<std::string>& args, HeadlessOptions& out, std::string& error) {

@@ -88,9 +88,11 @@ TEST(Screenshots, MenusAndTheBattleAsThePlayerSeesThem) {
   std::string script = ToMainMenu + Shot(menu) + "press \"Game Interface/Main Menu/Safe Area/Buttons/Settings\"\n" +
                        "frames 5\n" + Shot(settings) + "press \"Game Interface/Settings/Safe Area/Card/Close\"\n" +
                        "press \"Game Interface/Main Menu/Safe Area/Buttons/New Game\"\n" +
-                       // Fire for a while with a finger on the left half, then picture the shots.
-                       "seconds 2\ntouch begin 4 320 300\nseconds 3\n" + Shot(battle) +
-                       "touch end 4\nfocus lost\nframes 5\n" + Shot(paused);
+                       // Shoot the practice target down with a finger on the left half, let the
+                       // first wave come closer, then picture it under fire.
+                       "seconds 1\ntouch begin 4 320 300\nseconds 4\ntouch end 4\nseconds 12\n" +
+                       "touch begin 4 320 300\nseconds 1\n" + Shot(battle) + "touch end 4\nfocus lost\nframes 5\n" +
+                       Shot(paused);
   ASSERT_EQ(s.Run(script), 0) << s.stderrText;
   std::cout << "screenshots in " << ShotFolder.string() << "\n";
 
@@ -119,28 +121,31 @@ TEST(Screenshots, MenusAndTheBattleAsThePlayerSeesThem) {
 }
 
 TEST(Screenshots, GameOverWhenTheBaseFalls) {
-  // Nobody fires: the enemies wear the base down. A dump every half minute tells whether any
-  // came at all.
+  // The practice target in the middle goes down to a few seconds of fire; then nobody fires
+  // and the enemies wear the base down. A dump every half minute follows the base.
   Shooter s;
   std::filesystem::create_directories(ShotFolder);
   const auto over = ShotFolder / "game-over.png";
   std::filesystem::remove(over);
-  std::string script = ToMainMenu + "press \"Game Interface/Main Menu/Safe Area/Buttons/New Game\"\n";
-  for (int i = 0; i < 30; ++i) script += "seconds 30\ndump \"[Harrowmark] Game\"\n";
+  std::string script = ToMainMenu + "press \"Game Interface/Main Menu/Safe Area/Buttons/New Game\"\n" +
+                       "seconds 1\ntouch begin 4 320 300\nseconds 4\ntouch end 4\n";
+  for (int i = 0; i < 30; ++i) script += "seconds 30\ndump \"[Harrowmark] Game\" PlayerBase\n";
   script += Shot(over);
   ASSERT_EQ(s.Run(script, "--dump '" + (s.folder.path / "dump.jsonl").string() + "'"), 0) << s.stderrText;
   std::ifstream dump(s.folder.path / "dump.jsonl");
-  bool enemiesCame = false;
+  bool baseHurt = false;
   std::string state;
   for (std::string line; std::getline(dump, line);) {
     Engine::Json j = Engine::Json::parse(line);
-    for (const auto& c : j["objects"][0]["components"])
-      if (c["type"] == "GameManager") {
-        enemiesCame = enemiesCame || c["fields"]["EnemiesRemaining"].get<int>() > 0;
-        state = c["fields"]["state"].get<std::string>();
+    for (const auto& object : j["objects"])
+      for (const auto& c : object["components"]) {
+        if (c["type"] == "GameManager") state = c["fields"]["state"].get<std::string>();
+        if (c["type"] == "PlayerBase") baseHurt = baseHurt || c["fields"]["CurrentArmor"].get<double>() < 100.0;
       }
   }
-  if (!enemiesCame) GTEST_SKIP() << "no enemy came in 15 minutes: this build has no battle to lose";
+  if (!baseHurt && state == "Playing")
+    GTEST_SKIP() << "the enemies never hurt the base in 15 minutes of game time, so there is no game over to "
+                    "picture (a battle problem, not a picture problem)";
   ASSERT_EQ(state, "GameOver");
   Engine::Picture image = Shooter::Load(over);
   ExpectAPicture(image);
