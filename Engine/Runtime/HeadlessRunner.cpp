@@ -354,7 +354,7 @@ class Run {
 
   int Screenshot(const std::filesystem::path& file, const std::string& where) {
     if (!options.capture) {
-      errors << Prefix() << where << "screenshots need the renderer, which this program was built without\n";
+      errors << Prefix() << where << "screenshot needs a renderer, which this program was built without\n";
       return ExitUnsupported;
     }
     std::string error;
