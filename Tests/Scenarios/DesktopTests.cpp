@@ -114,3 +114,15 @@ TEST(Desktop, TheWindowShowsWhatTheOffscreenRendererDraws) {
   TestSupport::ImageDifference diff = TestSupport::Compare(window, offscreen, 2);
   EXPECT_LT(diff.overFraction, 0.001) << "largest difference " << diff.largest;
 }
+
+TEST(Desktop, WithoutASoundDeviceTheWindowedGameRunsSilentAfterOneWarning) {
+  VirtualDisplay display;
+  if (!display.ready) GTEST_SKIP() << "Xvfb is not installed (Tools/setup/packages.sh lists it)";
+  Desktop d;
+  // A sound library with no output it can use: what a machine without a sound card gives.
+  ASSERT_EQ(d.Run(display.Environment() + " ALSOFT_DRIVERS=nosuchdriver", "--frames 30 --dt 0.0166666667"), 0) << d.err;
+  std::size_t first = d.err.find("the game runs without sound");
+  ASSERT_NE(first, std::string::npos) << d.err;
+  EXPECT_EQ(d.err.find("the game runs without sound", first + 1), std::string::npos) << "one warning: " << d.err;
+  EXPECT_EQ(d.err.find("no window here"), std::string::npos) << d.err;
+}
