@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "Engine/Core/CharConv.h"
 #include "Engine/Core/Log.h"
 
 namespace Engine {
@@ -89,7 +90,7 @@ void AppendShortest(std::string& out, T value) {
     return;
   }
   char buffer[NumberBufferSize];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  auto [end, ec] = ToChars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
   if (ec != std::errc()) return;
   out.append(buffer, static_cast<std::size_t>(end - buffer));
 }
@@ -100,7 +101,7 @@ void AppendFixed(std::string& out, double value, const NumberSpec& spec) {
   if (AppendNonFinite(out, value)) return;
   if (spec.decimals == 0) value = RoundHalfToEven(value);
   char buffer[NumberBufferSize];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, spec.decimals);
+  auto [end, ec] = ToChars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, spec.decimals);
   if (ec != std::errc()) return;
   AppendPadded(out, std::string_view(buffer, static_cast<std::size_t>(end - buffer)), spec.integerDigits);
 }

@@ -1,5 +1,6 @@
 #include "Engine/Physics/Geometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 

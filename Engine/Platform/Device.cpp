@@ -58,4 +58,6 @@ void Device::Quit() { quitRequested = true; }
 
 bool Device::QuitRequested() const { return quitRequested; }
 
+void Device::CancelQuit() { quitRequested = false; }
+
 }  // namespace Engine

@@ -45,6 +45,8 @@ class Device {
   // The platform ends the run when it sees the request after the frame.
   void Quit();
   bool QuitRequested() const;
+  // A page cannot close itself: the browser withdraws the request once the player goes back.
+  void CancelQuit();
 
   // A platform backend may hook vibration (browser, phone); without one it is only counted.
   std::function<void()> vibrateHook;

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Engine/Core/CharConv.h"
 #include "Engine/Reflect/Asset.h"
 
 namespace Engine {
@@ -139,9 +140,9 @@ bool ReadNumbers(const Json& value, std::size_t count, float* out, std::string& 
 Json FloatToJson(float value) {
   if (!std::isfinite(value)) return nullptr;
   char buffer[32];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  auto result = ToChars(buffer, buffer + sizeof buffer, value);
   double d = 0.0;
-  std::from_chars(buffer, result.ptr, d);
+  FromChars(buffer, result.ptr, d);
   return Json(d == 0.0 ? 0.0 : d);  // no "-0.0" in files and dumps
 }
 

@@ -25,10 +25,10 @@ void RegisterEngineTypes() {
   ComponentRegistry::Register<MeshRenderer>();
   ComponentRegistry::Register<TrailRenderer>();
   ComponentRegistry::Register<Camera>();
-  ComponentRegistry::Register<Light>();
-  ComponentRegistry::Register<RenderEnvironment>();
   ComponentRegistry::Register<AudioSource>();
   ComponentRegistry::Register<AudioListener>();
+  ComponentRegistry::Register<Light>();
+  ComponentRegistry::Register<RenderEnvironment>();
   Physics::RegisterTypes();
   ComponentRegistry::Register<EventDispatcher>();
   ComponentRegistry::Register<TouchInputModule>();

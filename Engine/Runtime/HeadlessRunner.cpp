@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Engine/Core/CharConv.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Render/ScreenCapture.h"
 #include "Engine/Platform/MemoryPreferenceStorage.h"
@@ -25,7 +26,7 @@ namespace {
 
 template <class T>
 bool ParseNumber(const std::string& s, T& out) {
-  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  auto r = FromChars(s.data(), s.data() + s.size(), out);
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 

@@ -5,6 +5,8 @@
 #include <limits>
 #include <sstream>
 
+#include "Engine/Core/CharConv.h"
+
 namespace Engine {
 
 namespace {
@@ -23,7 +25,7 @@ bool ToLong(const std::string& s, long long& out) {
 }
 
 bool ToDouble(const std::string& s, double& out) {
-  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  auto r = FromChars(s.data(), s.data() + s.size(), out);
   return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
 }
 

@@ -56,6 +56,7 @@ void GameManager::RegisterEnemyDefeated(EnemyUnit* enemy) {
   if (weaponController) weaponController->AddReserveBullets(bulletBonus);
   bool blastBonus = defeatStreak % AreaBlastBonusEvery == 0;
   if (blastBonus) ++areaBlastCharges;
+  EnemyDefeated.Raise(*enemy);
 
   const EnemyUnitSettings* settings = enemy->UnitSettings().get();
   if (gameUI) {
@@ -75,14 +76,13 @@ void GameManager::RegisterEnemyDefeated(EnemyUnit* enemy) {
 
 void GameManager::RegisterEnemyEscaped(EnemyUnit* enemy) {
   // No kill, no score, no penalty; the streak neither breaks nor grows.
-  if (enemy) RemoveActiveEnemy(enemy);
+  if (enemy && RemoveActiveEnemy(enemy)) EnemyEscaped.Raise(*enemy);
 }
 
 void GameManager::PlayEnemyDestruction(Engine::Vec3 position, const EnemyUnitSettings* settings) {
   if (!settings) return;
   if (heavyImpactTemplate) {
-    Engine::SceneObject& effect = GetScene().Instantiate(
-        *heavyImpactTemplate, position, Engine::Quat::Identity());
+    Engine::SceneObject& effect = GetScene().Instantiate(*heavyImpactTemplate, position, Engine::Quat::Identity());
     if (auto* explosion = effect.GetComponent<PlaceholderExplosion>())
       explosion->Play(position, settings->unitColour, settings->defeatExplosionSize);
   }

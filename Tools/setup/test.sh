@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test twice: an optimised build and a
-# build with AddressSanitizer and UndefinedBehaviorSanitizer. The benchmarks run briefly too,
-# so they cannot rot.
+# build with AddressSanitizer and UndefinedBehaviorSanitizer; then the browser build and its
+# tests in headless Chromium. The benchmarks run briefly too, so they cannot rot.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 . "$root/Tools/setup/packages.sh"
@@ -31,3 +31,6 @@ cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInf
   -DHARROWMARK_BENCHMARKS=OFF
 cmake --build "$root/build-tsan" -j "$jobs" --target harrowmark-world-isolation
 TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan/bin/harrowmark-world-isolation"
+
+# The browser build and its tests in headless Chromium (incremental: build-web/ is kept).
+bash "$root/Tools/setup/web.sh" test

@@ -8,6 +8,8 @@
 
 #include "Engine/Math/Quat.h"
 #include "Engine/Physics/BoxCollider.h"
+#include <nlohmann/json.hpp>
+
 #include "Engine/Reflect/JsonFields.h"
 #include "Engine/Render/MeshRenderer.h"
 #include "Engine/Runtime/EngineTypes.h"

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The browser build. Installs what is missing, builds build-web/site (the page, game.js,
+# game.wasm and game.data, the packed Assets/), then:
+#   bash Tools/setup/web.sh                  only builds
+#   bash Tools/setup/web.sh serve [OPTIONS]  serves it: --host ADDRESS (default 127.0.0.1),
+#                                            --port N (default 8080)
+#   bash Tools/setup/web.sh test             runs the browser tests in headless Chromium, and
+#                                            the engine's unit tests as WebAssembly under Node
+# The build is incremental: only what changed is compiled again.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+. "$root/Tools/setup/packages.sh"
+harrowmark_install_web_packages
+command="${1:-build}"
+[ $# -gt 0 ] && shift
+
+# Debian's Emscripten finds its JavaScript parser through Node's system module folder.
+export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
+build="$root/build-web"
+if [ ! -f "$build/build.ninja" ]; then
+  emcmake cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+fi
+targets="harrowmark-web"
+[ "$command" = test ] && targets="$targets harrowmark-node-tests"
+cmake --build "$build" --target $targets -j "${HARROWMARK_JOBS:-$(nproc)}"
+
+case "$command" in
+  build) echo "Built $build/site; serve it with: bash Tools/setup/web.sh serve" ;;
+  serve) exec node "$root/Web/serve.mjs" --root "$build/site" "$@" ;;
+  test)
+    tests="$root/Web/tests"
+    # The test driver comes from the npm registry as the lock file pins it; no browser is
+    # downloaded (playwright-core never does), Debian's Chromium is used.
+    installed="$(node -p "try { require('$tests/node_modules/playwright-core/package.json').version } catch { '' }")"
+    wanted="$(node -p "require('$tests/package-lock.json').packages['node_modules/playwright-core'].version")"
+    if [ "$installed" != "$wanted" ]; then
+      (cd "$tests" && npm ci --no-audit --no-fund)
+    fi
+    # Left to the desktop build: a test that starts the desktop program, one that captures the
+    # standard error descriptor (Node's streams go around it) and one that needs the kernel's
+    # own permission check (Emscripten's emulation does not know root may write anywhere).
+    node "$build/bin/harrowmark-node-tests.js" \
+      --gtest_filter=-SessionRecording.AReplayEndsWhereTheRecordedSessionEnded:LogCapture.SilencesEchoWhileAlive:FilePreferenceStorage.WriteIntoReadOnlyFolderKeepsOldFile
+    (cd "$tests" && node --test --test-concurrency=1 .)
+    ;;
+  *) echo "usage: bash Tools/setup/web.sh [build | serve [--host ADDRESS] [--port N] | test]" >&2; exit 2 ;;
+esac

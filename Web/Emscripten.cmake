@@ -1,0 +1,25 @@
+# The browser build's settings, read by the top-level CMakeLists.txt before any target exists.
+# Everything comes from Debian's Emscripten and its prebuilt system libraries: no Emscripten
+# "ports", which would download.
+
+# Its libc++ has only the Coroutines TS header; Engine/Core/Coroutine.h picks it up.
+add_compile_options(-Wno-deprecated-experimental-coroutine)
+
+# nlohmann-json is header-only: use the host's copy, but without putting the host's whole
+# /usr/include (glibc headers) on the browser build's include path.
+find_path(HARROWMARK_HOST_NLOHMANN_INCLUDE nlohmann/json.hpp PATHS /usr/include /usr/local/include
+          NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH)
+if(NOT HARROWMARK_HOST_NLOHMANN_INCLUDE)
+  message(FATAL_ERROR "nlohmann/json.hpp not found: install nlohmann-json3-dev")
+endif()
+set(HARROWMARK_WEB_INCLUDE "${CMAKE_BINARY_DIR}/host-include")
+file(MAKE_DIRECTORY "${HARROWMARK_WEB_INCLUDE}")
+file(CREATE_LINK "${HARROWMARK_HOST_NLOHMANN_INCLUDE}/nlohmann" "${HARROWMARK_WEB_INCLUDE}/nlohmann" SYMBOLIC)
+add_library(nlohmann_json INTERFACE)
+target_include_directories(nlohmann_json SYSTEM INTERFACE "${HARROWMARK_WEB_INCLUDE}")
+add_library(nlohmann_json::nlohmann_json ALIAS nlohmann_json)
+
+# The engine reports malformed data by catching the JSON library's exceptions; without this
+# a broken asset would stop the page instead of being reported and skipped.
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)

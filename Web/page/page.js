@@ -1,0 +1,171 @@
+// The page around the game: checks for WebGL 2, shows the download, starts the engine, asks
+// for fullscreen and landscape on the first touch, and shows the screens a page needs that a
+// desktop program does not (the "you can close this tab" screen, a clear message when the
+// game cannot run). The engine does the rest (Engine/Platform/BrowserApplicationWeb.cpp).
+(function () {
+  'use strict';
+
+  var canvas = document.getElementById('canvas');
+  var loading = document.getElementById('loading');
+  var loadingFill = document.getElementById('loading-fill');
+  var loadingText = document.getElementById('loading-text');
+  var quitScreen = document.getElementById('quit');
+
+  var resolveReady, rejectReady;
+  var ready = new Promise(function (resolve, reject) {
+    resolveReady = resolve;
+    rejectReady = reject;
+  });
+  ready.catch(function () {});
+
+  function showMessage(title, text) {
+    loading.classList.add('hidden');
+    quitScreen.classList.add('hidden');
+    document.getElementById('message-title').textContent = title;
+    document.getElementById('message-text').textContent = text;
+    document.getElementById('message').classList.remove('hidden');
+    rejectReady(new Error(title + ': ' + text));
+  }
+
+  function hasWebGL2() {
+    try {
+      var gl = document.createElement('canvas').getContext('webgl2');
+      if (!gl) return false;
+      // Give the probe's context back at once; browsers allow only a few at a time.
+      var lose = gl.getExtension('WEBGL_lose_context');
+      if (lose) lose.loseContext();
+      return true;
+    } catch (e) {
+      return false;
+    }
+  }
+
+  var noWebGL2Title = 'WebGL 2 is needed';
+  var noWebGL2Text = 'Harrowmark draws with WebGL 2, which this browser does not offer here. ' +
+    'A current Chrome, Edge, Firefox or Safari (iOS 15 or later) has it; check that hardware ' +
+    'acceleration is switched on in the browser\'s settings.';
+
+  if (!hasWebGL2()) {
+    showMessage(noWebGL2Title, noWebGL2Text);
+    window.harrowmark = { ready: ready };
+    return;
+  }
+
+  // Emscripten's file packager reports "Downloading data... (loaded/total)".
+  function setStatus(text) {
+    var match = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || '');
+    if (match) {
+      var loaded = Number(match[1]), total = Number(match[2]);
+      var fraction = total > 0 ? Math.min(1, loaded / total) : 0;
+      loadingFill.style.width = (fraction * 100).toFixed(1) + '%';
+      loadingText.textContent = 'Loading ' + (loaded / 1048576).toFixed(1) + ' of ' +
+        (total / 1048576).toFixed(1) + ' MB';
+    } else if (text) {
+      loadingText.textContent = 'Starting\u2026';
+    }
+  }
+
+  function onEngine(what, detail) {
+    if (what === 'started') {
+      loading.classList.add('hidden');
+      resolveReady();
+    } else if (what === 'quit') {
+      quitScreen.classList.remove('hidden');
+    } else if (what === 'no-webgl2') {
+      showMessage(noWebGL2Title, detail + ' ' + noWebGL2Text);
+    } else if (what === 'failed') {
+      showMessage('The game could not start', detail + ' The browser\'s console says more.');
+    }
+  }
+
+  document.getElementById('back-to-menu').addEventListener('click', function () {
+    quitScreen.classList.add('hidden');
+    Module._harrowmark_back_from_quit();
+  });
+
+  // Fullscreen and an orientation lock need a user gesture; a touch's end is one. Browsers
+  // that refuse (iOS Safari outside a home-screen app) are left as they are.
+  var askedForFullscreen = false;
+  function askForFullscreen() {
+    if (askedForFullscreen) return;
+    askedForFullscreen = true;
+    var root = document.documentElement;
+    var request = root.requestFullscreen || root.webkitRequestFullscreen;
+    var lockLandscape = function () {
+      if (screen.orientation && screen.orientation.lock) screen.orientation.lock('landscape').catch(function () {});
+    };
+    if (!request || document.fullscreenElement || document.webkitFullscreenElement) {
+      lockLandscape();
+      return;
+    }
+    try {
+      var result = request.call(root, { navigationUI: 'hide' });
+      if (result && result.then) result.then(lockLandscape, function () {});
+    } catch (e) {
+      // Refused: the game runs in the page as it is.
+    }
+  }
+  document.addEventListener('touchend', askForFullscreen, { capture: true, passive: true });
+
+  // iOS pinch and double-tap zoom, which touch-action alone does not stop everywhere.
+  document.addEventListener('gesturestart', function (e) { e.preventDefault(); }, { passive: false });
+  document.addEventListener('dblclick', function (e) { e.preventDefault(); }, { passive: false });
+
+  // The game's state, the same JSON as a headless dump line: every object, or those at the
+  // given scene paths.
+  function state(paths) {
+    var text = JSON.stringify(paths || []);
+    var size = Module.lengthBytesUTF8(text) + 1;
+    var pointer = Module._malloc(size);
+    Module.stringToUTF8(text, pointer, size);
+    try {
+      return JSON.parse(Module.UTF8ToString(Module._harrowmark_state(pointer)));
+    } finally {
+      Module._free(pointer);
+    }
+  }
+
+  // What the engine's touch input holds this frame; watchTouches(true) keeps touch tracking
+  // on while the game itself listens to none (in the menus).
+  // Where a finger goes down to press the interface control at a scene path, in canvas
+  // pixels from the bottom-left ({x, y}), or why it cannot be pressed ({reason}).
+  function pressPoint(path) {
+    var size = Module.lengthBytesUTF8(path) + 1;
+    var pointer = Module._malloc(size);
+    Module.stringToUTF8(path, pointer, size);
+    try {
+      return JSON.parse(Module.UTF8ToString(Module._harrowmark_press_point(pointer)));
+    } finally {
+      Module._free(pointer);
+    }
+  }
+
+  function touches() { return JSON.parse(Module.UTF8ToString(Module._harrowmark_touches())); }
+  function watchTouches(on) { Module._harrowmark_watch_touches(on ? 1 : 0); }
+
+  // The main thread's work per frame over the recent frames: {frames, meanMs, maxMs}.
+  function frameStats(clear) { return JSON.parse(Module.UTF8ToString(Module._harrowmark_frame_stats(clear ? 1 : 0))); }
+
+  window.harrowmark = {
+    ready: ready, state: state, pressPoint: pressPoint, touches: touches, watchTouches: watchTouches, frameStats: frameStats,
+  };
+
+  window.Module = {
+    canvas: canvas,
+    setStatus: setStatus,
+    onHarrowmark: onEngine,
+    print: function (text) { console.log(text); },
+    printErr: function (text) { console.warn(text); },
+    onAbort: function (what) {
+      showMessage('The game stopped', 'Something went wrong inside the game (' + what + '). Reloading the page starts it again.');
+    }
+  };
+
+  var script = document.createElement('script');
+  script.src = 'game.js';
+  script.async = true;
+  script.onerror = function () {
+    showMessage('The game could not be downloaded', 'Check the connection and reload the page.');
+  };
+  document.body.appendChild(script);
+})();
