@@ -87,7 +87,7 @@ std::string HeadlessUsage(const ApplicationInfo& application) {
          "  0  the run finished\n"
          "  1  the scene could not be loaded\n"
          "  2  a bad option, script line or file (the message names it)\n"
-         "  3  a script command this build cannot serve (screenshots need OpenGL ES)\n";
+         "  3  a script command this build or machine cannot serve (no OpenGL ES for screenshots)\n";
 }
 
 bool ParseHeadlessOptions(const std::vector<std::string>& args, HeadlessOptions& out, std::string& error) {
@@ -355,7 +355,7 @@ class Run {
 
   int Screenshot(const std::filesystem::path& file, const std::string& where) {
     if (!options.capture) {
-      errors << Prefix() << where << "screenshot needs a renderer, which this program was built without\n";
+      errors << Prefix() << where << "screenshots need the renderer, which this program was built without\n";
       return ExitUnsupported;
     }
     std::string error;

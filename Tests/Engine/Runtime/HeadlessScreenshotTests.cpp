@@ -77,7 +77,7 @@ TEST_F(HeadlessScreenshots, WithoutAScriptTheOptionFollowsTheFrames) {
 TEST_F(HeadlessScreenshots, FailuresStopTheRunWithTheirExitCodes) {
   // No renderer in this program: the command is a service it cannot give.
   EXPECT_EQ(RunScript("frames 1\nscreenshot a.png\nframes 5\n"), ExitUnsupported);
-  EXPECT_NE(errors.str().find("script.txt:2: screenshot needs a renderer"), std::string::npos) << errors.str();
+  EXPECT_NE(errors.str().find("script.txt:2: screenshots need the renderer"), std::string::npos) << errors.str();
 
   options.capture = &capture;
   capture.result = ScreenCapture::Result::NoRenderer;
