@@ -185,6 +185,8 @@ int RunDesktop(const DesktopOptions& options, const GameInstaller& install, std:
     worldOptions.screenWidth = fw > 0 ? fw : options.windowWidth;
     worldOptions.screenHeight = fh > 0 ? fh : options.windowHeight;
     World world(std::move(worldOptions));
+    // OpenAL on the sound card; without one the world stays on its silent backend.
+    world.GetAudio().SetBackend(CreateDeviceAudioBackend());
     if (options.seed) world.GetRandom().Seed(*options.seed);
     // Sound through the default device; without one the game runs silent after one warning.
     world.GetAudio().SetBackend(CreateDeviceAudioBackend());
