@@ -188,8 +188,6 @@ int RunDesktop(const DesktopOptions& options, const GameInstaller& install, std:
     // OpenAL on the sound card; without one the world stays on its silent backend.
     world.GetAudio().SetBackend(CreateDeviceAudioBackend());
     if (options.seed) world.GetRandom().Seed(*options.seed);
-    // Sound through the default device; without one the game runs silent after one warning.
-    world.GetAudio().SetBackend(CreateDeviceAudioBackend());
     PointerTouch pointer(world.GetTouch());
     Session session{&world, window, &pointer, options.fullscreen};
     glfwSetWindowUserPointer(window, &session);
