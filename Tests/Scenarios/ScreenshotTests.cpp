@@ -11,7 +11,7 @@
 
 #include "Engine/Reflect/JsonFields.h"
 #include "Engine/Platform/MemoryPreferenceStorage.h"
-#include "Engine/Render/OffscreenCapture.h"
+#include "Engine/Runtime/OffscreenCapture.h"
 #include "Engine/Render/Picture.h"
 #include "Engine/Runtime/World.h"
 #include "Scripts/Core/GameBootstrap.h"
