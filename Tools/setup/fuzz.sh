@@ -30,7 +30,7 @@ failed=0
 for target in settings template scene heightfield wav preferences script replay; do
   corpus="$out/corpus/$target"
   mkdir -p "$corpus" "$out/crashes/$target"
-  if [ "$mode" = long ]; then limit=(-runs="$runs" -jobs=1); else limit=(-max_total_time=3); fi
+  if [ "$mode" = long ]; then limit=(-runs="$runs"); else limit=(-max_total_time=3); fi
   # Found inputs grow the corpus kept in build-fuzz; the seed folders stay read-only.
   if (cd "$out/crashes/$target" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       "$out/bin/harrowmark-fuzz-$target" "${limit[@]}" -timeout=10 -rss_limit_mb=2048 -max_len=262144 \
