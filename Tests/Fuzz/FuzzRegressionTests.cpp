@@ -28,6 +28,7 @@ const Target Targets[] = {
     {"preferences", FuzzTargets::Preferences, "Tests/Fuzz/Seeds/preferences"},
     {"script", FuzzTargets::Script, "Tests/Fuzz/Seeds/script"},
     {"replay", FuzzTargets::Replay, "Tests/Fuzz/Seeds/replay"},
+    {"game", FuzzTargets::Game, "Tests/Fuzz/Seeds/game"},
 };
 
 std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& folder) {

@@ -15,5 +15,7 @@ int Wav(const std::uint8_t* data, std::size_t size);
 int Preferences(const std::uint8_t* data, std::size_t size);
 int Script(const std::uint8_t* data, std::size_t size);
 int Replay(const std::uint8_t* data, std::size_t size);
+// The whole game played briefly with one shipped asset replaced.
+int Game(const std::uint8_t* data, std::size_t size);
 
 }  // namespace FuzzTargets

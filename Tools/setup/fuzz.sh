@@ -27,7 +27,7 @@ seeds() {
 }
 
 failed=0
-for target in settings template scene heightfield wav preferences script replay; do
+for target in settings template scene heightfield wav preferences script replay game; do
   corpus="$out/corpus/$target"
   mkdir -p "$corpus" "$out/crashes/$target"
   if [ "$mode" = long ]; then limit=(-runs="$runs"); else limit=(-max_total_time=3); fi
