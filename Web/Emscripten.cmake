@@ -23,3 +23,8 @@ add_library(nlohmann_json::nlohmann_json ALIAS nlohmann_json)
 # a broken asset would stop the page instead of being reported and skipped.
 add_compile_options(-fwasm-exceptions)
 add_link_options(-fwasm-exceptions)
+
+# OpenAL is part of Emscripten itself (over Web Audio): its headers are in the sysroot and
+# "-lopenal" links it, so the engine's OpenAL backend is built.
+set(OPENAL_INCLUDE_DIR "${EMSCRIPTEN_SYSROOT}/include/AL" CACHE PATH "OpenAL headers (Emscripten's own)")
+set(OPENAL_LIBRARY "-lopenal" CACHE STRING "OpenAL (Emscripten's own)")

@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Engine/Audio/AudioBackend.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Platform/LocalStoragePreferenceStorage.h"
 #include "Engine/Platform/TouchIdMap.h"
@@ -254,6 +255,8 @@ class BrowserApplication {
     }
     UpdateCanvasSize();
     world.GetDevice().vibrateHook = [this] { HarrowmarkVibrate(options.vibrationMilliseconds); };
+    // OpenAL over Web Audio; the browser keeps it silent until the first gesture.
+    world.GetAudio().SetBackend(CreateDeviceAudioBackend());
     world.presentHook = [this](World&) { Present(); };
     if (install) install(world);
     if (!world.LoadScene(options.scene)) {

@@ -215,15 +215,32 @@ test('without WebGL 2 the page says so plainly and does not start the game', asy
   await context.close();
 });
 
-test('losing focus in the main menu changes nothing', async () => {
+test('sound plays through OpenAL on Web Audio and stops while the page is hidden or unfocused', async () => {
   const { page, context } = await newGamePage(session);
   await waitUntilStarted(page);
   await frames(page, 2);
+  const sound = () => page.evaluate(() => Object.values(AL.contexts).map((c) => c.audioCtx.state));
+  const contexts = await sound();
+  assert.equal(contexts.length, 1, 'the engine opened one OpenAL context');
+
   await setPageHidden(page, true);
+  await waitFor(async () => (await sound())[0] === 'suspended', { what: 'sound suspended while hidden' });
   await setPageHidden(page, false);
-  await frames(page, 2);
+  await waitFor(async () => (await sound())[0] === 'running', { what: 'sound back when visible' });
+
+  await page.evaluate(() => {
+    document.hasFocus = () => false;
+    window.dispatchEvent(new Event('blur'));
+  });
+  await waitFor(async () => (await sound())[0] === 'suspended', { what: 'sound suspended without focus' });
+  await page.evaluate(() => {
+    delete document.hasFocus;
+    window.dispatchEvent(new Event('focus'));
+  });
+  await waitFor(async () => (await sound())[0] === 'running', { what: 'sound back with focus' });
+
   const dump = await state(page, [gamePath]);
-  assert.equal(component(dump, gamePath, 'GameManager').state, 'MainMenu');
+  assert.equal(component(dump, gamePath, 'GameManager').state, 'MainMenu', 'losing focus in the main menu changes nothing');
   assert.equal(dump.timeScale, 1);
   await context.close();
 });
