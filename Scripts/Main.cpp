@@ -1,8 +1,12 @@
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "Engine/Core/Log.h"
+#include "Engine/Platform/ExecutableFolder.h"
+#include "Engine/Render/OffscreenCapture.h"
+#include "Engine/Runtime/DesktopRunner.h"
 #include "Engine/Runtime/HeadlessRunner.h"
 #include "Engine/Runtime/World.h"
 #include "Scripts/Core/GameBootstrap.h"
@@ -27,19 +31,56 @@ void Report(Engine::World& world) {
             << ", score " << manager->Score() << ".\n";
 }
 
-}  // namespace
-
 // An autoplayed run without a frame limit stops after half an hour of play at 60 frames a second.
 constexpr long long AutoplayFrameLimit = 30LL * 60 * 60;
+
+// The headless run, with screenshots through the offscreen renderer. `report` tells the person
+// who started it what happened (a run that fell back from a window).
+int RunWithoutWindow(const std::vector<std::string>& args, const Engine::ApplicationInfo& application, bool autoplay,
+                     bool report) {
+  Engine::HeadlessOptions options;
+  options.application = application;
+  std::string error;
+  if (!Engine::ParseHeadlessOptions(args, options, error)) {
+    std::cerr << application.programName << ": " << error << "\n" << Engine::HeadlessUsage(application);
+    return Engine::ExitBadInput;
+  }
+  Engine::OffscreenCapture capture;
+  options.capture = &capture;
+  Harrowmark::Autoplayer autoplayer;
+  if (autoplay) {
+    options.driver = [&autoplayer](Engine::World& world) { return autoplayer.BeforeFrame(world); };
+    if (!options.frames) options.frames = AutoplayFrameLimit;
+  }
+  auto finished = [&](Engine::World& world) {
+    if (report) Report(world);
+    if (autoplay) std::cout << Harrowmark::Autoplayer::Describe(autoplayer.Summarise(world)) << "\n";
+  };
+  return Engine::RunHeadless(options, Harrowmark::InstallGame, std::cerr, finished);
+}
+
+// A window's options that also mean something without one.
+std::vector<std::string> HeadlessArguments(const Engine::DesktopOptions& desktop) {
+  std::vector<std::string> args;
+  if (!desktop.assets.empty()) args.insert(args.end(), {"--assets", desktop.assets.string()});
+  if (!desktop.preferences.empty()) args.insert(args.end(), {"--prefs", desktop.preferences.string()});
+  if (desktop.seed) args.insert(args.end(), {"--seed", std::to_string(*desktop.seed)});
+  if (desktop.frames) args.insert(args.end(), {"--frames", std::to_string(*desktop.frames)});
+  if (!desktop.screenshot.empty()) args.insert(args.end(), {"--screenshot", desktop.screenshot.string()});
+  return args;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   Engine::ApplicationInfo application = Harrowmark::GameApplication();
+  application.defaultAssets = Engine::LocateAssets(application.preferencesFolder, application.defaultAssets);
   application.extraUsage = "  --autoplay       the game plays itself through touches and presses\n";
   const bool autoplay = std::erase(args, std::string("--autoplay")) > 0;
   for (const auto& a : args) {
     if (a == "--help" || a == "-h") {
-      std::cout << Engine::HeadlessUsage(application);
+      std::cout << Engine::DesktopUsage(application) << Engine::HeadlessUsage(application);
       return 0;
     }
     if (a == "--version") {
@@ -49,26 +90,26 @@ int main(int argc, char** argv) {
   }
   bool headless = false;
   for (const auto& a : args) headless = headless || a == "--headless";
-  if (!headless) {
-    // Until the window backend exists the game runs headless, as it does on machines without
-    // a display.
-    std::cerr << "harrowmark: no window backend in this build; running headless.\n";
-  }
-  Engine::HeadlessOptions options;
-  options.application = application;
+  if (headless) return RunWithoutWindow(args, application, autoplay, false);
+
+  Engine::DesktopOptions desktop;
+  desktop.application = application;
   std::string error;
-  if (!Engine::ParseHeadlessOptions(args, options, error)) {
-    std::cerr << application.programName << ": " << error << "\n" << Engine::HeadlessUsage(application);
+  if (!Engine::ParseDesktopOptions(args, desktop, error)) {
+    std::cerr << application.programName << ": " << error << "\n" << Engine::DesktopUsage(application);
     return Engine::ExitBadInput;
   }
-  Harrowmark::Autoplayer autoplayer;
-  if (autoplay) {
-    options.driver = [&autoplayer](Engine::World& world) { return autoplayer.BeforeFrame(world); };
-    if (!options.frames) options.frames = AutoplayFrameLimit;
+  std::string reason;
+  if (Engine::DisplayAvailable(reason)) {
+    bool windowOpened = false;
+    Harrowmark::Autoplayer autoplayer;
+    if (autoplay) desktop.driver = [&autoplayer](Engine::World& world) { return autoplayer.BeforeFrame(world); };
+    int code = Engine::RunDesktop(desktop, Harrowmark::InstallGame, std::cerr, windowOpened);
+    if (windowOpened) return code;
+    reason = "the window could not open";
   }
-  auto finished = [&](Engine::World& world) {
-    if (!headless) Report(world);
-    if (autoplay) std::cout << Harrowmark::Autoplayer::Describe(autoplayer.Summarise(world)) << "\n";
-  };
-  return Engine::RunHeadless(options, Harrowmark::InstallGame, std::cerr, finished);
+  std::cerr << application.programName << ": no window here (" << reason << "); the game runs headless.\n"
+            << "To see it, take a picture of it: " << application.programName
+            << " --headless --frames 600 --screenshot shot.png\n";
+  return RunWithoutWindow(HeadlessArguments(desktop), application, autoplay, true);
 }

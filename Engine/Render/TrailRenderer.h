@@ -24,9 +24,15 @@ class TrailRenderer : public Component {
   void DescribeFields(FieldVisitor& v) override;
   void Clear();
   std::size_t PointCount() const { return count; }
+  // Points run from the oldest (index 0) to the newest.
   Vec3 Point(std::size_t index) const {
     ENGINE_ASSERT(index < count, "trail point index out of range");
     return points[(first + index) % Capacity].position;
+  }
+  // Game time at which a point was recorded.
+  double PointTime(std::size_t index) const {
+    ENGINE_ASSERT(index < count, "trail point index out of range");
+    return points[(first + index) % Capacity].bornAt;
   }
   int ClearCount() const { return clears; }
 

@@ -4,6 +4,7 @@
 #include "Engine/Audio/AudioSource.h"
 #include "Engine/Physics/Physics.h"
 #include "Engine/Render/Camera.h"
+#include "Engine/Render/Light.h"
 #include "Engine/Render/MeshRenderer.h"
 #include "Engine/Render/TrailRenderer.h"
 #include "Engine/Scene/ComponentRegistry.h"
@@ -26,6 +27,8 @@ void RegisterEngineTypes() {
   ComponentRegistry::Register<Camera>();
   ComponentRegistry::Register<AudioSource>();
   ComponentRegistry::Register<AudioListener>();
+  ComponentRegistry::Register<Light>();
+  ComponentRegistry::Register<RenderEnvironment>();
   Physics::RegisterTypes();
   ComponentRegistry::Register<EventDispatcher>();
   ComponentRegistry::Register<TouchInputModule>();

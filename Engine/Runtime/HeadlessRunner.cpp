@@ -12,6 +12,7 @@
 
 #include "Engine/Core/CharConv.h"
 #include "Engine/Core/Log.h"
+#include "Engine/Render/ScreenCapture.h"
 #include "Engine/Platform/MemoryPreferenceStorage.h"
 #include "Engine/Runtime/HeadlessScript.h"
 #include "Engine/Runtime/SessionRecording.h"
@@ -49,7 +50,7 @@ std::string HeadlessUsage(const ApplicationInfo& application) {
   std::string firstScene = application.firstScene.empty() ? "none" : application.firstScene;
   return "usage: " + application.programName + " --headless [--assets DIR] [--prefs FILE] [--seed N] [--screen WxH]\n" +
          indent + "[--dt SECONDS] [--frames N] [--script FILE] [--dump FILE] [--scene NAME]\n" + indent +
-         "[--record FILE] [--replay FILE]\n" +
+         "[--record FILE] [--replay FILE] [--screenshot FILE.png]\n" +
          "\n"
          "Runs without a window: fixed frames, scripted input, JSON state dumps.\n"
          "\n"
@@ -76,7 +77,7 @@ std::string HeadlessUsage(const ApplicationInfo& application) {
          "  touch move ID X Y     the finger moves\n"
          "  touch end ID          the finger lifts\n"
          "  press PATH            press and release the interface element at scene path PATH\n"
-         "  screenshot FILE       a picture of the frame\n"
+         "  screenshot FILE       a PNG picture of the frame, rendered offscreen\n"
          "  focus lost|gained     the application loses or regains focus\n"
          "  app pause|resume      the system pauses or resumes the application\n"
          "  dump [PATH ...]       append one JSON line: the whole scene, or the objects named\n"
@@ -86,7 +87,7 @@ std::string HeadlessUsage(const ApplicationInfo& application) {
          "  0  the run finished\n"
          "  1  the scene could not be loaded\n"
          "  2  a bad option, script line or file (the message names it)\n"
-         "  3  a script command this build cannot serve\n";
+         "  3  a script command this build or machine cannot serve (no OpenGL ES for screenshots)\n";
 }
 
 bool ParseHeadlessOptions(const std::vector<std::string>& args, HeadlessOptions& out, std::string& error) {
@@ -114,6 +115,9 @@ bool ParseHeadlessOptions(const std::vector<std::string>& args, HeadlessOptions&
     } else if (a == "--dump") {
       if (!value(v)) return false;
       out.dump = v;
+    } else if (a == "--screenshot") {
+      if (!value(v)) return false;
+      out.screenshot = v;
     } else if (a == "--record") {
       if (!value(v)) return false;
       out.record = v;
@@ -233,6 +237,7 @@ class Run {
     bool scriptDumps = std::any_of(commands.begin(), commands.end(),
                                    [](const ScriptCommand& c) { return c.kind == ScriptCommand::Kind::Dump; });
     if (dumpFile.is_open() && !scriptDumps && code != ExitSceneFailed) WriteDump({});
+    if (code == ExitOk && !options.screenshot.empty()) code = Screenshot(options.screenshot, "--screenshot: ");
     Log::RemoveListener(listener);
     if (finished && code != ExitSceneFailed) finished(running);
     return code;
@@ -337,8 +342,8 @@ class Run {
           break;
         }
         case ScriptCommand::Kind::Screenshot:
-          errors << Prefix() << at() << "screenshot needs a renderer, which this build does not have yet\n";
-          return ExitUnsupported;
+          if (int code = Screenshot(c.arguments.at(0), at()); code != ExitOk) return code;
+          break;
         case ScriptCommand::Kind::Focus: world->SetFocus(c.flag); break;
         case ScriptCommand::Kind::Pause: world->SetPaused(c.flag); break;
         case ScriptCommand::Kind::Dump: WriteDump(c.arguments); break;
@@ -346,6 +351,23 @@ class Run {
       }
     }
     return ExitOk;
+  }
+
+  int Screenshot(const std::filesystem::path& file, const std::string& where) {
+    if (!options.capture) {
+      errors << Prefix() << where << "screenshots need the renderer, which this program was built without\n";
+      return ExitUnsupported;
+    }
+    std::string error;
+    switch (options.capture->Capture(*world, file, error)) {
+      case ScreenCapture::Result::Written: return ExitOk;
+      case ScreenCapture::Result::NoRenderer:
+        errors << Prefix() << where << error << "\n";
+        return ExitUnsupported;
+      case ScreenCapture::Result::WriteFailed: break;
+    }
+    errors << Prefix() << where << error << "\n";
+    return ExitBadInput;
   }
 
   void WriteDump(const std::vector<std::string>& paths) {

@@ -10,6 +10,7 @@
 namespace Engine {
 
 class World;
+class ScreenCapture;
 
 // The program's own names and defaults, handed to the engine, which holds none of a game's.
 struct ApplicationInfo {
@@ -34,6 +35,8 @@ struct HeadlessOptions {
   double frameSeconds = 1.0 / 60.0;
   std::optional<long long> frames;
   std::string scene;  // empty: the application's first scene
+  std::filesystem::path screenshot;  // a picture of the last frame, once the run is over
+  ScreenCapture* capture = nullptr;  // renders screenshots; without one they are unsupported
   std::filesystem::path record;  // writes the session (seed, time steps, input) here
   std::filesystem::path replay;  // plays a recorded session back instead of a script
   // A player in code (the game's autoplayer): called before every frame to queue its input, in

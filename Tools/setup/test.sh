@@ -11,8 +11,9 @@ jobs="$(nproc)"
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$root/build" -j "$jobs"
 (cd "$root/build" && ctest --output-on-failure -j "$jobs")
+echo "Screenshots of the game (kept by CI): $root/build/screenshots"
 
-for bench in harrowmark-bench harrowmark-physics-bench; do
+for bench in harrowmark-bench harrowmark-physics-bench harrowmark-render-bench; do
   if [ -x "$root/build/bin/$bench" ]; then
     "$root/build/bin/$bench" --benchmark_min_time=0.01 > "$root/build/$bench.txt"
     echo "$bench ran: $(grep -c . "$root/build/$bench.txt") lines in build/$bench.txt"

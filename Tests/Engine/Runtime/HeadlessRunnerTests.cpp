@@ -134,9 +134,9 @@ TEST_F(HeadlessRun, BadScriptStopsBeforeRunningWithTheLine) {
   }
 }
 
-TEST_F(HeadlessRun, FeaturesStillToComeStopWithAClearError) {
+TEST_F(HeadlessRun, AScreenshotWithoutARendererStopsWithAClearError) {
   EXPECT_EQ(RunScript("screenshot shot.png\n"), ExitUnsupported);
-  EXPECT_NE(errors.str().find("script.txt:1: screenshot needs a renderer"), std::string::npos);
+  EXPECT_NE(errors.str().find("script.txt:1: screenshots need the renderer"), std::string::npos) << errors.str();
 }
 
 namespace {
@@ -193,7 +193,7 @@ TEST(HeadlessOptions, HelpListsEveryOptionCommandAndExitCode) {
                               "dump [PATH ...]", "quit"})
     EXPECT_NE(help.find(command), std::string::npos) << command;
   for (const char* code : {"0  the run finished", "1  the scene could not be loaded", "2  a bad option",
-                           "3  a script command this build cannot serve"})
+                           "3  a script command this build or machine cannot serve"})
     EXPECT_NE(help.find(code), std::string::npos) << code;
   EXPECT_NE(help.find("usage: runner --headless"), std::string::npos);
   EXPECT_NE(help.find("(default: Start)"), std::string::npos);

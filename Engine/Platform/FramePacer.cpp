@@ -1,0 +1,32 @@
+#include "Engine/Platform/FramePacer.h"
+
+namespace Engine {
+
+double FramePacer::WaitAfterFrame(double now, int targetFrameRate) {
+  if (targetFrameRate <= 0) {
+    started = false;
+    return 0.0;
+  }
+  const double interval = 1.0 / static_cast<double>(targetFrameRate);
+  if (vsync) {
+    if (judged == 0) judgeStart = now;
+    if (++judged <= FramesToJudge) return 0.0;
+    double average = (now - judgeStart) / FramesToJudge;
+    if (average >= interval * TooFast) {
+      judged = 0;  // judged again later, in case the screen changes
+      return 0.0;
+    }
+    vsync = false;
+  }
+  // `deadline` is when this frame was due to start; the next one is due an interval later. A
+  // frame that ran over catches up with the schedule; one that missed it by more than a whole
+  // interval starts it afresh.
+  if (!started || now > deadline + 2.0 * interval) {
+    started = true;
+    deadline = now;
+  }
+  deadline += interval;
+  return deadline > now ? deadline - now : 0.0;
+}
+
+}  // namespace Engine

@@ -1,0 +1,32 @@
+#pragma once
+
+namespace Engine {
+
+// Holds a frame rate when nothing else does. With vertical sync the swap waits for the
+// screen and the pacer stays out of the way, unless frames keep arriving much faster than
+// the target (a virtual screen, a driver that ignores the request): then it paces itself.
+// Without vsync it schedules each frame one interval after the previous one, and starts the
+// schedule afresh after a stall instead of rushing to catch up.
+class FramePacer {
+ public:
+  // Frames measured before vsync is judged, and how much faster than the target counts as
+  // vsync not working.
+  static constexpr int FramesToJudge = 30;
+  static constexpr double TooFast = 0.75;
+
+  explicit FramePacer(bool vsyncRequested) : vsync(vsyncRequested) {}
+
+  // Called when a frame is done at `now` (seconds); returns how long to wait before the next
+  // one starts. A target of 0 or below asks for no limit.
+  double WaitAfterFrame(double now, int targetFrameRate);
+  bool Pacing() const { return !vsync; }
+
+ private:
+  bool vsync;
+  bool started = false;
+  double deadline = 0.0;
+  double judgeStart = 0.0;
+  int judged = 0;
+};
+
+}  // namespace Engine

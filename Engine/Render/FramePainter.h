@@ -1,0 +1,41 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "Engine/Render/FontAtlas.h"
+#include "Engine/Render/InterfaceRenderer.h"
+#include "Engine/Render/SceneRenderer.h"
+
+namespace Engine {
+
+class World;
+
+// Paints one whole frame of a world into the bound framebuffer: the scene, then the
+// interface on top. Shared by the window, the offscreen captures and the browser.
+class FramePainter {
+ public:
+  FramePainter();
+  ~FramePainter();
+  FramePainter(const FramePainter&) = delete;
+  FramePainter& operator=(const FramePainter&) = delete;
+
+  // Needs a current context; false with the reason when it cannot render. A missing font is
+  // not a failure: it is warned about once and texts are left out.
+  bool Initialise(std::string& error);
+  void Paint(World& world, int width, int height);
+  // The interface can be left out (the benchmark compares the cost with and without it).
+  void SetInterfaceVisible(bool visible) { interfaceVisible = visible; }
+  // The scene's and the interface's costs of the last frame, added up.
+  RenderStats Stats() const;
+  const SceneRenderer& Scene() const { return *scene; }
+  const InterfaceRenderer& Interface() const { return *interface; }
+
+ private:
+  FontAtlas font;
+  std::unique_ptr<SceneRenderer> scene;
+  std::unique_ptr<InterfaceRenderer> interface;
+  bool interfaceVisible = true;
+  bool ready = false;
+};
+
+}  // namespace Engine

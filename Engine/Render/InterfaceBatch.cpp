@@ -1,0 +1,207 @@
+#include "Engine/Render/InterfaceBatch.h"
+
+#include <cmath>
+
+#include "Engine/Core/Log.h"
+#include "Engine/Math/MathUtil.h"
+#include "Engine/Render/FontAtlas.h"
+#include "Engine/Scene/Scene.h"
+#include "Engine/UI/Canvas.h"
+#include "Engine/UI/Image.h"
+#include "Engine/UI/Outline.h"
+#include "Engine/UI/TextLabel.h"
+
+namespace Engine {
+
+namespace {
+
+std::array<std::uint8_t, 4> Pack(Rgba c) {
+  auto ch = [](float v) { return static_cast<std::uint8_t>(std::lround(Clamp01(v) * 255.0f)); };
+  return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
+}
+
+Rect Shifted(Rect r, Vec2 by) { return {r.x + by.x, r.y + by.y, r.width, r.height}; }
+
+// The outline's colour for a graphic drawn in `colour`.
+Rgba OutlineColour(const Outline& outline, Rgba colour) {
+  Rgba c = outline.effectColor;
+  if (outline.useGraphicAlpha) c.a *= colour.a;
+  return c;
+}
+
+// The four shifts of an outline, in screen pixels.
+std::array<Vec2, 4> OutlineShifts(const Outline& outline, float scale) {
+  float x = outline.effectDistance.x * scale;
+  float y = outline.effectDistance.y * scale;
+  return {Vec2{x, y}, Vec2{x, -y}, Vec2{-x, y}, Vec2{-x, -y}};
+}
+
+// Where a ray from the middle of `r` at `degrees` clockwise from straight up leaves it.
+Vec2 OnBorder(Rect r, float degrees) {
+  float a = degrees * DegToRad;
+  Vec2 d{std::sin(a), std::cos(a)};
+  float hw = r.width * 0.5f, hh = r.height * 0.5f;
+  float sx = std::fabs(d.x) > 1e-6f ? hw / std::fabs(d.x) : 1e30f;
+  float sy = std::fabs(d.y) > 1e-6f ? hh / std::fabs(d.y) : 1e30f;
+  float s = std::min(sx, sy);
+  Vec2 c = r.Center();
+  return {c.x + d.x * s, c.y + d.y * s};
+}
+
+}  // namespace
+
+InterfaceBatch::InterfaceBatch() { vertices.reserve(MaximumVertices); }
+
+void InterfaceBatch::Build(const Scene& scene, const FontAtlas* font) {
+  vertices.clear();
+  graphics = 0;
+  glyphs = 0;
+  atlas = font && font->Loaded() ? font : nullptr;
+  std::array<Canvas*, MaximumCanvases> canvases{};
+  int count = CollectCanvases(scene, canvases);
+  for (int i = 0; i < count; ++i) Visit(canvases[static_cast<std::size_t>(i)]->Object(), canvases[static_cast<std::size_t>(i)]->ScaleFactor());
+}
+
+void InterfaceBatch::Visit(const SceneObject& object, float scale) {
+  const Outline* outline = nullptr;
+  for (const auto& component : object.Components())
+    if (auto* o = dynamic_cast<const Outline*>(component.get()); o && o->IsActiveAndEnabled()) outline = o;
+  for (const auto& component : object.Components()) {
+    if (auto* image = dynamic_cast<const Image*>(component.get())) {
+      if (image->IsDrawn()) AddImage(*image, outline, scale);
+    } else if (auto* label = dynamic_cast<const TextLabel*>(component.get())) {
+      if (label->IsDrawn()) AddText(*label, outline, scale);
+    }
+  }
+  for (std::size_t i = 0; i < object.ChildCount(); ++i) {
+    const SceneObject& child = *object.Child(i);
+    if (child.ActiveSelf()) Visit(child, scale);
+  }
+}
+
+bool InterfaceBatch::Room(std::size_t count) {
+  if (vertices.size() + count <= MaximumVertices) return true;
+  if (!overflowReported) {
+    Log::Warning("The interface holds more than the renderer draws in one frame; the rest is left out.");
+    overflowReported = true;
+  }
+  return false;
+}
+
+void InterfaceBatch::Quad(Rect r, float u0, float v0, float u1, float v1, Rgba colour) {
+  if (r.width <= 0.0f || r.height <= 0.0f || !Room(6)) return;
+  auto c = Pack(colour);
+  InterfaceVertex bl{{r.x, r.y}, u0, v1, c}, br{{r.XMax(), r.y}, u1, v1, c};
+  InterfaceVertex tl{{r.x, r.YMax()}, u0, v0, c}, tr{{r.XMax(), r.YMax()}, u1, v0, c};
+  vertices.push_back(bl);
+  vertices.push_back(br);
+  vertices.push_back(tr);
+  vertices.push_back(bl);
+  vertices.push_back(tr);
+  vertices.push_back(tl);
+}
+
+void InterfaceBatch::Triangle(Vec2 a, Vec2 b, Vec2 c, Rgba colour) {
+  if (!Room(3)) return;
+  auto packed = Pack(colour);
+  float u = atlas ? atlas->WhiteU() : 0.0f, v = atlas ? atlas->WhiteV() : 0.0f;
+  vertices.push_back({a, u, v, packed});
+  vertices.push_back({b, u, v, packed});
+  vertices.push_back({c, u, v, packed});
+}
+
+void InterfaceBatch::AddRadial(const Image& image, Rect r, Vec2 shift, Rgba colour) {
+  float sweep = image.FillAmount() * 360.0f;
+  if (sweep <= 0.0f) return;
+  r = Shifted(r, shift);
+  Vec2 centre = r.Center();
+  // Steps of at most 10 degrees, plus the corners, so the fan follows the rectangle exactly.
+  float corners[4];
+  float cornerAngle = std::atan2(r.width, r.height) * RadToDeg;
+  corners[0] = cornerAngle;
+  corners[1] = 180.0f - cornerAngle;
+  corners[2] = 180.0f + cornerAngle;
+  corners[3] = 360.0f - cornerAngle;
+  float from = 0.0f;
+  Vec2 previous = OnBorder(r, 0.0f);
+  int nextCorner = 0;
+  while (from < sweep) {
+    float to = std::min(from + 10.0f, sweep);
+    while (nextCorner < 4 && corners[nextCorner] <= from) ++nextCorner;
+    if (nextCorner < 4 && corners[nextCorner] < to) to = corners[nextCorner];
+    Vec2 point = OnBorder(r, to);
+    Triangle(centre, previous, point, colour);
+    previous = point;
+    from = to;
+  }
+}
+
+void InterfaceBatch::AddImage(const Image& image, const Outline* outline, float scale) {
+  Rgba colour = image.DrawColor();
+  if (colour.a <= 0.0f) return;
+  ++graphics;
+  bool radial = image.type == ImageType::Filled && image.fillMethod == ImageFillMethod::Radial360;
+  Rect area = radial ? image.ScreenRect() : image.FilledScreenRect();
+  float u = atlas ? atlas->WhiteU() : 0.0f, v = atlas ? atlas->WhiteV() : 0.0f;
+  auto draw = [&](Vec2 shift, Rgba c) {
+    if (radial)
+      AddRadial(image, area, shift, c);
+    else
+      Quad(Shifted(area, shift), u, v, u, v, c);
+  };
+  if (outline)
+    for (Vec2 shift : OutlineShifts(*outline, scale)) draw(shift, OutlineColour(*outline, colour));
+  draw({0, 0}, colour);
+}
+
+void InterfaceBatch::AddText(const TextLabel& label, const Outline* outline, float scale) {
+  if (!atlas || label.Text().empty()) return;
+  Rgba colour = label.DrawColor();
+  if (colour.a <= 0.0f) return;
+  ++graphics;
+  if (outline)
+    for (Vec2 shift : OutlineShifts(*outline, scale)) AddTextRun(label, shift, OutlineColour(*outline, colour), scale);
+  AddTextRun(label, {0, 0}, colour, scale);
+}
+
+void InterfaceBatch::AddTextRun(const TextLabel& label, Vec2 shift, Rgba colour, float scale) {
+  const std::string& text = label.Text();
+  const float pixelSize = static_cast<float>(label.fontSize) * scale;
+  if (pixelSize <= 0.0f) return;
+  const float s = pixelSize / FontAtlas::BakeSize;
+  const float lineHeight = atlas->LineHeight() * s * label.lineSpacing;
+  int lines = 1;
+  for (char ch : text) lines += ch == '\n';
+  Rect r = label.ScreenRect();
+  const int a = static_cast<int>(label.alignment);
+  const int column = a % 3;  // left, centre, right
+  const int row = a / 3;     // upper, middle, lower
+  float blockHeight = lineHeight * static_cast<float>(lines);
+  float top = row == 0 ? r.YMax() : row == 1 ? r.y + (r.height + blockHeight) * 0.5f : r.y + blockHeight;
+  float baseline = top - atlas->Ascent() * s;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string_view line(text.data() + start, end - start);
+    float width = atlas->Measure(line, pixelSize);
+    float x = column == 0 ? r.x : column == 1 ? r.x + (r.width - width) * 0.5f : r.XMax() - width;
+    // Whole pixels keep glyph edges sharp.
+    float penX = std::round(x) + shift.x;
+    float penY = std::round(baseline) + shift.y;
+    for (std::size_t i = 0; i < line.size();) {
+      const Glyph* g = atlas->Find(NextCodePoint(line, i));
+      if (!g) continue;
+      if (g->right > g->left) {
+        Quad({penX + g->left * s, penY + g->bottom * s, (g->right - g->left) * s, (g->top - g->bottom) * s}, g->u0,
+             g->v0, g->u1, g->v1, colour);
+        ++glyphs;
+      }
+      penX += g->advance * s;
+    }
+    baseline -= lineHeight;
+    start = end + 1;
+  }
+}
+
+}  // namespace Engine

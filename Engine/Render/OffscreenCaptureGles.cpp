@@ -1,0 +1,57 @@
+#include <GLES3/gl3.h>
+
+#include "Engine/Platform/OffscreenContext.h"
+#include "Engine/Render/FramePainter.h"
+#include "Engine/Render/OffscreenCapture.h"
+#include "Engine/Runtime/World.h"
+
+namespace Engine {
+
+OffscreenCapture::OffscreenCapture() = default;
+
+OffscreenCapture::~OffscreenCapture() {
+  // The painter's objects belong to the context: they go first.
+  painter.reset();
+  context.reset();
+}
+
+bool OffscreenCapture::Ready(std::string& error) {
+  if (painter) return true;
+  if (!failure.empty()) return error = failure, false;
+  context = OffscreenContext::Create(failure);
+  if (context) {
+    std::string bindError;
+    if (context->Bind(16, 16, bindError)) {
+      auto made = std::make_unique<FramePainter>();
+      if (made->Initialise(failure)) painter = std::move(made);
+    } else {
+      failure = bindError;
+    }
+  }
+  if (!painter) {
+    failure = "no offscreen OpenGL ES 3 rendering: " + failure;
+    painter.reset();
+    context.reset();
+    error = failure;
+    return false;
+  }
+  return true;
+}
+
+bool OffscreenCapture::Render(World& world, Picture& image, std::string& error) {
+  if (!Ready(error)) return false;
+  int width = world.GetDevice().ScreenWidth();
+  int height = world.GetDevice().ScreenHeight();
+  if (!context->Bind(width, height, error)) return false;
+  painter->Paint(world, width, height);
+  ReadFramebuffer(width, height, image);
+  return true;
+}
+
+ScreenCapture::Result OffscreenCapture::Capture(World& world, const std::filesystem::path& file, std::string& error) {
+  Picture image;
+  if (!Render(world, image, error)) return Result::NoRenderer;
+  return WritePng(file, image, error) ? Result::Written : Result::WriteFailed;
+}
+
+}  // namespace Engine

@@ -1,0 +1,271 @@
+#include "Engine/Render/RenderList.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Engine/Core/Log.h"
+#include "Engine/Math/MathUtil.h"
+#include "Engine/Physics/TerrainCollider.h"
+#include "Engine/Render/Camera.h"
+#include "Engine/Render/Light.h"
+#include "Engine/Render/MeshRenderer.h"
+#include "Engine/Render/TrailRenderer.h"
+#include "Engine/Scene/Scene.h"
+
+namespace Engine {
+
+namespace {
+
+// Radius of the sphere around each built-in mesh's own origin that holds the whole mesh.
+constexpr std::array<float, static_cast<std::size_t>(BuiltInMesh::Count)> MeshRadius = {
+    0.87f, 0.5f, 1.12f, 0.71f, 1.0f, 0.71f, 0.71f, 0.75f};
+
+// Without a light in the scene the sun stands behind the player's left shoulder.
+const Vec3 DefaultLightDirection = Quat::Euler(50.0f, 330.0f, 0.0f) * Vec3::Forward();
+
+std::array<std::uint8_t, 4> Pack(Rgba c) {
+  auto ch = [](float v) { return static_cast<std::uint8_t>(std::lround(Clamp01(v) * 255.0f)); };
+  return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
+}
+
+float MaxAbs(Vec3 v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
+
+}  // namespace
+
+RenderList::RenderList()
+    : defaultLight(std::make_unique<Light>()), defaultEnvironment(std::make_unique<RenderEnvironment>()) {
+  opaque.reserve(4096);
+  transparent.reserve(1024);
+  trails.reserve(512);
+  trailVertices.reserve(MaximumTrailVertices);
+}
+
+RenderList::~RenderList() = default;
+
+void RenderList::Gather(const Scene& scene, double now, int width, int height) {
+  opaque.clear();
+  transparent.clear();
+  trails.clear();
+  trailVertices.clear();
+  camera = nullptr;
+  light = nullptr;
+  environment = nullptr;
+  time = now;
+  renderersSeen = 0;
+  culled = 0;
+  view = RenderView{};
+  view.lightDirection = DefaultLightDirection;
+  view.lightColor = defaultLight->color;
+  const RenderEnvironment& defaults = *defaultEnvironment;
+  view.ambientColor = defaults.ambientColor;
+  view.skyZenithColor = defaults.skyZenithColor;
+  view.skyHorizonColor = defaults.skyHorizonColor;
+  view.groundColor = defaults.groundColor;
+  view.fogColor = defaults.fogColor;
+  view.fogStartDistance = defaults.fogStartDistance;
+  view.fogEndDistance = defaults.fogEndDistance;
+  view.fogMaximum = defaults.fogMaximum;
+  for (const auto& root : scene.Roots())
+    if (root->ActiveSelf()) Visit(*root);
+  Finish(width, height);
+}
+
+void RenderList::Visit(const SceneObject& object) {
+  for (const auto& component : object.Components()) {
+    Component* c = component.get();
+    if (!c->Enabled() || c->IsPendingDestroy()) continue;
+    if (auto* renderer = dynamic_cast<MeshRenderer*>(c)) {
+      ++renderersSeen;
+      std::optional<BuiltInMesh> mesh = FindBuiltInMesh(renderer->mesh);
+      if (!mesh) {
+        WarnUnknownMesh(renderer->mesh, renderer);
+        continue;
+      }
+      DrawItem item;
+      Vec3 scale = object.LossyScale();
+      Quat rotation = object.Rotation();
+      item.model = Mat4::Trs(object.Position(), rotation, scale);
+      item.normalMatrix = NormalMatrix(rotation, scale);
+      item.color = renderer->DisplayColor();
+      item.mesh = *mesh;
+      item.transparent = renderer->transparent;
+      // A fully clear colour draws nothing; skipping it keeps hidden helpers out of the frame.
+      if (item.transparent && item.color.a <= 0.0f) continue;
+      (item.transparent ? transparent : opaque).push_back(item);
+    } else if (auto* trail = dynamic_cast<TrailRenderer*>(c)) {
+      ++renderersSeen;
+      if (trail->PointCount() >= 2) trails.push_back(trail);
+    } else if (auto* terrain = dynamic_cast<TerrainCollider*>(c)) {
+      if (terrain->TerrainData().Empty()) continue;
+      DrawItem item;
+      Vec3 scale = object.LossyScale();
+      Quat rotation = object.Rotation();
+      item.model = Mat4::Trs(object.Position(), rotation, scale);
+      item.normalMatrix = NormalMatrix(rotation, scale);
+      item.terrain = terrain;
+      opaque.push_back(item);
+    } else if (auto* cam = dynamic_cast<Camera*>(c)) {
+      if (!camera && object.CompareTag(Camera::MainCameraTag)) {
+        camera = cam;
+        view.hasCamera = true;
+        view.cameraPosition = object.Position();
+        Quat rotation = object.Rotation();
+        view.cameraRight = rotation * Vec3::Right();
+        view.cameraUp = rotation * Vec3::Up();
+        view.cameraForward = rotation * Vec3::Forward();
+        view.view = Mat4::View(view.cameraPosition, rotation);
+        view.tanHalfFovY = std::tan(cam->FieldOfView() * 0.5f * DegToRad);
+        view.farPlane = cam->FarClipPlane();
+        cameraNear = cam->NearClipPlane();
+        cameraFieldOfView = cam->FieldOfView();
+      }
+    } else if (auto* sun = dynamic_cast<Light*>(c)) {
+      if (!light) {
+        light = sun;
+        view.lightDirection = Normalized(sun->Direction());
+        float k = sun->intensity;
+        view.lightColor = {sun->color.r * k, sun->color.g * k, sun->color.b * k, 1.0f};
+      }
+    } else if (auto* env = dynamic_cast<RenderEnvironment*>(c)) {
+      if (!environment) {
+        environment = env;
+        view.ambientColor = env->ambientColor;
+        view.skyZenithColor = env->skyZenithColor;
+        view.skyHorizonColor = env->skyHorizonColor;
+        view.groundColor = env->groundColor;
+        view.fogColor = env->fogColor;
+        view.fogStartDistance = env->fogStartDistance;
+        view.fogEndDistance = std::max(env->fogEndDistance, env->fogStartDistance + 0.01f);
+        view.fogMaximum = env->fogMaximum;
+      }
+    }
+  }
+  for (std::size_t i = 0; i < object.ChildCount(); ++i) {
+    const SceneObject& child = *object.Child(i);
+    if (child.ActiveSelf()) Visit(child);
+  }
+}
+
+void RenderList::SetUpView(int width, int height) {
+  float aspect = width > 0 && height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
+  view.tanHalfFovX = view.tanHalfFovY * aspect;
+  view.projection = Mat4::Perspective(cameraFieldOfView, aspect, cameraNear, view.farPlane);
+  view.viewProjection = view.projection * view.view;
+}
+
+void RenderList::Cull(std::vector<DrawItem>& items) {
+  // The six planes of the view volume from the rows of the view-projection matrix, each
+  // normalised so that a sphere's centre distance compares with its radius.
+  const Mat4& m = view.viewProjection;
+  std::array<std::array<float, 4>, 6> planes{};
+  for (int i = 0; i < 3; ++i)
+    for (int s = 0; s < 2; ++s) {
+      auto& p = planes[static_cast<std::size_t>(i * 2 + s)];
+      float sign = s == 0 ? 1.0f : -1.0f;
+      for (int c = 0; c < 4; ++c) p[static_cast<std::size_t>(c)] = m.At(3, c) + sign * m.At(i, c);
+      float len = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+      if (len > 0.0f)
+        for (float& v : p) v /= len;
+    }
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    DrawItem& item = items[i];
+    Vec3 centre{item.model.At(0, 3), item.model.At(1, 3), item.model.At(2, 3)};
+    item.depth = Dot(centre - view.cameraPosition, view.cameraForward);
+    bool visible = true;
+    if (!item.terrain) {
+      Vec3 axes{Vec3{item.model.At(0, 0), item.model.At(1, 0), item.model.At(2, 0)}.Length(),
+                Vec3{item.model.At(0, 1), item.model.At(1, 1), item.model.At(2, 1)}.Length(),
+                Vec3{item.model.At(0, 2), item.model.At(1, 2), item.model.At(2, 2)}.Length()};
+      float radius = MeshRadius[static_cast<std::size_t>(item.mesh)] * MaxAbs(axes);
+      for (const auto& p : planes)
+        if (p[0] * centre.x + p[1] * centre.y + p[2] * centre.z + p[3] < -radius) {
+          visible = false;
+          break;
+        }
+    }
+    if (visible)
+      items[kept++] = item;
+    else
+      ++culled;
+  }
+  items.resize(kept);
+}
+
+void RenderList::Finish(int width, int height) {
+  if (!view.hasCamera) {
+    opaque.clear();
+    transparent.clear();
+    return;
+  }
+  SetUpView(width, height);
+  Cull(opaque);
+  Cull(transparent);
+  // Terrain first (it covers most of the screen and hides what lies behind hills), then by
+  // mesh so that each mesh's buffers are bound once.
+  std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+    if ((a.terrain != nullptr) != (b.terrain != nullptr)) return a.terrain != nullptr;
+    if (a.terrain != b.terrain) return a.terrain < b.terrain;
+    if (a.mesh != b.mesh) return a.mesh < b.mesh;
+    return a.depth < b.depth;
+  });
+  std::sort(transparent.begin(), transparent.end(),
+            [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
+  for (const TrailRenderer* trail : trails) BuildTrail(*trail);
+}
+
+void RenderList::BuildTrail(const TrailRenderer& trail) {
+  const std::size_t count = trail.PointCount();
+  const std::size_t needed = (count - 1) * 6;
+  if (trailVertices.size() + needed > MaximumTrailVertices) {
+    if (!trailOverflowReported) {
+      Log::Warning("More trails than the renderer draws in one frame; the rest are left out.", &trail);
+      trailOverflowReported = true;
+    }
+    return;
+  }
+  const float lifetime = trail.time > 0.0f ? trail.time : 1e-3f;
+  // Each point's half-width across the ribbon, facing the camera.
+  auto side = [&](std::size_t i) {
+    Vec3 p = trail.Point(i);
+    Vec3 before = trail.Point(i > 0 ? i - 1 : i);
+    Vec3 after = trail.Point(i + 1 < count ? i + 1 : i);
+    Vec3 along = Normalized(after - before);
+    Vec3 across = Normalized(Cross(along, view.cameraPosition - p));
+    float t = Clamp01(static_cast<float>((time - trail.PointTime(i)) / lifetime));
+    float width = LerpUnclamped(trail.startWidth, trail.endWidth, t);
+    return across * (width * 0.5f);
+  };
+  auto colour = [&](std::size_t i) {
+    float t = Clamp01(static_cast<float>((time - trail.PointTime(i)) / lifetime));
+    return Pack(Lerp(trail.startColor, trail.endColor, t));
+  };
+  Vec3 sidePrevious = side(0);
+  auto colourPrevious = colour(0);
+  for (std::size_t i = 0; i + 1 < count; ++i) {
+    Vec3 a = trail.Point(i);
+    Vec3 b = trail.Point(i + 1);
+    Vec3 sideNext = side(i + 1);
+    auto colourNext = colour(i + 1);
+    TrailVertex a0{a - sidePrevious, colourPrevious}, a1{a + sidePrevious, colourPrevious};
+    TrailVertex b0{b - sideNext, colourNext}, b1{b + sideNext, colourNext};
+    trailVertices.push_back(a0);
+    trailVertices.push_back(b0);
+    trailVertices.push_back(a1);
+    trailVertices.push_back(a1);
+    trailVertices.push_back(b0);
+    trailVertices.push_back(b1);
+    sidePrevious = sideNext;
+    colourPrevious = colourNext;
+  }
+}
+
+void RenderList::WarnUnknownMesh(const std::string& name, const MeshRenderer* renderer) {
+  for (const std::string& warned : warnedMeshes)
+    if (warned == name) return;
+  warnedMeshes.push_back(name);
+  Log::Warning("A renderer names the mesh \"" + name + "\", which is not a built-in mesh; it is not drawn.",
+               renderer);
+}
+
+}  // namespace Engine

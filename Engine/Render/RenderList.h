@@ -1,0 +1,118 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "Engine/Math/Mat4.h"
+#include "Engine/Math/Rgba.h"
+#include "Engine/Render/MeshData.h"
+
+namespace Engine {
+
+class Scene;
+class SceneObject;
+class Light;
+class MeshRenderer;
+class RenderEnvironment;
+class TerrainCollider;
+class TrailRenderer;
+
+// What the renderer needs to know about the view, the sun and the air for one frame.
+struct RenderView {
+  bool hasCamera = false;
+  Mat4 view;
+  Mat4 projection;
+  Mat4 viewProjection;
+  Vec3 cameraPosition;
+  Vec3 cameraRight{1, 0, 0};
+  Vec3 cameraUp{0, 1, 0};
+  Vec3 cameraForward{0, 0, 1};
+  float tanHalfFovX = 1.0f;
+  float tanHalfFovY = 1.0f;
+  float farPlane = 1000.0f;
+  // Towards which the light travels (unit), and its colour times its intensity.
+  Vec3 lightDirection;
+  Rgba lightColor;
+  Rgba ambientColor;
+  Rgba skyZenithColor;
+  Rgba skyHorizonColor;
+  Rgba groundColor;
+  Rgba fogColor;
+  float fogStartDistance = 0.0f;
+  float fogEndDistance = 1.0f;
+  float fogMaximum = 1.0f;
+};
+
+// One mesh to draw: a built-in mesh or, when `terrain` is set, that collider's surface.
+struct DrawItem {
+  Mat4 model;
+  std::array<float, 9> normalMatrix{};
+  Rgba color;
+  float depth = 0.0f;  // along the camera's forward axis, for ordering transparent items
+  BuiltInMesh mesh = BuiltInMesh::Cube;
+  bool transparent = false;
+  const TerrainCollider* terrain = nullptr;
+};
+
+// One corner of a trail ribbon in world space.
+struct TrailVertex {
+  Vec3 position;
+  std::array<std::uint8_t, 4> color{};
+};
+
+// The frame's draw list, gathered from a scene without touching any graphics API: the camera,
+// the light and the environment, opaque items sorted by mesh (fewer state changes),
+// transparent items sorted far to near, and the trails as camera-facing ribbons. Items
+// outside the view are left out. The buffers keep their capacity between frames, so a
+// steady frame allocates nothing.
+class RenderList {
+ public:
+  static constexpr std::size_t MaximumTrailVertices = 6 * 64 * 256;  // 256 full trails
+
+  RenderList();
+  ~RenderList();
+
+  // Gathers what the scene shows through its main camera on a target of width x height
+  // pixels at game time `now`.
+  void Gather(const Scene& scene, double now, int width, int height);
+
+  const RenderView& View() const { return view; }
+  std::span<const DrawItem> Opaque() const { return opaque; }
+  std::span<const DrawItem> Transparent() const { return transparent; }
+  std::span<const TrailVertex> TrailVertices() const { return trailVertices; }
+  // Renderers and trails seen (before culling) in the last gather.
+  int RenderersSeen() const { return renderersSeen; }
+  int CulledCount() const { return culled; }
+
+ private:
+  void Visit(const SceneObject& object);
+  void Finish(int width, int height);
+  void SetUpView(int width, int height);
+  void Cull(std::vector<DrawItem>& items);
+  void BuildTrail(const TrailRenderer& trail);
+  void WarnUnknownMesh(const std::string& name, const MeshRenderer* renderer);
+
+  // What a scene without a light or an environment gets, made once.
+  std::unique_ptr<Light> defaultLight;
+  std::unique_ptr<RenderEnvironment> defaultEnvironment;
+  RenderView view;
+  std::vector<DrawItem> opaque;
+  std::vector<DrawItem> transparent;
+  std::vector<const TrailRenderer*> trails;
+  std::vector<TrailVertex> trailVertices;
+  std::vector<std::string> warnedMeshes;
+  const void* camera = nullptr;
+  const void* light = nullptr;
+  const void* environment = nullptr;
+  float cameraNear = 0.3f;
+  float cameraFieldOfView = 60.0f;
+  double time = 0.0;
+  int renderersSeen = 0;
+  int culled = 0;
+  bool trailOverflowReported = false;
+};
+
+}  // namespace Engine

@@ -1,0 +1,161 @@
+#include <benchmark/benchmark.h>
+
+#include <GLES3/gl3.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Engine/Math/MathUtil.h"
+#include "Engine/Platform/MemoryPreferenceStorage.h"
+#include "Engine/Render/FramePainter.h"
+#include "Engine/Render/MeshRenderer.h"
+#include "Engine/Render/OffscreenCapture.h"
+#include "Engine/Render/RenderList.h"
+#include "Engine/Render/TrailRenderer.h"
+#include "Engine/Runtime/World.h"
+#include "Engine/Scene/Scene.h"
+#include "Engine/UI/InterfacePress.h"
+#include "Scripts/Core/GameBootstrap.h"
+#include "Support/AllocationCounter.h"
+
+using namespace Engine;
+
+namespace {
+
+// Flies its object round a loop in real time, so the scene stays busy at any time scale.
+struct Orbit : Component {
+  ENGINE_COMPONENT(Orbit)
+  Vec3 centre;
+  float radius = 10.0f;
+  float height = 3.0f;
+  float speed = 1.0f;
+  float phase = 0.0f;
+  void OnFrame() override {
+    phase += speed * GetWorld().GetTime().RealDeltaTime();
+    Object().SetPosition(centre + Vec3{std::cos(phase) * radius, height + std::sin(phase * 3.0f), std::sin(phase) * radius});
+  }
+};
+
+// The shipped battlefield as phase 4 holds it at its cap of 20 active enemies: the units
+// (copies of the enemy template, its game behaviour switched off), 30 player shots and 20
+// enemy shots with their trails, 16 impact markers, the muzzle flash and two explosions.
+struct BusyBattle {
+  BusyBattle() : world(Options()) {
+    Harrowmark::InstallGame(world);
+    world.LoadScene(Harrowmark::GameApplication().firstScene);
+    world.Tick(1.0f / 60.0f);
+    // Into the battle as a player gets there, so the heads-up display is what is drawn.
+    Press("Game Interface/Welcome/Welcome Card/Accept Terms");
+    Press("Game Interface/Welcome/Welcome Card/Continue");
+    Press("Game Interface/Main Menu/Safe Area/Buttons/New Game");
+    Scene& scene = world.GetScene();
+    Resources& resources = world.GetResources();
+    auto place = [&](const char* path, int count, float radius, float height, float speed, Vec3 scale) {
+      SceneObject* original = resources.LoadTemplate(path);
+      if (!original) return;
+      for (int i = 0; i < count; ++i) {
+        SceneObject& copy = scene.Instantiate(*original);
+        copy.SetLocalScale(scale);
+        for (const auto& c : copy.Components())
+          if (!dynamic_cast<MeshRenderer*>(c.get()) && !dynamic_cast<TrailRenderer*>(c.get())) c->SetEnabled(false);
+        copy.SetActive(true);
+        auto* orbit = copy.AddComponent<Orbit>();
+        orbit->centre = {0, 0, 40};
+        orbit->radius = radius + static_cast<float>(i % 5) * 6.0f;
+        orbit->height = height;
+        orbit->speed = speed * (i % 2 ? 1.0f : -1.0f);
+        orbit->phase = static_cast<float>(i) * 0.7f;
+      }
+    };
+    place("Prefabs/EnemyUnit", 20, 20.0f, 0.5f, 0.05f, {2, 2, 3});
+    place("Prefabs/PlayerProjectile", 30, 15.0f, 4.0f, 2.0f, {0.12f, 0.12f, 0.12f});
+    place("Prefabs/EnemyProjectile", 20, 25.0f, 3.0f, 1.5f, {0.3f, 0.3f, 0.3f});
+    place("Prefabs/BulletImpact", 16, 18.0f, 0.3f, 0.0f, {0.2f, 0.2f, 0.2f});
+    place("Prefabs/MuzzleFlash", 1, 0.5f, 2.3f, 0.0f, {0.35f, 0.35f, 0.6f});
+    place("Prefabs/HeavyImpact", 2, 12.0f, 1.0f, 0.0f, {3, 3, 3});
+    // Long enough for every trail to fill up.
+    for (int i = 0; i < 30; ++i) world.Tick(1.0f / 60.0f);
+  }
+  void Press(const char* path) {
+    Vec2 point;
+    std::string reason;
+    if (!FindPressPoint(world.GetScene(), path, point, reason)) return;
+    world.GetTouch().QueueDown(ScriptedPressFingerId, point);
+    world.Tick(1.0f / 60.0f);
+    world.GetTouch().QueueUp(ScriptedPressFingerId);
+    world.Tick(1.0f / 60.0f);
+  }
+  static WorldOptions Options() {
+    WorldOptions o;
+    o.assetsRoot = Harrowmark::GameApplication().defaultAssets;
+    o.preferenceStorage = std::make_unique<MemoryPreferenceStorage>();
+    o.screenWidth = 1280;
+    o.screenHeight = 720;
+    return o;
+  }
+  World world;
+};
+
+void Counters(benchmark::State& state, std::uint64_t frames, std::uint64_t allocations, const RenderStats& stats) {
+  state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
+  state.counters["draw_calls"] = stats.drawCalls;
+  state.counters["state_changes"] = stats.stateChanges;
+  state.counters["bytes_uploaded"] = static_cast<double>(stats.bytesUploaded);
+  state.counters["items"] = stats.itemsDrawn;
+}
+
+// The draw list alone: walking the scene, culling, sorting, building trail ribbons.
+void GatherDrawList(benchmark::State& state) {
+  BusyBattle battle;
+  RenderList list;
+  list.Gather(battle.world.GetScene(), 0.0, 1280, 720);
+  std::uint64_t frames = 0;
+  std::uint64_t before = TestSupport::AllocationCount();
+  for (auto _ : state) {
+    list.Gather(battle.world.GetScene(), battle.world.GetTime().gameTime, 1280, 720);
+    ++frames;
+  }
+  std::uint64_t allocations = TestSupport::AllocationCount() - before;
+  state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
+  state.counters["opaque"] = static_cast<double>(list.Opaque().size());
+  state.counters["transparent"] = static_cast<double>(list.Transparent().size());
+  state.counters["trail_vertices"] = static_cast<double>(list.TrailVertices().size());
+}
+
+// One whole painted frame at 1280 x 720 on the offscreen context, waited for to the end
+// (glFinish), so the time is the frame time of the software renderer; the world's frame is
+// not in it. `interface` shows or hides the interface on top.
+void PaintFrame(benchmark::State& state, bool interface) {
+  BusyBattle battle;
+  OffscreenCapture capture;
+  Picture image;
+  std::string error;
+  if (!capture.Render(battle.world, image, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  FramePainter& painter = *capture.Painter();
+  painter.SetInterfaceVisible(interface);
+  for (int i = 0; i < 3; ++i) painter.Paint(battle.world, 1280, 720);
+  glFinish();
+  std::uint64_t frames = 0;
+  std::uint64_t before = TestSupport::AllocationCount();
+  for (auto _ : state) {
+    painter.Paint(battle.world, 1280, 720);
+    glFinish();
+    ++frames;
+  }
+  Counters(state, frames, TestSupport::AllocationCount() - before, painter.Stats());
+  state.counters["interface_vertices"] =
+      interface ? static_cast<double>(painter.Interface().Batch().Vertices().size()) : 0.0;
+}
+
+void PaintBattleWithInterface(benchmark::State& state) { PaintFrame(state, true); }
+void PaintBattleWithoutInterface(benchmark::State& state) { PaintFrame(state, false); }
+
+}  // namespace
+
+BENCHMARK(GatherDrawList)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PaintBattleWithInterface)->Unit(benchmark::kMillisecond);
+BENCHMARK(PaintBattleWithoutInterface)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,58 @@
+#include "Engine/Platform/FramePacer.h"
+
+#include <gtest/gtest.h>
+
+using namespace Engine;
+
+TEST(FramePacer, WithoutVsyncFramesComeOneIntervalApart) {
+  FramePacer pacer(false);
+  const double interval = 1.0 / 60.0;
+  // Frame work of 4 ms: the pacer waits out the rest of each interval.
+  double now = 0.0;
+  double wait = pacer.WaitAfterFrame(now + 0.004, 60);
+  EXPECT_NEAR(wait, interval, 1e-9) << "the first frame starts the schedule";
+  now += 0.004 + wait;
+  for (int i = 0; i < 5; ++i) {
+    double done = now + 0.004;
+    wait = pacer.WaitAfterFrame(done, 60);
+    EXPECT_NEAR(done + wait - now, interval, 1e-9);
+    now = done + wait;
+  }
+  // A slow frame (10 ms over) is made up by the next wait as long as it is within one interval.
+  double late = now + interval + 0.010;
+  wait = pacer.WaitAfterFrame(late, 60);
+  EXPECT_EQ(wait, 0.0);
+  // A long stall starts the schedule afresh instead of rushing frames out.
+  double stalled = late + 1.0;
+  wait = pacer.WaitAfterFrame(stalled, 60);
+  EXPECT_NEAR(wait, interval, 1e-9);
+}
+
+TEST(FramePacer, NoTargetMeansNoWait) {
+  FramePacer pacer(false);
+  EXPECT_EQ(pacer.WaitAfterFrame(1.0, -1), 0.0);
+  EXPECT_EQ(pacer.WaitAfterFrame(1.001, 0), 0.0);
+}
+
+TEST(FramePacer, VsyncIsTrustedUntilFramesArriveFarTooFast) {
+  FramePacer honest(true);
+  double now = 0.0;
+  for (int i = 0; i < 3 * FramePacer::FramesToJudge; ++i) {
+    now += 1.0 / 60.0;
+    EXPECT_EQ(honest.WaitAfterFrame(now, 60), 0.0);
+  }
+  EXPECT_FALSE(honest.Pacing());
+
+  // A virtual screen swaps at once: 1 ms frames.
+  FramePacer ignored(true);
+  now = 0.0;
+  double waited = 0.0;
+  for (int i = 0; i <= FramePacer::FramesToJudge + 10; ++i) {
+    now += 0.001;
+    double wait = ignored.WaitAfterFrame(now, 60);
+    now += wait;
+    waited += wait;
+  }
+  EXPECT_TRUE(ignored.Pacing());
+  EXPECT_GT(waited, 8.0 / 60.0);
+}

@@ -1,0 +1,180 @@
+#include "Engine/Render/RenderList.h"
+
+#include <gtest/gtest.h>
+
+#include "Engine/Physics/TerrainCollider.h"
+#include "Engine/Render/Camera.h"
+#include "Engine/Render/Light.h"
+#include "Engine/Render/MeshRenderer.h"
+#include "Engine/Render/TrailRenderer.h"
+#include "Support/TestWorld.h"
+#include "Support/VectorExpect.h"
+
+using namespace Engine;
+
+namespace {
+
+// A camera at the origin looking along +Z on a 1280 x 720 screen.
+struct RenderListTest : ::testing::Test {
+  RenderListTest() {
+    test.world.GetDevice().SetScreenSize(1280, 720);
+    SceneObject& eye = test.GetScene().CreateObject("Eye");
+    eye.SetTag(std::string(Camera::MainCameraTag));
+    camera = eye.AddComponent<Camera>();
+  }
+
+  MeshRenderer& Add(const char* name, Vec3 position, const char* mesh = "Cube", bool transparent = false) {
+    SceneObject& o = test.GetScene().CreateObject(name);
+    o.SetPosition(position);
+    auto* r = o.AddComponent<MeshRenderer>();
+    r->mesh = mesh;
+    r->transparent = transparent;
+    return *r;
+  }
+
+  void Gather() { list.Gather(test.GetScene(), test.world.GetTime().gameTime, 1280, 720); }
+
+  TestSupport::TestWorld test;
+  Camera* camera = nullptr;
+  RenderList list;
+};
+
+}  // namespace
+
+TEST_F(RenderListTest, ProjectionAgreesWithTheCameraThatAimsTheGame) {
+  camera->Object().SetPositionAndRotation({3, 5, -2}, Quat::Euler(20, 35, 0));
+  camera->SetFieldOfView(50.0f);
+  Gather();
+  ASSERT_TRUE(list.View().hasCamera);
+  for (Vec3 p : {Vec3{3, 4, 20}, Vec3{-10, 2, 40}, Vec3{25, -3, 60}}) {
+    Vec3 viewport = camera->WorldToViewportPoint(p);
+    float w = 0.0f;
+    Vec3 ndc = list.View().viewProjection.Project(p, w);
+    EXPECT_NEAR((ndc.x + 1.0f) * 0.5f, viewport.x, 1e-4f);
+    EXPECT_NEAR((ndc.y + 1.0f) * 0.5f, viewport.y, 1e-4f);
+    EXPECT_NEAR(w, viewport.z, 1e-3f) << "w is the depth along the camera's forward axis";
+  }
+  // Depth runs from -1 on the near plane to +1 on the far plane.
+  float w = 0.0f;
+  Vec3 forward = camera->Object().Forward();
+  Vec3 origin = camera->Object().Position();
+  EXPECT_NEAR(list.View().viewProjection.Project(origin + forward * camera->NearClipPlane(), w).z, -1.0f, 1e-4f);
+  EXPECT_NEAR(list.View().viewProjection.Project(origin + forward * camera->FarClipPlane(), w).z, 1.0f, 1e-3f);
+}
+
+TEST_F(RenderListTest, OpaqueByMeshTransparentFarToNearWithBlockColours) {
+  Add("Near Glow", {0, 0, 5}, "Sphere", true);
+  Add("Far Glow", {0, 0, 30}, "Sphere", true);
+  Add("Mid Glow", {1, 0, 12}, "Cube", true);
+  Add("Box", {0, 0, 10});
+  MeshRenderer& tinted = Add("Tinted", {2, 0, 10}, "Sphere");
+  tinted.materialColor = {0.5f, 0.5f, 0.5f, 1};
+  tinted.SetBlockColor("_Color", {0, 1, 0, 1});
+  tinted.SetBlockColor("_BaseColor", {1, 0, 0, 1});
+  Add("Box 2", {-2, 0, 10});
+  Gather();
+
+  ASSERT_EQ(list.Opaque().size(), 3u);
+  EXPECT_EQ(list.Opaque()[0].mesh, BuiltInMesh::Cube);
+  EXPECT_EQ(list.Opaque()[1].mesh, BuiltInMesh::Cube);
+  EXPECT_EQ(list.Opaque()[2].mesh, BuiltInMesh::Sphere);
+  EXPECT_EQ(list.Opaque()[2].color, (Rgba{1, 0, 0, 1})) << "_BaseColor wins over _Color and the material";
+  ASSERT_EQ(list.Transparent().size(), 3u);
+  EXPECT_FLOAT_EQ(list.Transparent()[0].depth, 30.0f);
+  EXPECT_FLOAT_EQ(list.Transparent()[1].depth, 12.0f);
+  EXPECT_FLOAT_EQ(list.Transparent()[2].depth, 5.0f);
+}
+
+TEST_F(RenderListTest, HiddenAndOffScreenThingsAreLeftOut) {
+  Add("Behind", {0, 0, -10});
+  Add("Far Left", {-400, 0, 10});
+  Add("Beyond Far Plane", {0, 0, 1200});
+  Add("Clear", {0, 0, 10}, "Sphere", true).materialColor = Rgba::Clear();
+  Add("Inactive", {0, 0, 10}).Object().SetActive(false);
+  Add("Disabled", {0, 0, 10}).SetEnabled(false);
+  SceneObject& parent = test.GetScene().CreateObject("Hidden Parent");
+  parent.SetActive(false);
+  SceneObject& child = test.GetScene().CreateObject("Child", &parent);
+  child.AddComponent<MeshRenderer>();
+  // Large and partly on screen: its bounding sphere reaches into the view.
+  Add("Edge", {-14, 0, 10}).Object().SetLocalScale({6, 6, 6});
+  Gather();
+  ASSERT_EQ(list.Opaque().size(), 1u);
+  EXPECT_EQ(list.CulledCount(), 3);
+}
+
+TEST_F(RenderListTest, UnknownMeshIsWarnedAboutOnceAndNotDrawn) {
+  Add("Odd", {0, 0, 10}, "Meshes/Tank");
+  Add("Odd Too", {1, 0, 10}, "Meshes/Tank");
+  Gather();
+  Gather();
+  EXPECT_TRUE(list.Opaque().empty());
+  EXPECT_EQ(test.log.Count(LogLevel::Warning), 1);
+  EXPECT_TRUE(test.log.Contains("Meshes/Tank"));
+}
+
+TEST_F(RenderListTest, NoMainCameraDrawsNothing) {
+  camera->Object().SetTag("Untagged");
+  Add("Box", {0, 0, 10});
+  Gather();
+  EXPECT_FALSE(list.View().hasCamera);
+  EXPECT_TRUE(list.Opaque().empty());
+}
+
+TEST_F(RenderListTest, SunAndEnvironmentComeFromTheScene) {
+  SceneObject& sun = test.GetScene().CreateObject("Sun");
+  sun.SetRotation(Quat::Euler(90, 0, 0));  // straight down
+  auto* light = sun.AddComponent<Light>();
+  light->color = {1, 0.5f, 0.25f, 1};
+  light->intensity = 2.0f;
+  auto* environment = sun.AddComponent<RenderEnvironment>();
+  environment->fogStartDistance = 10.0f;
+  environment->fogEndDistance = 5.0f;  // before the start: kept just beyond it
+  Gather();
+  TestSupport::ExpectNear(list.View().lightDirection, {0, -1, 0}, 1e-5f);
+  EXPECT_EQ(list.View().lightColor, (Rgba{2, 1, 0.5f, 1}));
+  EXPECT_FLOAT_EQ(list.View().fogStartDistance, 10.0f);
+  EXPECT_GT(list.View().fogEndDistance, 10.0f);
+}
+
+TEST_F(RenderListTest, TerrainCollidersAreDrawnFirst) {
+  Add("Box", {0, 0, 10});
+  SceneObject& ground = test.GetScene().CreateObject("Ground");
+  auto* terrain = ground.AddComponent<TerrainCollider>();
+  std::string error;
+  auto field = HeightField::FromHeights(2, 2, 5.0f, std::vector<float>(9, 1.0f), {-5, -3, 0}, error);
+  ASSERT_TRUE(field) << error;
+  terrain->SetHeightField(*field);
+  Gather();
+  ASSERT_EQ(list.Opaque().size(), 2u);
+  EXPECT_EQ(list.Opaque()[0].terrain, terrain);
+}
+
+TEST_F(RenderListTest, TrailRibbonFacesTheCameraAndFadesWithAge) {
+  SceneObject& shot = test.GetScene().CreateObject("Shot");
+  auto* trail = shot.AddComponent<TrailRenderer>();
+  trail->time = 1.0f;
+  trail->startWidth = 0.4f;
+  trail->endWidth = 0.0f;
+  trail->startColor = {1, 1, 1, 1};
+  trail->endColor = {1, 1, 1, 0};
+  // Four frames of 0.25 s moving right along x at depth 10: points at x = 0, 1, 2, 3.
+  for (int i = 0; i < 4; ++i) {
+    shot.SetPosition({static_cast<float>(i), 0, 10});
+    test.Frames(1, 0.25f);
+  }
+  ASSERT_EQ(trail->PointCount(), 4u);
+  Gather();
+  auto vertices = list.TrailVertices();
+  ASSERT_EQ(vertices.size(), 3u * 6u);
+  // The newest end (x = 3) is widest and opaque; the oldest (x = 0) is 0.75 s old.
+  const TrailVertex& newest = vertices[vertices.size() - 1];
+  EXPECT_NEAR(newest.position.x, 3.0f, 1e-4f);
+  EXPECT_NEAR(std::abs(newest.position.y), 0.2f, 1e-3f) << "across the ribbon, facing the camera";
+  EXPECT_NEAR(newest.position.z, 10.0f, 1e-3f);
+  EXPECT_EQ(newest.color[3], 255);
+  const TrailVertex& oldest = vertices[0];
+  EXPECT_NEAR(oldest.position.x, 0.0f, 1e-4f);
+  EXPECT_NEAR(std::abs(oldest.position.y), 0.05f, 1e-3f);
+  EXPECT_EQ(oldest.color[3], 64);
+}

@@ -1,0 +1,164 @@
+#include "Engine/Render/SceneRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iostream>
+
+#include "Engine/Physics/TerrainCollider.h"
+#include "Engine/Render/Camera.h"
+#include "Engine/Render/FramePainter.h"
+#include "Engine/Render/Light.h"
+#include "Engine/Render/MeshRenderer.h"
+#include "Engine/Render/OffscreenCapture.h"
+#include "Engine/Render/TrailRenderer.h"
+#include "Support/ImageChecks.h"
+#include "Support/TestWorld.h"
+
+using namespace Engine;
+
+namespace {
+
+const std::filesystem::path Reference = std::filesystem::path(HARROWMARK_TEST_FIXTURES) / "Render" / "TinyScene.png";
+
+// A small scene with one of each kind of thing the renderer draws, at 160 x 90 pixels:
+//
+//        sky
+//   ~~~~~~~~~~~~~~  water (far)     hill (terrain, right)
+//      [red box]  (green ball)  (glass ball in front)
+//   ---- grey plane ----   trail across the lower left
+struct TinyScene {
+  TinyScene() {
+    Scene& scene = test.GetScene();
+    test.world.GetDevice().SetScreenSize(160, 90);
+    SceneObject& eye = scene.CreateObject("Eye");
+    eye.SetTag(std::string(Camera::MainCameraTag));
+    eye.SetPositionAndRotation({0, 2, -6}, Quat::Euler(8, 0, 0));
+    eye.AddComponent<Camera>();
+    SceneObject& sun = scene.CreateObject("Sun");
+    sun.SetRotation(Quat::Euler(50, 330, 0));
+    sun.AddComponent<Light>();
+    sun.AddComponent<RenderEnvironment>();
+
+    Add("Ground", "Plane", {0, 0, 4}, {12, 1, 12}, {0.5f, 0.5f, 0.5f, 1});
+    Add("Sea", "Water", {0, -0.2f, 40}, {200, 1, 60}, {0.1f, 0.32f, 0.5f, 1});
+    Add("Box", "Cube", {-1.5f, 0.6f, 3}, {1.2f, 1.2f, 1.2f}, {0.9f, 0.15f, 0.1f, 1});
+    MeshRenderer& ball = Add("Ball", "Sphere", {1.2f, 0.7f, 3.5f}, {1.4f, 1.4f, 1.4f}, {1, 1, 1, 1});
+    ball.SetBlockColor("_BaseColor", {0.15f, 0.8f, 0.2f, 1});
+    MeshRenderer& glass = Add("Glass", "Sphere", {0.2f, 1.0f, 0.5f}, {0.8f, 0.8f, 0.8f}, {0.3f, 0.5f, 1.0f, 0.45f});
+    glass.transparent = true;
+    Add("Post", "Capsule", {-3, 1, 6}, {0.5f, 1, 0.5f}, {0.9f, 0.9f, 0.2f, 1});
+    Add("Cone", "Cone", {3.2f, 0.5f, 6}, {1, 1, 1}, {0.6f, 0.3f, 0.7f, 1});
+
+    SceneObject& hill = scene.CreateObject("Hill");
+    std::vector<float> heights;
+    for (int z = 0; z <= 8; ++z)
+      for (int x = 0; x <= 8; ++x) {
+        float dx = static_cast<float>(x) - 4.0f, dz = static_cast<float>(z) - 4.0f;
+        heights.push_back(std::max(0.0f, 6.0f - 0.4f * (dx * dx + dz * dz)));
+      }
+    std::string error;
+    auto field = HeightField::FromHeights(8, 8, 2.0f, heights, {6, -0.5f, 14}, error);
+    hill.AddComponent<TerrainCollider>()->SetHeightField(*field);
+
+    SceneObject& shot = scene.CreateObject("Shot");
+    auto* trail = shot.AddComponent<TrailRenderer>();
+    trail->time = 1.0f;
+    trail->startWidth = 0.25f;
+    trail->startColor = {1, 0.9f, 0.5f, 1};
+    trail->endColor = {1, 0.9f, 0.5f, 0};
+    for (int i = 0; i < 6; ++i) {
+      shot.SetPosition({-3.5f + 0.5f * static_cast<float>(i), 0.4f, 1.0f + 0.2f * static_cast<float>(i)});
+      test.Frames(1, 0.1f);
+    }
+  }
+
+  MeshRenderer& Add(const char* name, const char* mesh, Vec3 position, Vec3 scale, Rgba colour) {
+    SceneObject& o = test.GetScene().CreateObject(name);
+    o.SetPosition(position);
+    o.SetLocalScale(scale);
+    auto* r = o.AddComponent<MeshRenderer>();
+    r->mesh = mesh;
+    r->materialColor = colour;
+    return *r;
+  }
+
+  TestSupport::TestWorld test;
+};
+
+// The pixel under a world point, as the game's camera maps it.
+const std::uint8_t* PixelAt(const Picture& image, World& world, Vec3 point) {
+  Camera* camera = Camera::Main(world.GetScene());
+  Vec3 screen = camera->WorldToScreenPoint(point);
+  int x = static_cast<int>(screen.x);
+  int y = image.height - 1 - static_cast<int>(screen.y);
+  return image.Pixel(std::clamp(x, 0, image.width - 1), std::clamp(y, 0, image.height - 1));
+}
+
+}  // namespace
+
+TEST(SceneRenderer, TinySceneMatchesItsReferencePicture) {
+  TinyScene tiny;
+  OffscreenCapture capture;
+  Picture image;
+  std::string error;
+  ASSERT_TRUE(capture.Render(tiny.test.world, image, error)) << error;
+  ASSERT_EQ(image.width, 160);
+  ASSERT_EQ(image.height, 90);
+  if (std::getenv("HARROWMARK_UPDATE_REFERENCES")) {
+    ASSERT_TRUE(WritePng(Reference, image, error)) << error;
+    std::cout << "wrote " << Reference.string() << "\n";
+  }
+  // What the picture must show regardless of the reference: the red box red, the green ball
+  // green, the sky blue above and brighter than the ground below.
+  World& world = tiny.test.world;
+  const std::uint8_t* box = PixelAt(image, world, {-1.5f, 0.6f, 2.4f});
+  EXPECT_GT(box[0], box[1] + 60);
+  const std::uint8_t* ball = PixelAt(image, world, {1.2f, 0.7f, 2.8f});
+  EXPECT_GT(ball[1], ball[0] + 40);
+  const std::uint8_t* sky = image.Pixel(80, 2);
+  EXPECT_GT(sky[2], sky[0]);
+
+  Picture reference;
+  ASSERT_TRUE(ReadPng(Reference, reference, error)) << error << " (HARROWMARK_UPDATE_REFERENCES=1 writes it)";
+  // Drivers may round a few edge pixels differently; the picture as a whole must agree.
+  TestSupport::ImageDifference d = TestSupport::Compare(image, reference, 24);
+  EXPECT_LT(d.mean, 1.5);
+  EXPECT_LT(d.overFraction, 0.01);
+}
+
+TEST(SceneRenderer, EveryFrameOfAStillSceneIsTheSameAndUploadsNoGeometryTwice) {
+  TinyScene tiny;
+  OffscreenCapture capture;
+  Picture first, second, third;
+  std::string error;
+  ASSERT_TRUE(capture.Render(tiny.test.world, first, error)) << error;
+  RenderStats firstStats = capture.Painter()->Stats();
+  ASSERT_TRUE(capture.Render(tiny.test.world, second, error)) << error;
+  ASSERT_TRUE(capture.Render(tiny.test.world, third, error)) << error;
+  RenderStats stats = capture.Painter()->Stats();
+  // State left behind by one frame must not change the next (culling, blending, depth).
+  EXPECT_EQ(TestSupport::Compare(first, second, 0).largest, 0);
+  EXPECT_EQ(TestSupport::Compare(second, third, 0).largest, 0);
+  // Seven meshes, the terrain, the sky and one batch of trails.
+  EXPECT_EQ(stats.drawCalls, 10);
+  EXPECT_EQ(stats.itemsDrawn, 8);
+  EXPECT_LT(stats.bytesUploaded, firstStats.bytesUploaded) << "the terrain is uploaded once";
+  EXPECT_LT(stats.stateChanges, 40);
+}
+
+TEST(SceneRenderer, ResizedTargetsAndNoCameraStillGivePictures) {
+  TinyScene tiny;
+  OffscreenCapture capture;
+  Picture image;
+  std::string error;
+  tiny.test.world.GetDevice().SetScreenSize(64, 200);
+  ASSERT_TRUE(capture.Render(tiny.test.world, image, error)) << error;
+  EXPECT_EQ(image.width, 64);
+  EXPECT_EQ(image.height, 200);
+  EXPECT_GT(TestSupport::Measure(image).deviation, 10.0);
+  // Without a main camera the frame is the plain fog colour, not garbage.
+  Camera::Main(tiny.test.GetScene())->Object().SetTag("Untagged");
+  ASSERT_TRUE(capture.Render(tiny.test.world, image, error)) << error;
+  EXPECT_EQ(TestSupport::Measure(image).distinctColours, 1);
+}

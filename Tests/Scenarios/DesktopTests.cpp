@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "Engine/Render/Picture.h"
+#include "Support/ImageChecks.h"
+#include "Support/TestWorld.h"
+
+// The player's program without --headless: a window where a display answers, a headless run
+// with directions where none does.
+namespace {
+
+struct Desktop {
+  TestSupport::TempFolder folder;
+  std::string out;
+  std::string err;
+
+  int Run(const std::string& environment, const std::string& arguments) {
+    std::string command = environment + " " + std::string(HARROWMARK_BIN_DIR) + "/harrowmark --assets '" +
+                          HARROWMARK_SOURCE_ASSETS + "' --prefs '" + (folder.path / "prefs.json").string() + "' " +
+                          arguments + " >'" + (folder.path / "out.txt").string() + "' 2>'" +
+                          (folder.path / "err.txt").string() + "'";
+    int status = std::system(command.c_str());
+    out = Read(folder.path / "out.txt");
+    err = Read(folder.path / "err.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  static std::string Read(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+};
+
+// A virtual display of our own for the length of one test.
+struct VirtualDisplay {
+  VirtualDisplay() {
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) return;
+    for (int n = 300 + static_cast<int>(getpid() % 400); n < 1000; n += 7) {
+      if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
+          std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+        continue;
+      pid_t child = fork();
+      if (child == 0) {
+        std::string display = ":" + std::to_string(n);
+        execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp", nullptr);
+        _exit(127);
+      }
+      pid = child;
+      number = n;
+      for (int i = 0; i < 100 && !std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      ready = std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n));
+      return;
+    }
+  }
+  ~VirtualDisplay() {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
+  std::string Environment() const { return "env -u WAYLAND_DISPLAY DISPLAY=:" + std::to_string(number); }
+  pid_t pid = -1;
+  int number = 0;
+  bool ready = false;
+};
+
+}  // namespace
+
+TEST(Desktop, WithoutADisplayTheGameRunsHeadlessAndSaysHowToSeeIt) {
+  Desktop d;
+  ASSERT_EQ(d.Run("env -u DISPLAY -u WAYLAND_DISPLAY", "--frames 5 --seed 2"), 0) << d.err;
+  EXPECT_NE(d.err.find("no window here"), std::string::npos) << d.err;
+  EXPECT_NE(d.err.find("--screenshot"), std::string::npos) << "directions to a picture: " << d.err;
+  EXPECT_NE(d.out.find("Ran 5 frames"), std::string::npos) << d.out;
+}
+
+TEST(Desktop, BadWindowOptionsAreNamed) {
+  Desktop d;
+  EXPECT_EQ(d.Run("env -u DISPLAY -u WAYLAND_DISPLAY", "--window 10x10"), 2);
+  EXPECT_NE(d.err.find("--window needs WIDTHxHEIGHT"), std::string::npos) << d.err;
+  EXPECT_EQ(d.Run("env -u DISPLAY -u WAYLAND_DISPLAY", "--script x.txt"), 2);
+  EXPECT_NE(d.err.find("--headless"), std::string::npos) << d.err;
+}
+
+TEST(Desktop, TheWindowShowsWhatTheOffscreenRendererDraws) {
+  VirtualDisplay display;
+  if (!display.ready) GTEST_SKIP() << "Xvfb is not installed (Tools/setup/packages.sh lists it)";
+  Desktop d;
+  std::filesystem::path windowShot = d.folder.path / "window.png";
+  ASSERT_EQ(d.Run(display.Environment(), "--seed 5 --window 640x360 --dt 0.0166666667 --frames 20 --screenshot '" +
+                                            windowShot.string() + "'"),
+            0)
+      << d.err;
+  EXPECT_EQ(d.err.find("no window here"), std::string::npos) << "a window opened: " << d.err;
+  std::filesystem::path offscreenShot = d.folder.path / "offscreen.png";
+  ASSERT_EQ(d.Run("", "--headless --seed 5 --screen 640x360 --dt 0.0166666667 --frames 20 --screenshot '" +
+                          offscreenShot.string() + "'"),
+            0)
+      << d.err;
+  Engine::Picture window, offscreen;
+  std::string error;
+  ASSERT_TRUE(Engine::ReadPng(windowShot, window, error)) << error;
+  ASSERT_TRUE(Engine::ReadPng(offscreenShot, offscreen, error)) << error;
+  EXPECT_EQ(window.width, 640);
+  EXPECT_EQ(window.height, 360);
+  TestSupport::ImageDifference diff = TestSupport::Compare(window, offscreen, 2);
+  EXPECT_LT(diff.overFraction, 0.001) << "largest difference " << diff.largest;
+}
