@@ -7,7 +7,7 @@ import { existsSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import {
-  Fingers, component, frames, gameManager, gamePath, newGamePage, openBrowser, preferencesKey, repositoryRoot,
+  Fingers, component, decodePng, describeRegion, frames, gameManager, gamePath, newGamePage, openBrowser, preferencesKey, repositoryRoot,
   setPageHidden, state, waitFor, waitUntilStarted,
 } from './harness.mjs';
 
@@ -249,6 +249,7 @@ test('a lost WebGL context comes back and the game goes on', async () => {
   const { page, context } = await newGamePage(session);
   await waitUntilStarted(page);
   await frames(page, 5);
+  const before = decodePng(await page.screenshot());
   await page.evaluate(() => {
     window.loseContext = document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context');
     window.loseContext.loseContext();
@@ -263,10 +264,15 @@ test('a lost WebGL context comes back and the game goes on', async () => {
   assert.ok(dump.frame > lostAt, 'frames went on while the context was lost');
   assert.equal(component(dump, gamePath, 'GameManager').state, 'MainMenu');
   await frames(page, 3);
-  const pixels = await page.screenshot();
-  assert.ok(pixels.length > 0);
   const isLost = await page.evaluate(() => document.getElementById('canvas').getContext('webgl2').isContextLost());
   assert.equal(isLost, false);
+  // Drawn again with new buffers, textures and shaders: the same welcome screen, texts and all.
+  const after = decodePng(await page.screenshot());
+  const card = describeRegion(after, 650, 220, 1050, 560);
+  const cardBefore = describeRegion(before, 650, 220, 1050, 560);
+  assert.ok(cardBefore.colours > 20, JSON.stringify(cardBefore));
+  assert.ok(card.colours > cardBefore.colours * 0.8 && Math.abs(card.mean - cardBefore.mean) < 5,
+    `before ${JSON.stringify(cardBefore)}, after ${JSON.stringify(card)}`);
   await context.close();
 });
 
