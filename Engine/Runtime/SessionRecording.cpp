@@ -18,7 +18,8 @@ namespace {
 // The file's first line; a later format gets a new number.
 constexpr std::string_view Magic = "session 1";
 
-// Event lines, one letter each, then the frame line "f SECONDS" that follows its events:
+// Event lines, one letter each, then the frame line "f SECONDS" that follows its events ("f"
+// alone repeats the previous frame's time step, which is most frames):
 //   d ID X Y   finger down      m ID X Y   finger moved     u ID   finger up
 //   c ID       finger cancelled C          every finger cancelled
 //   focus 0|1  application focus          pause 0|1   application paused by the system
@@ -66,8 +67,9 @@ const char* ReadLine(const Words& w, SessionRecord& record, std::uint32_t& pendi
   std::string_view head = w.items[0];
   SessionEvent event;
   if (head == "f") {
-    float dt = 0.0f;
-    if (w.count != 2 || !Number(w.items[1], dt) || !std::isfinite(dt) || dt < 0.0f || dt > 1.0f)
+    float dt = record.frames.empty() ? -1.0f : record.frames.back().deltaSeconds;
+    if (w.count == 1 && dt < 0.0f) return "the first frame needs its time step";
+    if (w.count > 2 || (w.count == 2 && !Number(w.items[1], dt)) || !std::isfinite(dt) || dt < 0.0f || dt > 1.0f)
       return "a frame needs its time step in seconds, from 0 to 1";
     auto first = static_cast<std::uint32_t>(record.events.size()) - pendingEvents;
     record.frames.push_back({dt, first, pendingEvents});
@@ -176,6 +178,7 @@ bool SessionRecorder::Start(World& target, const std::filesystem::path& file, st
   out = std::fopen(file.string().c_str(), "wb");
   if (!out) return error = "cannot write the recording " + file.string(), false;
   world = &target;
+  framesWritten = 0;
   world->GetRandom().Seed(seed);
   // One line: the stored JSON's line breaks are only white space to it.
   std::string preferences = world->GetPreferences().Serialize();
@@ -203,6 +206,11 @@ void SessionRecorder::Line(const char* text, int length) {
 }
 
 void SessionRecorder::OnFrame(float deltaSeconds) {
+  if (framesWritten++ > 0 && deltaSeconds == lastDeltaSeconds) {
+    Line("f\n", 2);
+    return;
+  }
+  lastDeltaSeconds = deltaSeconds;
   char buffer[48];
   Line(buffer, std::snprintf(buffer, sizeof buffer, "f %.*g\n", FloatDigits, static_cast<double>(deltaSeconds)));
 }

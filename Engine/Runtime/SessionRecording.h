@@ -75,6 +75,8 @@ class SessionRecorder final : public TouchObserver {
 
   World* world = nullptr;
   std::FILE* out = nullptr;
+  float lastDeltaSeconds = 0.0f;
+  std::uint64_t framesWritten = 0;
 };
 
 }  // namespace Engine

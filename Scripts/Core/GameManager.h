@@ -77,6 +77,10 @@ class GameManager : public Engine::Component {
   bool CanContinue() const { return false; }
   // Active enemies, those still queued for the running wave, and a standing practice target.
   int EnemiesRemaining() const;
+  // The enemies on the field and the practice target as the manager holds them (absent ones
+  // read as null), for whatever watches the battle.
+  std::span<const Engine::Ref<EnemyUnit>> ActiveEnemies() const { return activeEnemies; }
+  PracticeTarget* ActivePracticeTarget() const { return activePracticeTarget.Get(); }
   Harrowmark::PlayerBase* PlayerBase() const;
   WeaponController* Weapon() const;
   std::shared_ptr<const PhaseSettings> CurrentPhaseSettings() const;
@@ -103,6 +107,10 @@ class GameManager : public Engine::Component {
   int DefeatStreak() const { return defeatStreak; }
   void RegisterEnemyDefeated(EnemyUnit* enemy);
   void RegisterEnemyEscaped(EnemyUnit* enemy);
+  // For whatever watches a battle (the balance simulator): raised once a kill or an escape has
+  // been counted.
+  Engine::Event<const EnemyUnit&> EnemyDefeated;
+  Engine::Event<const EnemyUnit&> EnemyEscaped;
   // The explosion and camera shake an enemy's settings ask for; none skips it all.
   void PlayEnemyDestruction(Engine::Vec3 position, const EnemyUnitSettings* settings);
   void UseAreaBlast();

@@ -56,6 +56,7 @@ void GameManager::RegisterEnemyDefeated(EnemyUnit* enemy) {
   if (weaponController) weaponController->AddReserveBullets(bulletBonus);
   bool blastBonus = defeatStreak % AreaBlastBonusEvery == 0;
   if (blastBonus) ++areaBlastCharges;
+  EnemyDefeated.Raise(*enemy);
 
   const EnemyUnitSettings* settings = enemy->UnitSettings().get();
   if (gameUI) {
@@ -75,7 +76,7 @@ void GameManager::RegisterEnemyDefeated(EnemyUnit* enemy) {
 
 void GameManager::RegisterEnemyEscaped(EnemyUnit* enemy) {
   // No kill, no score, no penalty; the streak neither breaks nor grows.
-  if (enemy) RemoveActiveEnemy(enemy);
+  if (enemy && RemoveActiveEnemy(enemy)) EnemyEscaped.Raise(*enemy);
 }
 
 void GameManager::PlayEnemyDestruction(Engine::Vec3 position, const EnemyUnitSettings* settings) {

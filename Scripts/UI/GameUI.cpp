@@ -151,6 +151,7 @@ void GameUI::AttachControlActions() {
   OnClick(exitGameButton, this, [manager](GameUI& ui) { if (auto* m = manager(ui)) m->ExitGame(); });
   OnClick(pauseButton, this, [manager](GameUI& ui) { if (auto* m = manager(ui)) m->PauseGame(); });
   OnClick(reloadButton, this, [manager](GameUI& ui) { if (auto* m = manager(ui)) m->ReloadWeapon(); });
+  OnClick(areaBlastButton, this, [manager](GameUI& ui) { if (auto* m = manager(ui)) m->UseAreaBlast(); });
   OnClick(resumeButton, this, [manager](GameUI& ui) { if (auto* m = manager(ui)) m->ResumeGame(); });
   OnClick(settingsFromPauseButton, this, [](GameUI& ui) { ui.OpenSettings(); });
   OnClick(restartFromPauseButton, this, [manager](GameUI& ui) { if (auto* m = manager(ui)) m->RestartGame(); });
@@ -182,9 +183,10 @@ void GameUI::SubscribeToWeapon() {
 }
 
 void GameUI::UnsubscribeFromWeapon() {
-  // Only while the manager and its weapon still exist; a gone weapon took its events along.
+  // Whenever the weapon is still there, even if the manager has gone before it: a handler left
+  // behind would call into a destroyed interface. A gone weapon took its events along.
   WeaponController* weapon = subscribedWeapon.Get();
-  if (!gameManager || !weapon) return;
+  if (!weapon) return;
   weapon->ProjectileImpacted.Unsubscribe(impactSubscription);
   weapon->EmptyMagazineTriggered.Unsubscribe(emptyMagazineSubscription);
   weapon->ReloadStarted.Unsubscribe(reloadStartedSubscription);

@@ -9,6 +9,7 @@
 #include "Engine/Runtime/World.h"
 #include "Engine/Scene/Scene.h"
 #include "Engine/UI/InterfacePress.h"
+#include "Engine/UI/Toggle.h"
 #include "Scripts/Core/GameManager.h"
 #include "Scripts/Core/GamePreferences.h"
 #include "Scripts/Data/EnemyUnitSettings.h"
@@ -56,9 +57,21 @@ int MagazineSize(const WeaponController& weapon) {
 
 }  // namespace
 
-Autoplayer::Autoplayer(const Settings& s) : settings(s) {
-  enemies.reserve(128);
-  practiceTargets.reserve(4);
+Autoplayer::Autoplayer(const Settings& s) : settings(s) {}
+
+bool Autoplayer::LookAround(Engine::Scene& scene) {
+  if (!manager) manager = Engine::Ref<GameManager>(scene.FindComponent<GameManager>());
+  if (!weapon) weapon = Engine::Ref<WeaponController>(scene.FindComponent<WeaponController>());
+  if (!base) base = Engine::Ref<PlayerBase>(scene.FindComponent<PlayerBase>());
+  if (!turret) turret = Engine::Ref<TurretAimController>(scene.FindComponent<TurretAimController>());
+  if (!camera || !camera->IsActiveAndEnabled()) camera = Engine::Ref<Engine::Camera>(Engine::Camera::Main(scene));
+  return manager.Get() != nullptr;
+}
+
+bool Autoplayer::TermsTicked(const Engine::Scene& scene) {
+  const Engine::SceneObject* box = scene.FindByPath(AcceptTermsPath);
+  const auto* toggle = box ? box->GetComponent<Engine::Toggle>() : nullptr;
+  return toggle && toggle->IsOn();
 }
 
 bool Autoplayer::Press(Engine::World& world, const char* path) {
@@ -82,8 +95,8 @@ bool Autoplayer::BeforeFrame(Engine::World& world) {
     ReleasePress(world);
     return true;
   }
-  auto* manager = world.GetScene().FindComponent<GameManager>();
-  if (!manager) return false;
+  if (!LookAround(world.GetScene())) return false;
+  GameManager* game = manager.Get();
   ++framesInStage;
   auto advance = [this](Stage next) {
     stage = next;
@@ -91,42 +104,40 @@ bool Autoplayer::BeforeFrame(Engine::World& world) {
   };
   switch (stage) {
     case Stage::AcceptTerms:
-      if (GamePreferences(world).TermsAccepted() || Press(world, AcceptTermsPath)) advance(Stage::LeaveWelcome);
-      break;
-    case Stage::LeaveWelcome:
-      // Without a welcome screen in front, the main menu is already there.
-      if (Press(world, ContinuePath) || framesInStage > 30) advance(Stage::StartGame);
+      // The tick shows whether the terms are accepted this time; without a welcome card there
+      // is nothing to accept.
+      if (TermsTicked(world.GetScene()) || Press(world, AcceptTermsPath) || framesInStage > 30)
+        advance(Stage::StartGame);
       break;
     case Stage::StartGame:
-      if (manager->State() == GameState::Playing) {
+      // The welcome card stands in front of the main menu until it is continued past.
+      if (game->State() == GameState::Playing) {
         advance(Stage::Playing);
-      } else if (framesInStage % 10 == 1) {
-        Press(world, NewGamePath);
+      } else if (framesInStage % 10 == 1 && !Press(world, NewGamePath)) {
+        Press(world, ContinuePath);
       }
       break;
     case Stage::Playing:
-      if (manager->State() == GameState::GameOver) {
+      if (game->State() == GameState::GameOver) {
         Trigger(world, false);
         LiftAimFinger(world);
         advance(Stage::Over);
         return false;
       }
-      if (manager->State() == GameState::Playing) Play(world, *manager);
+      if (game->State() == GameState::Playing) Play(world, *game);
       break;
     case Stage::Over: return false;
   }
   return framesInStage < StageFrameLimit || stage == Stage::Playing;
 }
 
-void Autoplayer::Play(Engine::World& world, GameManager& manager) {
-  Engine::Scene& scene = world.GetScene();
-  Engine::Camera* camera = Engine::Camera::Main(scene);
-  WeaponController* weapon = scene.FindComponent<WeaponController>();
-  PlayerBase* base = scene.FindComponent<PlayerBase>();
-  if (!camera || !weapon || !base) return;
+void Autoplayer::Play(Engine::World& world, GameManager& game) {
+  Engine::Camera* view = camera.Get();
+  WeaponController* gun = weapon.Get();
+  if (!view || !gun || !base) return;
   const Engine::Vec3 basePosition = base->Object().Position();
 
-  ChooseTarget(scene, basePosition);
+  ChooseTarget(game, basePosition);
 
   // Lead the target by the projectile's flight time, from its movement since the last frame.
   float errorDegrees = 180.0f;
@@ -138,11 +149,11 @@ void Autoplayer::Play(Engine::World& world, GameManager& manager) {
                                 : Engine::Vec3::Zero();
     target.lastPosition = position;
     target.seen = true;
-    const WeaponSettings* weaponSettings = weapon->weaponSettings.get();
+    const WeaponSettings* weaponSettings = gun->weaponSettings.get();
     float speed = weaponSettings ? std::max(1.0f, weaponSettings->projectileSpeed) : 85.0f;
-    float distance = Engine::Distance(camera->Object().Position(), position);
+    float distance = Engine::Distance(view->Object().Position(), position);
     Engine::Vec3 aimPoint = position + velocity * (distance / speed);
-    Aim(world, *camera, aimPoint, errorDegrees);
+    Aim(world, *view, aimPoint, errorDegrees);
     float size = std::max({t->LossyScale().x, t->LossyScale().y, t->LossyScale().z, 1.0f});
     targetSizeDegrees = Degrees(std::atan2(0.5f * size, std::max(distance, 1.0f)));
   } else {
@@ -152,21 +163,21 @@ void Autoplayer::Play(Engine::World& world, GameManager& manager) {
   // The trigger: held while the crosshair is on the target and the weapon can fire; a reload
   // releases it, and the finger is lifted so the next touch fires again.
   bool onTarget = errorDegrees < settings.fireErrorDegrees + targetSizeDegrees;
-  bool canFire = !weapon->IsReloading() && weapon->BulletsInMagazine() > 0;
-  if (fireDown && !weapon->TriggerHeld()) {
+  bool canFire = !gun->IsReloading() && gun->BulletsInMagazine() > 0;
+  if (fireDown && !gun->TriggerHeld()) {
     Trigger(world, false);
   } else {
     Trigger(world, onTarget && canFire);
   }
 
-  const int magazine = MagazineSize(*weapon);
-  if (!onTarget && !weapon->IsReloading() && weapon->CanReload() &&
-      weapon->BulletsInMagazine() < static_cast<int>(settings.reloadBelowShare * static_cast<float>(magazine))) {
+  const int magazine = MagazineSize(*gun);
+  if (!onTarget && !gun->IsReloading() && gun->CanReload() &&
+      gun->BulletsInMagazine() < static_cast<int>(settings.reloadBelowShare * static_cast<float>(magazine))) {
     Press(world, ReloadPath);
     return;
   }
-  if (manager.AreaBlastCharges() > 0 &&
-      EnemiesNear(basePosition, settings.blastRadius) >= settings.blastEnemyCount)
+  if (game.AreaBlastCharges() > 0 &&
+      EnemiesNear(game, basePosition, settings.blastRadius) >= settings.blastEnemyCount)
     Press(world, AreaBlastPath);
 }
 
@@ -176,20 +187,17 @@ void Autoplayer::Follow(Engine::SceneObject& object) {
   target.object = Engine::Ref<Engine::SceneObject>(&object);
 }
 
-void Autoplayer::ChooseTarget(Engine::Scene& scene, Engine::Vec3 basePosition) {
+void Autoplayer::ChooseTarget(const GameManager& game, Engine::Vec3 basePosition) {
   // The practice target first: the battle waits for it.
-  practiceTargets.clear();
-  scene.FindComponents(practiceTargets);
-  for (PracticeTarget* p : practiceTargets) {
-    Follow(p->Object());
+  if (PracticeTarget* practice = game.ActivePracticeTarget()) {
+    Follow(practice->Object());
     return;
   }
-  enemies.clear();
-  scene.FindComponents(enemies);
   EnemyUnit* best = nullptr;
   float bestScore = 0.0f;
-  for (EnemyUnit* e : enemies) {
-    if (!e->IsAlive() || e->IsCrashing()) continue;
+  for (const Engine::Ref<EnemyUnit>& ref : game.ActiveEnemies()) {
+    EnemyUnit* e = ref.Get();
+    if (!e || !e->IsAlive() || e->IsCrashing()) continue;
     float score = Threat(*e, basePosition);
     // Staying on the current target saves the turn to a new one.
     if (&e->Object() == target.object.Get()) score *= 1.5f;
@@ -208,13 +216,13 @@ void Autoplayer::ChooseTarget(Engine::Scene& scene, Engine::Vec3 basePosition) {
 // Drags the aim finger by what turns the view onto the aim point: the angle between the view's
 // centre and the point, over the turret's degrees per screen, times the screen's short side,
 // over the player's sensitivity, as the drag input reads it back.
-void Autoplayer::Aim(Engine::World& world, const Engine::Camera& camera, Engine::Vec3 aimPoint, float& errorDegrees) {
+void Autoplayer::Aim(Engine::World& world, const Engine::Camera& view, Engine::Vec3 aimPoint, float& errorDegrees) {
   const Engine::Device& device = world.GetDevice();
   const float width = static_cast<float>(device.ScreenWidth());
   const float height = static_cast<float>(device.ScreenHeight());
   const float shortSide = std::max(1.0f, std::min(width, height));
 
-  Engine::Vec3 local = camera.Object().InverseTransformDirection(aimPoint - camera.Object().Position());
+  Engine::Vec3 local = view.Object().InverseTransformDirection(aimPoint - view.Object().Position());
   float yawError = Degrees(std::atan2(local.x, local.z));
   float pitchError = Degrees(std::atan2(local.y, std::sqrt(local.x * local.x + local.z * local.z)));
   errorDegrees = std::sqrt(yawError * yawError + pitchError * pitchError);
@@ -231,9 +239,9 @@ void Autoplayer::Aim(Engine::World& world, const Engine::Camera& camera, Engine:
     aimMovable = true;  // the drag input follows the finger from this frame on
   }
   float yawPerScreen = DefaultYawPerScreen, pitchPerScreen = DefaultPitchPerScreen;
-  if (auto* turret = world.GetScene().FindComponent<TurretAimController>()) {
-    yawPerScreen = std::max(1.0f, turret->yawDegreesPerScreen);
-    pitchPerScreen = std::max(1.0f, turret->pitchDegreesPerScreen);
+  if (const TurretAimController* aim = turret.Get()) {
+    yawPerScreen = std::max(1.0f, aim->yawDegreesPerScreen);
+    pitchPerScreen = std::max(1.0f, aim->pitchDegreesPerScreen);
   }
   const float sensitivity = std::max(0.05f, GamePreferences(world).AimSensitivity());
   Engine::Vec2 drag{yawError / yawPerScreen * shortSide / sensitivity * settings.aimGain,
@@ -270,28 +278,29 @@ void Autoplayer::Trigger(Engine::World& world, bool wanted) {
   fireDown = wanted;
 }
 
-int Autoplayer::EnemiesNear(Engine::Vec3 point, float radius) const {
+int Autoplayer::EnemiesNear(const GameManager& game, Engine::Vec3 point, float radius) const {
   int count = 0;
-  for (EnemyUnit* e : enemies)
-    if (e->IsAlive() && Engine::Distance(e->Object().Position(), point) <= radius) ++count;
+  for (const Engine::Ref<EnemyUnit>& ref : game.ActiveEnemies())
+    if (const EnemyUnit* e = ref.Get(); e && e->IsAlive() && Engine::Distance(e->Object().Position(), point) <= radius)
+      ++count;
   return count;
 }
 
 Autoplayer::Summary Autoplayer::Summarise(Engine::World& world) const {
   Summary s;
   s.presses = pressCount;
-  auto* manager = world.GetScene().FindComponent<GameManager>();
-  if (!manager) return s;
+  const auto* game = world.GetScene().FindComponent<GameManager>();
+  if (!game) return s;
   s.started = stage == Stage::Playing || stage == Stage::Over;
-  s.gameOver = manager->State() == GameState::GameOver;
-  s.phase = manager->CurrentPhase();
-  s.wave = manager->CurrentWave();
-  s.kills = manager->Kills();
-  s.score = manager->Score();
-  s.survivalSeconds = manager->SurvivalTime();
-  if (auto* weapon = world.GetScene().FindComponent<WeaponController>()) {
-    s.shotsFired = weapon->ShotsFired();
-    s.shotsHit = weapon->ShotsHit();
+  s.gameOver = game->State() == GameState::GameOver;
+  s.phase = game->CurrentPhase();
+  s.wave = game->CurrentWave();
+  s.kills = game->Kills();
+  s.score = game->Score();
+  s.survivalSeconds = game->SurvivalTime();
+  if (const auto* gun = world.GetScene().FindComponent<WeaponController>()) {
+    s.shotsFired = gun->ShotsFired();
+    s.shotsHit = gun->ShotsHit();
   }
   return s;
 }

@@ -1,7 +1,6 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "Engine/Math/Vec2.h"
 #include "Engine/Math/Vec3.h"
@@ -17,9 +16,10 @@ class World;
 
 namespace Harrowmark {
 
-class EnemyUnit;
 class GameManager;
-class PracticeTarget;
+class PlayerBase;
+class TurretAimController;
+class WeaponController;
 
 // Plays the game as a player would, only through touches and interface presses: it reads the
 // scene to see what a player sees (where the enemies are, projected through the camera, and
@@ -69,7 +69,7 @@ class Autoplayer {
   static std::string Describe(const Summary& summary);
 
  private:
-  enum class Stage { AcceptTerms, LeaveWelcome, StartGame, Playing, Over };
+  enum class Stage { AcceptTerms, StartGame, Playing, Over };
 
   struct Target {
     Engine::Ref<Engine::SceneObject> object;
@@ -81,15 +81,18 @@ class Autoplayer {
   static constexpr int AimFingerId = 2000002;
   static constexpr int PressFingerId = 2000003;
 
+  static bool TermsTicked(const Engine::Scene& scene);
   bool Press(Engine::World& world, const char* path);
   void ReleasePress(Engine::World& world);
-  void Play(Engine::World& world, GameManager& manager);
-  void ChooseTarget(Engine::Scene& scene, Engine::Vec3 basePosition);
+  void Play(Engine::World& world, GameManager& game);
+  // Finds again what is gone: the manager, weapon, base, turret and camera a player looks at.
+  bool LookAround(Engine::Scene& scene);
+  void ChooseTarget(const GameManager& manager, Engine::Vec3 basePosition);
   void Follow(Engine::SceneObject& object);
-  void Aim(Engine::World& world, const Engine::Camera& camera, Engine::Vec3 aimPoint, float& errorDegrees);
+  void Aim(Engine::World& world, const Engine::Camera& view, Engine::Vec3 aimPoint, float& errorDegrees);
   void Trigger(Engine::World& world, bool wanted);
   void LiftAimFinger(Engine::World& world);
-  int EnemiesNear(Engine::Vec3 point, float radius) const;
+  int EnemiesNear(const GameManager& manager, Engine::Vec3 point, float radius) const;
 
   Settings settings;
   Stage stage = Stage::AcceptTerms;
@@ -101,9 +104,11 @@ class Autoplayer {
   bool aimMovable = false;  // the finger's first frame only starts the drag
   Engine::Vec2 aimPosition;
   Target target;
-  // Reused each frame.
-  std::vector<EnemyUnit*> enemies;
-  std::vector<PracticeTarget*> practiceTargets;
+  Engine::Ref<GameManager> manager;
+  Engine::Ref<WeaponController> weapon;
+  Engine::Ref<PlayerBase> base;
+  Engine::Ref<TurretAimController> turret;
+  Engine::Ref<Engine::Camera> camera;
 };
 
 }  // namespace Harrowmark

@@ -31,11 +31,42 @@ BattleObserver::BattleObserver(BattleRecord& r) : record(r) {
   landed.reserve(64);
 }
 
+BattleObserver::~BattleObserver() {
+  if (GameManager* manager = listening.Get()) {
+    manager->EnemyDefeated.Unsubscribe(defeatedSubscription);
+    manager->EnemyEscaped.Unsubscribe(escapedSubscription);
+  }
+}
+
+// Kills and escapes as the game counts them: a defeated ground unit is gone in the frame it
+// falls, before anything outside the frame could see it.
+void BattleObserver::Listen(GameManager& manager) {
+  if (listening.Get() == &manager) return;
+  listening = Engine::Ref<GameManager>(&manager);
+  defeatedSubscription = manager.EnemyDefeated.Subscribe([this](const EnemyUnit& e) { Finish(e, true, now); });
+  escapedSubscription = manager.EnemyEscaped.Subscribe([this](const EnemyUnit& e) { Finish(e, false, now); });
+}
+
+void BattleObserver::Finish(const EnemyUnit& enemy, bool defeated, double at) {
+  const auto type = static_cast<std::size_t>(TypeIndex(enemy.UnitType()));
+  ++(defeated ? record.kills : record.escaped)[type];
+  auto it = enemies.find(&enemy);
+  // A unit that fell in the frame it came is seen here first.
+  if (it == enemies.end()) {
+    ++record.spawned[type];
+  } else {
+    record.survivalSeconds[type] += at - it->second.bornAt;
+    ++record.survivalCount[type];
+    enemies.erase(it);
+  }
+}
+
 void BattleObserver::AfterFrame(Engine::World& world) {
   Engine::Scene& scene = world.GetScene();
   auto* manager = scene.FindComponent<GameManager>();
   if (!manager) return;
-  const double now = world.GetTime().gameTime;
+  Listen(*manager);
+  now = world.GetTime().gameTime;
   if (manager->State() == GameState::Playing || manager->State() == GameState::GameOver) record.seconds = now;
 
   // Phases: a phase is cleared when the next one begins.
@@ -47,6 +78,7 @@ void BattleObserver::AfterFrame(Engine::World& world) {
     if (phase <= RecordedPhases) record.phaseStartedAt[static_cast<std::size_t>(phase)] = now;
     record.phaseReached = phase;
   }
+  record.waveReached = std::max(record.waveReached, manager->CurrentWave());
   record.gameOver = manager->State() == GameState::GameOver;
   record.totalKills = manager->Kills();
   record.score = manager->Score();
@@ -67,42 +99,24 @@ void BattleObserver::AfterFrame(Engine::World& world) {
   WatchRewards(world);
 }
 
-void BattleObserver::WatchEnemies(Engine::World& world, double now) {
+// Units entering the field start their clock; the game's own events end it.
+void BattleObserver::WatchEnemies(Engine::World& world, double at) {
   enemyScratch.clear();
   world.GetScene().FindComponents(enemyScratch, true);
   for (auto& [enemy, tracked] : enemies) tracked.seenThisFrame = false;
   for (EnemyUnit* enemy : enemyScratch) {
-    if (!enemy->IsInitialized()) continue;
+    if (!enemy->IsInitialized() || enemy->IsDefeated()) continue;
     auto [it, added] = enemies.try_emplace(enemy);
-    Tracked& t = it->second;
     if (added) {
-      t.type = TypeIndex(enemy->UnitType());
-      t.bornAt = now;
-      ++record.spawned[static_cast<std::size_t>(t.type)];
+      it->second.type = TypeIndex(enemy->UnitType());
+      it->second.bornAt = at;
+      ++record.spawned[static_cast<std::size_t>(it->second.type)];
     }
-    t.seenThisFrame = true;
-    if (enemy->IsDefeated() && !t.counted) {
-      t.counted = true;
-      ++record.kills[static_cast<std::size_t>(t.type)];
-      record.survivalSeconds[static_cast<std::size_t>(t.type)] += now - t.bornAt;
-      ++record.survivalCount[static_cast<std::size_t>(t.type)];
-    }
+    it->second.seenThisFrame = true;
   }
-  // Gone without being defeated: it left the field. Entries go before a new enemy can take
+  // Gone without a report (a new game clears the field): forgotten before a new unit can take
   // the same address.
-  for (auto it = enemies.begin(); it != enemies.end();) {
-    if (it->second.seenThisFrame) {
-      ++it;
-      continue;
-    }
-    if (!it->second.counted) {
-      const auto type = static_cast<std::size_t>(it->second.type);
-      ++record.escaped[type];
-      record.survivalSeconds[type] += now - it->second.bornAt;
-      ++record.survivalCount[type];
-    }
-    it = enemies.erase(it);
-  }
+  std::erase_if(enemies, [](const auto& entry) { return !entry.second.seenThisFrame; });
 }
 
 // Damage the base took this frame goes to the shots that ended this frame, by their damage.

@@ -4,6 +4,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Engine/Core/Ref.h"
+
 namespace Engine {
 class World;
 }
@@ -12,6 +14,7 @@ namespace Harrowmark {
 
 class EnemyProjectile;
 class EnemyUnit;
+class GameManager;
 
 constexpr int UnitTypeCount = 9;
 constexpr int SideCount = 4;
@@ -26,6 +29,7 @@ struct BattleRecord {
   bool gameOver = false;
   double seconds = 0.0;  // game time played
   int phaseReached = 0;
+  int waveReached = 0;  // counted over the whole battle
   std::array<double, RecordedPhases + 1> phaseStartedAt{};  // by phase number, -1: not reached
   std::array<double, RecordedPhases + 1> phaseClearedAt{};  // -1: not cleared
   std::array<int, UnitTypeCount> spawned{};
@@ -50,13 +54,15 @@ struct BattleRecord {
 class BattleObserver {
  public:
   explicit BattleObserver(BattleRecord& record);
+  BattleObserver(const BattleObserver&) = delete;
+  BattleObserver& operator=(const BattleObserver&) = delete;
+  ~BattleObserver();
   void AfterFrame(Engine::World& world);
 
  private:
   struct Tracked {
     int type = 0;
     double bornAt = 0.0;
-    bool counted = false;
     bool seenThisFrame = false;
   };
   struct Shot {
@@ -66,12 +72,18 @@ class BattleObserver {
     bool seenThisFrame = false;
   };
 
+  void Listen(GameManager& manager);
+  void Finish(const EnemyUnit& enemy, bool defeated, double now);
   void WatchEnemies(Engine::World& world, double now);
   void WatchShots(Engine::World& world, float damageTaken);
   void WatchRewards(Engine::World& world);
 
   BattleRecord& record;
   std::unordered_map<const EnemyUnit*, Tracked> enemies;
+  Engine::Ref<GameManager> listening;
+  std::uint64_t defeatedSubscription = 0;
+  std::uint64_t escapedSubscription = 0;
+  double now = 0.0;
   std::unordered_map<const EnemyProjectile*, Shot> shots;
   std::vector<EnemyUnit*> enemyScratch;
   std::vector<EnemyProjectile*> shotScratch;

@@ -34,6 +34,7 @@ TEST(SessionRecording, WhatReachesTheWorldReadsBackFrameByFrame) {
   ASSERT_TRUE(recorder.Start(w.world, folder.path / "s.txt", 99, error)) << error;
   EXPECT_EQ(w.world.GetRandom().NextBits(), Random(99).NextBits()) << "the recorded seed is the one in use";
   w.world.Tick(1.0f / 60.0f);
+  w.world.Tick(1.0f / 60.0f);  // the same step again: written as "f" alone
   w.world.GetTouch().QueueDown(3, {100.25f, 200.5f});
   w.world.GetTouch().QueueMove(3, {1.0f / 3.0f, 7.0f});
   w.world.Tick(0.02f);
@@ -50,9 +51,11 @@ TEST(SessionRecording, WhatReachesTheWorldReadsBackFrameByFrame) {
   EXPECT_EQ(record.screenWidth, 1920);
   EXPECT_EQ(record.screenHeight, 1080);
   EXPECT_NE(record.preferences.find("TermsAccepted_v1"), std::string::npos);
-  ASSERT_EQ(record.frames.size(), 3u);
+  ASSERT_EQ(record.frames.size(), 4u);
   EXPECT_EQ(record.frames[0].deltaSeconds, 1.0f / 60.0f) << "time steps come back exactly";
   EXPECT_EQ(record.frames[0].eventCount, 0u);
+  EXPECT_EQ(record.frames[1].deltaSeconds, 1.0f / 60.0f);
+  record.frames.erase(record.frames.begin());
   EXPECT_EQ(record.frames[1].deltaSeconds, 0.02f);
   ASSERT_EQ(record.frames[1].eventCount, 2u);
   const SessionEvent& moved = record.events[record.frames[1].firstEvent + 1];
@@ -83,6 +86,7 @@ TEST(SessionRecording, BadFilesAreRefusedNamingTheLineAndTheReason) {
       {"no prefs", "session 1\nseed 5\nscreen 800 600\n", ":4: the preferences are missing"},
       {"negative step", header + "f -0.1\n", ":5: a frame needs its time step"},
       {"huge step", header + "f 1e30\n", ":5: a frame needs its time step"},
+      {"first step left out", header + "f\n", ":5: the first frame needs its time step"},
       {"nan position", header + "d 0 nan 4\n", ":5: a touch needs a finger id and a finite position"},
       {"infinite position", header + "m 0 1 inf\n", ":5: a touch needs a finger id"},
       {"bad flag", header + "focus 2\n", ":5: focus and pause take 0 or 1"},

@@ -234,6 +234,7 @@ TEST(GameUI, ReadoutsShowTheGameAndRefreshTenTimesASecondOfRealTime) {
   g.StartPlaying();
   Harrowmark::PlayerBase& base = *g.manager->PlayerBase();
   Harrowmark::WeaponController& weapon = *g.manager->Weapon();
+  g.Seconds(0.1f);  // the battle places its practice target after the state change's refresh
   EXPECT_EQ(g.ui->phaseText->Text(), "PHASE 1");
   EXPECT_EQ(g.ui->waveText->Text(), "WAVE 1");
   EXPECT_EQ(g.ui->scoreText->Text(), "SCORE 0");
@@ -278,6 +279,11 @@ TEST(GameUI, AreaBlastAndReloadButtonsWorkOnlyWhilePlaying) {
   EXPECT_FALSE(g.ui->areaBlastButton->Interactable());
   EXPECT_FALSE(g.ui->reloadButton->Interactable());
   g.ui->resumeButton->Press();
+  g.ui->areaBlastButton->Press();  // the one charge spent
+  EXPECT_EQ(g.manager->AreaBlastCharges(), 0);
+  g.Seconds(0.1f);
+  EXPECT_FALSE(g.ui->areaBlastButton->Interactable());
+  EXPECT_EQ(g.ui->areaBlastText->Text(), "AREA BLAST  0");
   g.manager->PlayerBase()->TakeDamage(1.0e6f);
   EXPECT_FALSE(g.ui->areaBlastButton->Interactable());
 }
@@ -538,4 +544,20 @@ TEST(GameUI, NothingRunsBeforeBinding) {
   ui->ShowState(GameState::Playing);
   w.Frames(10);
   EXPECT_EQ(ui->scoreText->Text(), "AUTHORED");
+}
+
+TEST(GameUI, LeavesTheWeaponsEventsEvenWhenTheManagerWentFirst) {
+  ShippedGame g;
+  g.StartPlaying();
+  Harrowmark::WeaponController* weapon = g.manager->Weapon();
+  ASSERT_TRUE(weapon->ProjectileImpacted.HasSubscribers());
+  g.world.GetScene().Destroy(g.manager->Object());
+  g.Frames(1);
+  g.world.GetScene().Destroy(g.ui->Object());
+  g.Frames(1);
+  EXPECT_FALSE(weapon->ProjectileImpacted.HasSubscribers());
+  EXPECT_FALSE(weapon->EmptyMagazineTriggered.HasSubscribers());
+  EXPECT_FALSE(weapon->ReloadStarted.HasSubscribers());
+  EXPECT_FALSE(weapon->ReloadCompleted.HasSubscribers());
+  weapon->ProjectileImpacted.Raise(Harrowmark::WeaponHitInfo({}, {}, nullptr, true, true));
 }

@@ -1,0 +1,45 @@
+// What recording a session costs a frame: the same world and the same two fingers moving every
+// frame, with the recorder on and off. Recording writes into the file's buffer and allocates
+// nothing.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "Engine/Platform/MemoryPreferenceStorage.h"
+#include "Engine/Runtime/SessionRecording.h"
+#include "Engine/Runtime/World.h"
+#include "Support/AllocationCounter.h"
+
+using namespace Engine;
+
+namespace {
+
+void FrameWithFingers(benchmark::State& state) {
+  const bool recording = state.range(0) != 0;
+  WorldOptions options;
+  options.preferenceStorage = std::make_unique<MemoryPreferenceStorage>();
+  World world(std::move(options));
+  world.StartWithScene("Fingers");
+  world.GetTouch().EnableTracking();
+  SessionRecorder recorder;
+  std::string error;
+  if (recording && !recorder.Start(world, "/dev/null", 1, error)) state.SkipWithError(error.c_str());
+  world.GetTouch().QueueDown(1, {300, 300});
+  world.GetTouch().QueueDown(2, {1500, 500});
+  world.Tick(1.0f / 60.0f);
+  float x = 0.0f;
+  const std::uint64_t before = TestSupport::AllocationCount();
+  std::uint64_t frames = 0;
+  for (auto _ : state) {
+    x = x > 200.0f ? 0.0f : x + 1.5f;
+    world.GetTouch().QueueMove(2, {1500 + x, 500 + 0.5f * x});
+    world.Tick(1.0f / 60.0f);
+    ++frames;
+  }
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(TestSupport::AllocationCount() - before) / static_cast<double>(frames);
+  state.SetLabel(recording ? "recording" : "not recording");
+}
+BENCHMARK(FrameWithFingers)->Arg(0)->Arg(1);
+
+}  // namespace

@@ -1,0 +1,59 @@
+// The balance simulator's speed: an autoplayed battle on the shipped content, measured in
+// simulated seconds per wall-clock second on one core (goal: at least 1,000, a frame in under
+// about 17 microseconds), with the heap allocations of its frames.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "Engine/Platform/MemoryPreferenceStorage.h"
+#include "Engine/Runtime/World.h"
+#include "Scripts/Core/GameBootstrap.h"
+#include "Support/AllocationCounter.h"
+#include "Tools/harrowmark-autoplay/Autoplayer.h"
+
+namespace {
+
+constexpr float Step = 1.0f / 60.0f;
+
+struct AutoplayedBattle {
+  AutoplayedBattle() {
+    const Engine::ApplicationInfo app = Harrowmark::GameApplication();
+    Engine::WorldOptions options;
+    options.assetsRoot = app.defaultAssets;
+    options.preferenceStorage = std::make_unique<Engine::MemoryPreferenceStorage>();
+    world = std::make_unique<Engine::World>(std::move(options));
+    world->GetRandom().Seed(17);
+    Harrowmark::InstallGame(*world);
+    world->LoadScene(app.firstScene);
+  }
+  bool Frame() {
+    if (!player.BeforeFrame(*world)) return false;
+    world->Tick(Step);
+    return true;
+  }
+  std::unique_ptr<Engine::World> world;
+  Harrowmark::Autoplayer player;
+};
+
+void SimulatedBattle(benchmark::State& state) {
+  auto battle = std::make_unique<AutoplayedBattle>();
+  // Past the menus and the practice target, into the phases.
+  for (int i = 0; i < 60 * 40; ++i) battle->Frame();
+  std::uint64_t frames = 0;
+  const std::uint64_t allocationsBefore = TestSupport::AllocationCount();
+  for (auto _ : state) {
+    if (!battle->Frame()) {
+      state.PauseTiming();
+      battle = std::make_unique<AutoplayedBattle>();
+      state.ResumeTiming();
+    }
+    ++frames;
+  }
+  state.counters["simulated_seconds_per_second"] =
+      benchmark::Counter(static_cast<double>(frames) * Step, benchmark::Counter::kIsRate);
+  state.counters["allocations_per_frame"] =
+      static_cast<double>(TestSupport::AllocationCount() - allocationsBefore) / static_cast<double>(frames);
+}
+BENCHMARK(SimulatedBattle)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+}  // namespace
