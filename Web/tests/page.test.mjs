@@ -117,6 +117,27 @@ test('two fingers at once reach the touch input in canvas pixels from the bottom
   await context.close();
 });
 
+test('the first touch asks for fullscreen and a landscape lock, once', async () => {
+  const { page, context } = await newGamePage(session);
+  await waitUntilStarted(page);
+  await page.evaluate(() => {
+    window.asked = [];
+    const lock = screen.orientation.lock.bind(screen.orientation);
+    screen.orientation.lock = (kind) => { window.asked.push(`lock ${kind}`); return lock(kind); };
+    const request = Element.prototype.requestFullscreen;
+    Element.prototype.requestFullscreen = function (options) { window.asked.push('fullscreen'); return request.call(this, options); };
+  });
+  const fingers = await Fingers.on(page);
+  await fingers.tap(100, 100);
+  await waitFor(() => page.evaluate(() => !!document.fullscreenElement), { what: 'fullscreen' });
+  await waitFor(() => page.evaluate(() => window.asked.length === 2), { what: 'the landscape lock' });
+  await page.evaluate(() => document.exitFullscreen());
+  await fingers.tap(120, 100);
+  await frames(page, 3);
+  assert.deepEqual(await page.evaluate(() => window.asked), ['fullscreen', 'lock landscape'], 'asked once, not at every touch');
+  await context.close();
+});
+
 test('the mouse is one finger', async () => {
   const { page, context } = await newGamePage(session, { width: 800, height: 400, deviceScaleFactor: 1 });
   await waitUntilStarted(page);
