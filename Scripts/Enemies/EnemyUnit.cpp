@@ -153,6 +153,7 @@ void EnemyUnit::UpdateDamageColour() {
 void EnemyUnit::OnFirstFrame() {
   if (initialized) return;
   // Placed in the scene by hand: the game manager adopts it when a phase is running.
+  if (GameManager* manager = GetScene().FindComponent<GameManager>()) manager->RegisterPlacedEnemy(this);
 }
 
 void EnemyUnit::OnFrame() {
@@ -192,7 +193,7 @@ void EnemyUnit::FireAtBase() {
   const Engine::Vec3 scale = unitSettings->modelScale;
   const Engine::Vec3 muzzle = self.Position() + self.Up() * std::max(MuzzleMinimumUp, scale.y * MuzzleUpPerHeight) +
                               self.Forward() * std::max(MuzzleMinimumForward, scale.z * MuzzleForwardPerLength);
-  (void)muzzle;
+  gameManager->FireEnemyProjectile(muzzle, unitSettings, sourceSide, attackDamage);
 }
 
 void EnemyUnit::MoveToAttackStop() {

@@ -73,8 +73,8 @@ bool DragAimInput::IsOverInteractiveControl(const Engine::Touch& touch) {
 
 void DragAimInput::DescribeFields(Engine::FieldVisitor& v) {
   Engine::Field(v, "aimRegionStart", aimRegionStart, Engine::Range(0, 1));
-  if (v.WantsReadOnly()) Engine::Field(v, "turretAimController", turretAimController);
-  Engine::ReadOnly(v, "trackedTouchId", trackedTouchId);
+  Engine::RunTimeState(v, "turretAimController", turretAimController);
+  Engine::RunTimeState(v, "trackedTouchId", trackedTouchId);
 }
 
 }  // namespace Harrowmark

@@ -1,7 +1,7 @@
 #pragma once
-#include "Engine/Platform/TouchInput.h"
 #include <vector>
 
+#include "Engine/Platform/TouchInput.h"
 #include "Engine/Reflect/Fields.h"
 #include "Engine/Scene/Component.h"
 #include "Engine/UI/InterfaceRaycast.h"

@@ -62,8 +62,8 @@ bool TapFireInput::IsOverInteractiveControl(const Engine::Touch& touch) {
 
 void TapFireInput::DescribeFields(Engine::FieldVisitor& v) {
   Engine::Field(v, "fireRegionEnd", fireRegionEnd, Engine::Range(0, 1));
-  if (v.WantsReadOnly()) Engine::Field(v, "weaponController", weaponController);
-  Engine::ReadOnly(v, "trackedFingerIndex", trackedFingerIndex);
+  Engine::RunTimeState(v, "weaponController", weaponController);
+  Engine::RunTimeState(v, "trackedFingerIndex", trackedFingerIndex);
 }
 
 }  // namespace Harrowmark

@@ -1,8 +1,8 @@
 #pragma once
-#include "Engine/Core/Event.h"
-#include "Engine/Platform/TouchInput.h"
 #include <vector>
 
+#include "Engine/Core/Event.h"
+#include "Engine/Platform/TouchInput.h"
 #include "Engine/Reflect/Fields.h"
 #include "Engine/Scene/Component.h"
 #include "Engine/UI/InterfaceRaycast.h"

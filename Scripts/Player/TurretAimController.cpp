@@ -77,11 +77,11 @@ void TurretAimController::DescribeFields(Engine::FieldVisitor& v) {
   Field(v, "aimSetupVersion", aimSetupVersion);
   // Whatever wrote the limits, the room between them stays.
   EnforceAimRoom();
-  Engine::ReadOnly(v, "yawAngle", yawAngle);
-  Engine::ReadOnly(v, "pitchAngle", pitchAngle);
-  Engine::ReadOnly(v, "recoilYaw", recoilYaw);
-  Engine::ReadOnly(v, "recoilPitch", recoilPitch);
-  Engine::ReadOnly(v, "recoilRecoveryPerSecond", recoilRecoveryPerSecond);
+  Engine::RunTimeState(v, "yawAngle", yawAngle);
+  Engine::RunTimeState(v, "pitchAngle", pitchAngle);
+  Engine::RunTimeState(v, "recoilYaw", recoilYaw);
+  Engine::RunTimeState(v, "recoilPitch", recoilPitch);
+  Engine::RunTimeState(v, "recoilRecoveryPerSecond", recoilRecoveryPerSecond);
   Engine::ReadOnly(v, "MinimumPitch", minimumPitch);
   Engine::ReadOnly(v, "MaximumPitch", maximumPitch);
 }

@@ -83,7 +83,7 @@ void Projectile::OnFrame() {
 
 const Engine::RayHit* Projectile::FindNearestHit(Vec3 direction, float distance) {
   int count = GetWorld().GetPhysics().RayCast(Object().Position(), direction, distance, hitResults, hitLayers,
-                                       Engine::TriggerMode::Ignore);
+                                              Engine::TriggerMode::Ignore);
   const Engine::SceneObject* shooter = ownerRoot.Get();
   const Engine::RayHit* nearest = nullptr;
   for (int i = 0; i < count; ++i) {
@@ -131,16 +131,16 @@ void Projectile::Finish() {
 }
 
 void Projectile::DescribeFields(Engine::FieldVisitor& v) {
-  // Everything here is the state of a flight: shown in the dump, never read from a file.
-  if (!v.WantsReadOnly()) return;
-  Engine::Field(v, "projectileTrail", projectileTrail);
-  Engine::Field(v, "ownerRoot", ownerRoot);
-  Engine::Field(v, "velocity", velocity);
-  Engine::ReadOnly(v, "hitLayers", static_cast<long long>(static_cast<std::int32_t>(hitLayers.bits)));
-  Engine::ReadOnly(v, "damage", damage);
-  Engine::ReadOnly(v, "gravity", gravity);
-  Engine::ReadOnly(v, "remainingLifetime", remainingLifetime);
-  Engine::ReadOnly(v, "launched", launched);
+  // Everything here is the state of a flight.
+  using Engine::RunTimeState;
+  RunTimeState(v, "projectileTrail", projectileTrail);
+  RunTimeState(v, "ownerRoot", ownerRoot);
+  RunTimeState(v, "velocity", velocity);
+  RunTimeState(v, "hitLayers", hitLayers);
+  RunTimeState(v, "damage", damage);
+  RunTimeState(v, "gravity", gravity);
+  RunTimeState(v, "remainingLifetime", remainingLifetime);
+  RunTimeState(v, "launched", launched);
 }
 
 }  // namespace Harrowmark

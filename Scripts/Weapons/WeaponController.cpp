@@ -163,6 +163,7 @@ bool WeaponController::TryFire() {
   // The shot left with the spread it had; only the next one feels this growth.
   currentSpreadDegrees = std::min(settings.maximumSpreadDegrees, currentSpreadDegrees + settings.spreadAddedPerShot);
   ApplyRecoil();
+  if (weaponFeedback) weaponFeedback->PlayShot();
   AmmunitionChanged.Raise();
   ShotFired.Raise();
   if (bulletsInMagazine <= 0 && AutomaticReloadHolds()) TryReload();
@@ -173,6 +174,7 @@ void WeaponController::PlayEmptyMagazineReaction() {
   float now = Time().GameTime();
   if (now < nextEmptyFeedbackTime) return;
   nextEmptyFeedbackTime = now + weaponSettings->emptyFeedbackCooldown;
+  if (weaponFeedback) weaponFeedback->PlayEmptyMagazine();
   EmptyMagazineTriggered.Raise();
   if (AutomaticReloadHolds()) TryReload();
 }
@@ -198,6 +200,7 @@ bool WeaponController::TryReload() {
   isReloading = true;
   reloadStartedTime = Time().GameTime();
   reloadCompleteTime = reloadStartedTime + weaponSettings->reloadDuration;
+  if (weaponFeedback) weaponFeedback->PlayReloadStarted();
   AmmunitionChanged.Raise();
   ReloadStarted.Raise();
   return true;
@@ -208,6 +211,7 @@ void WeaponController::CompleteReload() {
   int moved = std::min(weaponSettings->magazineSize - bulletsInMagazine, reserveBullets);
   bulletsInMagazine += moved;
   reserveBullets -= moved;
+  if (weaponFeedback) weaponFeedback->PlayReloadCompleted();
   AmmunitionChanged.Raise();
   ReloadCompleted.Raise();
 }
@@ -230,6 +234,7 @@ void WeaponController::ResetWeapon() {
   currentSpreadDegrees = weaponSettings->startingSpreadDegrees;
   nextEmptyFeedbackTime = 0.0f;
   ReleaseEveryActiveProjectile();
+  if (weaponFeedback) weaponFeedback->ResetFeedback();
   AmmunitionChanged.Raise();
 }
 
@@ -239,6 +244,7 @@ void WeaponController::StopFiringAndClearEffects() {
   triggerHeld = false;
   isReloading = false;
   ReleaseEveryActiveProjectile();
+  if (weaponFeedback) weaponFeedback->ResetFeedback();
   AmmunitionChanged.Raise();
 }
 
@@ -252,7 +258,7 @@ Vec3 WeaponController::GetCrosshairAimPoint(const Engine::SceneObject& shotOrigi
   Engine::Ray ray = aimCamera->ViewportPointToRay({0.5f, 0.5f});
   Engine::LayerSet layers = weaponSettings ? weaponSettings->projectileHitLayers : Engine::LayerSet::Everything();
   int count = GetWorld().GetPhysics().RayCast(ray.origin, ray.direction, maximumDistance, aimHitResults, layers,
-                                       Engine::TriggerMode::Ignore);
+                                              Engine::TriggerMode::Ignore);
   // The player's own base, turret and weapon never stop the crosshair.
   const Engine::SceneObject& ownRoot = Object().Root();
   const Engine::RayHit* nearest = nullptr;
@@ -374,7 +380,8 @@ void WeaponController::RecallToPool(Projectile& projectile) {
 
 void WeaponController::EnqueueIdle(Projectile& projectile) {
   if (availableCount >= availableProjectiles.size()) return;
-  availableProjectiles[(availableHead + availableCount) % availableProjectiles.size()] = Engine::Ref<Projectile>(&projectile);
+  availableProjectiles[(availableHead + availableCount) % availableProjectiles.size()] =
+      Engine::Ref<Projectile>(&projectile);
   ++availableCount;
 }
 
@@ -391,6 +398,7 @@ Projectile* WeaponController::DequeueIdle() {
 
 void WeaponController::HandleProjectileImpact(const WeaponHitInfo& hit) {
   if (hit.HitDamageableTarget()) ++shotsHit;
+  if (weaponFeedback) weaponFeedback->PlayImpact(hit);
   ProjectileImpacted.Raise(hit);
 }
 
@@ -399,34 +407,35 @@ void WeaponController::HandleProjectileImpact(const WeaponHitInfo& hit) {
 void WeaponController::DescribeFields(Engine::FieldVisitor& v) {
   using Engine::Field;
   using Engine::ReadOnly;
+  using Engine::RunTimeState;
   Field(v, "muzzlePoint", muzzlePoint);
   Field(v, "weaponSettings", weaponSettings);
   Field(v, "projectileTemplate", projectileTemplate);
   Field(v, "weaponFeedback", weaponFeedback);
   Field(v, "aimController", aimController);
   Field(v, "aimCamera", aimCamera);
+  // The queue is shown as the list it holds, oldest first.
+  std::vector<Engine::Ref<Projectile>> idle;
   if (v.WantsReadOnly()) {
-    // Run-time state: shown, never read from a file. The queue is shown oldest first.
-    std::vector<Engine::Ref<Projectile>> idle;
     for (std::size_t i = 0; i < availableCount; ++i)
       idle.push_back(availableProjectiles[(availableHead + i) % availableProjectiles.size()]);
-    Field(v, "availableProjectiles", idle);
-    Field(v, "allProjectiles", allProjectiles);
-    Field(v, "activeProjectiles", activeProjectiles);
-    Field(v, "projectilePoolRoot", projectilePoolRoot);
   }
-  ReadOnly(v, "nextAllowedShotTime", nextAllowedShotTime);
-  ReadOnly(v, "reloadStartedTime", reloadStartedTime);
-  ReadOnly(v, "reloadCompleteTime", reloadCompleteTime);
-  ReadOnly(v, "nextEmptyFeedbackTime", nextEmptyFeedbackTime);
-  ReadOnly(v, "currentSpreadDegrees", currentSpreadDegrees);
-  ReadOnly(v, "triggerHeld", triggerHeld);
-  ReadOnly(v, "configured", configured);
-  ReadOnly(v, "BulletsInMagazine", bulletsInMagazine);
-  ReadOnly(v, "ReserveBullets", reserveBullets);
-  ReadOnly(v, "ShotsFired", shotsFired);
-  ReadOnly(v, "ShotsHit", shotsHit);
-  ReadOnly(v, "IsReloading", isReloading);
+  RunTimeState(v, "availableProjectiles", idle);
+  RunTimeState(v, "allProjectiles", allProjectiles);
+  RunTimeState(v, "activeProjectiles", activeProjectiles);
+  RunTimeState(v, "projectilePoolRoot", projectilePoolRoot);
+  RunTimeState(v, "nextAllowedShotTime", nextAllowedShotTime);
+  RunTimeState(v, "reloadStartedTime", reloadStartedTime);
+  RunTimeState(v, "reloadCompleteTime", reloadCompleteTime);
+  RunTimeState(v, "nextEmptyFeedbackTime", nextEmptyFeedbackTime);
+  RunTimeState(v, "currentSpreadDegrees", currentSpreadDegrees);
+  RunTimeState(v, "triggerHeld", triggerHeld);
+  RunTimeState(v, "configured", configured);
+  RunTimeState(v, "BulletsInMagazine", bulletsInMagazine);
+  RunTimeState(v, "ReserveBullets", reserveBullets);
+  RunTimeState(v, "ShotsFired", shotsFired);
+  RunTimeState(v, "ShotsHit", shotsHit);
+  RunTimeState(v, "IsReloading", isReloading);
   ReadOnly(v, "WeaponName", WeaponName());
   ReadOnly(v, "MaximumSpreadDegrees", MaximumSpreadDegrees());
   ReadOnly(v, "SpreadAmount", SpreadAmount());

@@ -102,8 +102,7 @@ class WeaponController : public Engine::Component {
   // The unit launch direction with which a projectile of this speed and gravity, launched at
   // `origin`, passes through `target` on the flatter of the two arcs; the straight line when the
   // target is out of reach or gravity is negligible.
-  static Engine::Vec3 CalculateBallisticDirection(Engine::Vec3 origin, Engine::Vec3 target, float speed,
-                                                  float gravity);
+  static Engine::Vec3 CalculateBallisticDirection(Engine::Vec3 origin, Engine::Vec3 target, float speed, float gravity);
 
   void DescribeFields(Engine::FieldVisitor& v) override;
 

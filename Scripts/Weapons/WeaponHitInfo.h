@@ -1,8 +1,8 @@
 #pragma once
 #include <utility>
 
-#include "Engine/Math/Vec3.h"
 #include "Engine/Core/Ref.h"
+#include "Engine/Math/Vec3.h"
 
 namespace Engine {
 class Collider;

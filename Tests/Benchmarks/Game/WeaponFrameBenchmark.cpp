@@ -8,9 +8,11 @@
 #include "Engine/Platform/MemoryPreferenceStorage.h"
 #include "Engine/Render/Camera.h"
 #include "Engine/Runtime/World.h"
+#include "Scripts/Audio/AudioDirector.h"
 #include "Scripts/Core/GameBootstrap.h"
 #include "Scripts/Core/GameLayers.h"
 #include "Scripts/Core/GameManager.h"
+#include "Scripts/Data/GameAudioSettings.h"
 #include "Scripts/Data/GameBalanceSettings.h"
 #include "Scripts/Data/WeaponSettings.h"
 #include "Scripts/Enemies/EnemySpawnZone.h"
@@ -31,7 +33,7 @@ namespace {
 
 constexpr float Frame60 = 1.0f / 60.0f;
 
-// A game in play on the shipped templates, without the interface: the base fires with the
+// A game in play on the shipped templates and sounds, without the interface: the base fires with the
 // trigger held, a shot every frame that the pool allows, every shot flying its full
 // lifetime up over the field, so the 56 of the pool stay in flight; `enemyCount` enemies stand
 // beside the line of fire, out of its way, and shoot at the base.
@@ -83,6 +85,9 @@ struct WeaponFrameScene {
 
     auto balance = resources.Load<Harrowmark::GameBalanceSettings>(GameBootstrap::GameBalanceSettingsPath);
     SceneObject& runtime = scene.CreateObject(std::string(GameBootstrap::RuntimeObjectName));
+    // The shipped sounds: every shot, impact and reload plays through the director's voices.
+    runtime.AddComponent<Harrowmark::AudioDirector>()->ApplySettings(
+        resources.Load<Harrowmark::GameAudioSettings>(GameBootstrap::GameAudioSettingsPath));
     manager = runtime.AddComponent<Harrowmark::GameManager>();
     manager->Configure(&base, health, weapon, balance, resources.LoadTemplate(GameBootstrap::EnemyUnitPath),
                        resources.LoadTemplate(GameBootstrap::EnemyProjectilePath),

@@ -1,19 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "Engine/Math/Quat.h"
 #include "Engine/Physics/BoxCollider.h"
-#include "Engine/Reflect/JsonFields.h"
 #include "Engine/Render/MeshRenderer.h"
 #include "Engine/Runtime/EngineTypes.h"
 #include "Scripts/Core/GameLayers.h"
 #include "Scripts/Core/GameManager.h"
 #include "Scripts/Enemies/EnemyAttackSlot.h"
+#include "Scripts/Enemies/EnemyProjectile.h"
 #include "Scripts/Enemies/EnemyUnit.h"
 #include "Scripts/Feedback/PlaceholderExplosion.h"
 #include "Scripts/GameTypes.h"
@@ -23,6 +22,7 @@
 #include "Tools/harrowmark-author/StandardAssets.h"
 
 using Harrowmark::BattlefieldSide;
+using Harrowmark::EnemyProjectile;
 using Harrowmark::EnemyTravelMode;
 using Harrowmark::EnemyUnit;
 using Harrowmark::EnemyUnitSettings;
@@ -37,15 +37,9 @@ namespace {
 // Frames of 1/64 s keep game time exact.
 constexpr float Step = 1.0f / 64.0f;
 
-void SetState(GameManager& manager, GameState state) {
-  Engine::Json fields = {{"state", Engine::EnumNames<GameState>::names[static_cast<std::size_t>(state)]}};
-  Engine::JsonFieldReader reader(fields, "test", nullptr);
-  manager.DescribeFields(reader);
-  ASSERT_FALSE(reader.Failed());
-}
-
 // Flat ground at height 0, the base at the origin, a configured manager with the starter
-// balance in a game being played, and the shipped enemy template.
+// balance in a game being played (without routes, so its battle script places nobody), and the
+// shipped enemy and shot templates.
 struct EnemyTest : ::testing::Test {
   EnemyTest() {
     // Copies of the template need the component types by name.
@@ -61,13 +55,16 @@ struct EnemyTest : ::testing::Test {
     Engine::SceneObject& baseObject = scene.CreateObject("PlayerBase");
     baseObject.SetLayer(GameLayers::Player);
     base = baseObject.AddComponent<Harrowmark::PlayerBase>();
+    // The units shoot back; the base must outlast the tests that are not about it.
+    base->maximumHealth = 1.0e6f;
 
     balance->ApplyStarterDefaults();
     manager = scene.CreateObject("[Harrowmark] Game").AddComponent<GameManager>();
-    manager->Configure(&baseObject, base, nullptr, balance, enemyTemplate.get(), nullptr, heavyImpactTemplate.get(),
-                       nullptr, {}, nullptr, nullptr);
+    manager->Configure(&baseObject, base, nullptr, balance, enemyTemplate.get(), shotTemplate.get(),
+                       heavyImpactTemplate.get(), nullptr, {}, nullptr, nullptr);
     w.Frames(1, Step);
-    SetState(*manager, GameState::Playing);
+    manager->StartNewGame();
+    w.log.Clear();
   }
 
   EnemyUnit* Spawn(Engine::Vec3 at, Engine::Quat rotation = Engine::Quat::Identity()) {
@@ -93,6 +90,7 @@ struct EnemyTest : ::testing::Test {
 
   std::unique_ptr<Engine::SceneObject> enemyTemplate = Harrowmark::Authoring::BuildEnemyUnitTemplate();
   std::unique_ptr<Engine::SceneObject> heavyImpactTemplate = Harrowmark::Authoring::BuildHeavyImpactTemplate();
+  std::unique_ptr<Engine::SceneObject> shotTemplate = Harrowmark::Authoring::BuildEnemyProjectileTemplate();
   std::shared_ptr<Harrowmark::GameBalanceSettings> balance = std::make_shared<Harrowmark::GameBalanceSettings>();
   TestSupport::TestWorld w;
   Engine::SceneObject* ground = nullptr;
@@ -317,12 +315,17 @@ TEST_F(EnemyTest, AFastUnitFacesAlongItsPathAndNothingMovesOutsidePlay) {
   ExpectNear(jet->Object().Forward(), Engine::Normalized(Engine::Vec3{40.0f, 0.0f, 30.0f}), 1e-4f);
   EXPECT_NEAR(Engine::Distance(jet->Object().Position(), start), 8.5f / 60.0f, 1e-4f);
 
-  for (GameState state : {GameState::MainMenu, GameState::Paused, GameState::GameOver}) {
-    SetState(*manager, state);
-    const Engine::Vec3 at = jet->Object().Position();
-    w.Frames(10, 1.0f / 60.0f);
-    ExpectNear(jet->Object().Position(), at);
-  }
+  // Paused, then with the base lost: the game is not being played.
+  manager->PauseGame();
+  Engine::Vec3 at = jet->Object().Position();
+  w.Frames(10, 1.0f / 60.0f);
+  ExpectNear(jet->Object().Position(), at);
+  manager->ResumeGame();
+  base->TakeDamage(1.0e9f);
+  ASSERT_EQ(manager->State(), GameState::GameOver);
+  at = jet->Object().Position();
+  w.Frames(10, 1.0f / 60.0f);
+  ExpectNear(jet->Object().Position(), at);
 }
 
 TEST_F(EnemyTest, ASupplyCarrierLeavesSevenSecondsAfterItsFiringDelayUndefeated) {
@@ -350,7 +353,8 @@ TEST_F(EnemyTest, ASupplyCarrierLeavesSevenSecondsAfterItsFiringDelayUndefeated)
 TEST_F(EnemyTest, ADefeatedAircraftCrashesOntoTheGroundAndExplodesThere) {
   EnemyUnit* jet = SpawnConfigured(EnemyUnitType::Jet, {0.0f, 0.0f, 50.0f}, {-1.0f, 0.0f, 50.0f});
   jet->Object().SetRotation(Engine::Quat::Euler(0.0f, 90.0f, 0.0f));
-  SetState(*manager, GameState::MainMenu);  // a crash runs whatever the game does
+  base->TakeDamage(1.0e9f);  // a crash runs whatever the game does
+  ASSERT_EQ(manager->State(), GameState::GameOver);
   Engine::Ref<Engine::SceneObject> object(&jet->Object());
   const float dt = 1.0f / 240.0f;
   w.Frames(1, dt);
@@ -414,4 +418,68 @@ TEST_F(EnemyTest, ACrashWithNoGroundBelowEndsAfterItsLongestDuration) {
   EXPECT_FLOAT_EQ(w.world.GetTime().GameTime() - startedAt, 5.0f);
   // Without explosionOnDefeat it ends silently.
   EXPECT_EQ(Explosions(), 0);
+}
+
+// Arrived at game time T, a Soldier fires first at T + 3 and then every 0.85 s, in the first
+// frame at or after each due time: with frames of 1/64 s every 55 frames.
+TEST_F(EnemyTest, AUnitInPositionFiresOnItsCadenceFromItsMuzzle) {
+  EnemyUnit* soldier = SpawnConfigured(EnemyUnitType::Soldier, {0.0f, 0.0f, 20.1f}, {0.0f, 0.0f, 20.0f});
+  w.Frames(1, Step);
+  ASSERT_TRUE(soldier->HasReachedAttackStop());
+  const float arrivedAt = w.world.GetTime().GameTime();
+  std::vector<float> shotTimes;
+  float due = soldier->NextShotTime();
+  for (int i = 0; i < 64 * 6; ++i) {
+    w.Frames(1, Step);
+    if (soldier->NextShotTime() == due) continue;
+    shotTimes.push_back(w.world.GetTime().GameTime());
+    due = soldier->NextShotTime();
+    // The shot just launched flies from the muzzle, 0.5625 m up and 0.35 m forward.
+    std::vector<EnemyProjectile*> shots;
+    w.GetScene().FindComponents(shots);
+    int launchedNow = 0;
+    for (EnemyProjectile* shot : shots) {
+      if (!shot->IsLaunched() || shot->RemainingLifetime() < 6.0f - 1.5f * Step) continue;
+      ++launchedNow;
+      EXPECT_EQ(shot->Settings(), soldier->UnitSettings());
+      EXPECT_EQ(shot->SourceSide(), BattlefieldSide::Road);
+      EXPECT_FLOAT_EQ(shot->Damage(), 5.0f * 0.55f);
+      const Engine::Vec3 muzzle{0.0f, 1.025f + 0.5625f, 20.0f - 0.35f};
+      ExpectNear(Engine::Normalized(shot->IntendedImpactPoint() - muzzle), shot->TravelDirection(), 1e-4f);
+    }
+    EXPECT_EQ(launchedNow, 1);
+  }
+  ASSERT_GE(shotTimes.size(), 4u);
+  EXPECT_FLOAT_EQ(shotTimes[0], arrivedAt + 3.0f);
+  for (std::size_t i = 1; i < shotTimes.size(); ++i) EXPECT_FLOAT_EQ(shotTimes[i] - shotTimes[i - 1], 55.0f / 64.0f);
+
+  // While the game is paused it holds its fire.
+  manager->PauseGame();
+  due = soldier->NextShotTime();
+  w.Frames(200, Step);
+  EXPECT_EQ(soldier->NextShotTime(), due);
+}
+
+TEST_F(EnemyTest, AUnitLeavingInsteadOfFiringNeverFires) {
+  SpawnConfigured(EnemyUnitType::SupplyCarrier, {0.0f, 0.0f, 20.1f}, {0.0f, 0.0f, 20.0f});
+  w.Frames(64 * 9, Step);
+  std::vector<EnemyProjectile*> shots;
+  w.GetScene().FindComponents(shots, /*includeInactive=*/true);
+  EXPECT_TRUE(shots.empty());
+}
+
+// An enemy put into the scene while a game runs is adopted: it holds where it stands, counts
+// as coming from the front and is one of the enemies remaining.
+TEST_F(EnemyTest, AHandPlacedEnemyIsAdoptedByTheRunningGame) {
+  EnemyUnit* placed = Spawn({6.0f, 3.0f, 30.0f});
+  placed->unitType = EnemyUnitType::Tank;
+  const int before = manager->EnemiesRemaining();
+  w.Frames(1, Step);
+  ASSERT_TRUE(placed->IsInitialized());
+  EXPECT_EQ(placed->UnitType(), EnemyUnitType::Tank);
+  EXPECT_EQ(placed->SourceSide(), BattlefieldSide::Lowland);
+  ExpectNear(placed->AttackStop(), {6.0f, 0.975f, 30.0f});
+  EXPECT_EQ(manager->EnemiesRemaining(), before + 1);
+  w.Frames(10, Step);
+  ExpectNear(placed->Object().Position(), {6.0f, 0.975f, 30.0f});
 }

@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "Engine/Math/MathUtil.h"
+#include <nlohmann/json.hpp>
+
 #include "Engine/Reflect/JsonFields.h"
 #include "Engine/Scene/SceneObject.h"
 #include "Scripts/Player/TurretAimController.h"
