@@ -29,10 +29,10 @@ export function chromiumPath() {
 
 // One server and one browser for a test file; each test gets a fresh context (its own
 // storage) unless it asks to share one.
-export async function openBrowser() {
+export async function openBrowser({ args: extraArgs = [] } = {}) {
   if (!existsSync(join(siteFolder, 'game.wasm'))) throw new Error(`${siteFolder} has no game.wasm: run bash Tools/setup/web.sh`);
   const { server, url } = await startServer({ root: siteFolder, host: '127.0.0.1', port: 0, quiet: true });
-  const args = ['--enable-unsafe-swiftshader'];
+  const args = ['--enable-unsafe-swiftshader', ...extraArgs];
   // Chromium's sandbox refuses to run as root, which is how CI runs.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await chromium.launch({ executablePath: chromiumPath(), headless: true, args });
