@@ -1,5 +1,7 @@
 #include "Engine/Platform/BrowserApplication.h"
 
+#include "Engine/Audio/AudioBackend.h"
+
 #include <GLES3/gl3.h>
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
@@ -247,7 +249,10 @@ class FrameTimes {
 class BrowserApplication {
  public:
   BrowserApplication(BrowserOptions options_, const ApplicationInfo& info)
-      : options(std::move(options_)), world(MakeWorldOptions(options, info)) {}
+      : options(std::move(options_)), world(MakeWorldOptions(options, info)) {
+    // OpenAL over Web Audio; a page without audio stays on the silent backend.
+    world.GetAudio().SetBackend(CreateDeviceAudioBackend());
+  }
 
   bool Start(const GameInstaller& install) {
     if (!CreateContext()) {

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <thread>
 
+#include "Engine/Audio/AudioBackend.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Platform/FramePacer.h"
 #include "Engine/Platform/PointerTouch.h"
@@ -184,6 +185,8 @@ int RunDesktop(const DesktopOptions& options, const GameInstaller& install, std:
     worldOptions.screenWidth = fw > 0 ? fw : options.windowWidth;
     worldOptions.screenHeight = fh > 0 ? fh : options.windowHeight;
     World world(std::move(worldOptions));
+    // OpenAL on the sound card; without one the world stays on its silent backend.
+    world.GetAudio().SetBackend(CreateDeviceAudioBackend());
     if (options.seed) world.GetRandom().Seed(*options.seed);
     PointerTouch pointer(world.GetTouch());
     Session session{&world, window, &pointer, options.fullscreen};

@@ -24,6 +24,8 @@
 #include "Scripts/Weapons/WeaponController.h"
 #include "Tools/harrowmark-author/JsonText.h"
 #include "Tools/harrowmark-author/StandardAssets.h"
+#include "Tools/harrowmark-synth/Sounds.h"
+#include "Tools/harrowmark-synth/WavWriter.h"
 
 namespace Harrowmark::Authoring {
 
@@ -256,6 +258,25 @@ int CreateMissing(const fs::path& assets, std::ostream& out) {
     }
     std::string error;
     if (!WriteNewFile(file, StandardFileText(path), error)) {
+      out << "error: could not write " << label << ": " << error << "\n";
+      ++failed;
+      continue;
+    }
+    out << "wrote " << label << "\n";
+    ++written;
+  }
+  // The sounds the interface and the audio settings name, rendered as the synthesiser does.
+  for (const Synth::Recipe& recipe : Synth::GameSounds()) {
+    const std::string label = "Audio/" + std::string(recipe.name) + ".wav";
+    const fs::path file = assets / label;
+    if (Exists(file)) {
+      ++kept;
+      continue;
+    }
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
+    std::string error;
+    if (!Synth::WriteWav(file, recipe.render(), error)) {
       out << "error: could not write " << label << ": " << error << "\n";
       ++failed;
       continue;

@@ -162,17 +162,25 @@ SceneObject& AddObject(SceneObject& parent, std::string name, int layer, Vec3 po
   return parent.AddChild(std::move(child));
 }
 
+// The tags of the surfaces the audio settings name an impact sound for.
+constexpr std::string_view GroundSurfaceTag = "Ground";
+constexpr std::string_view WaterSurfaceTag = "Water";
+constexpr std::string_view MetalSurfaceTag = "Metal";
+
 // The battlefield: the hills, road, lowland and shore of Terrain/Battlefield (see the
 // generator in Tools/harrowmark-battlefield for where each lies), the road's surface to see,
 // and the sea's water surface, which sea units ride on.
 void AddBattlefield(std::vector<std::unique_ptr<SceneObject>>& roots) {
+  // Surface tags pick the impact sound a bullet makes: ground, water, metal.
   auto terrain = MakeRoot("Terrain", GameLayers::Terrain);
+  terrain->SetTag(std::string(GroundSurfaceTag));
   terrain->AddComponent<Engine::TerrainCollider>()->SetHeightFieldPath(StandardTerrainPath());
   roots.push_back(std::move(terrain));
 
   // Along z = 10 from the base's right to the field's edge at x = 200; the terrain beneath is
   // flat at 0, so the strip lies just above it.
   auto road = MakeRoot("Road", GameLayers::Terrain);
+  road->SetTag(std::string(GroundSurfaceTag));
   road->SetLocalPosition({107.0f, 0.03f, 10.0f});
   road->SetLocalScale({186.0f, 1.0f, 7.0f});
   AddShape(*road, "Plane", {0.22f, 0.22f, 0.23f, 1.0f});
@@ -181,6 +189,7 @@ void AddBattlefield(std::vector<std::unique_ptr<SceneObject>>& roots) {
   // From the shore at z = -20 out to the horizon; the surface is what the rays of sea units
   // land on, the seabed lies below it.
   auto sea = MakeRoot("Sea", GameLayers::Water);
+  sea->SetTag(std::string(WaterSurfaceTag));
   sea->SetLocalPosition({0.0f, Battlefield::SeaSurfaceHeight, -320.0f});
   sea->SetLocalScale({1200.0f, 1.0f, 600.0f});
   AddShape(*sea, "Water", {0.1f, 0.32f, 0.5f, 1.0f});
@@ -192,6 +201,7 @@ void AddBattlefield(std::vector<std::unique_ptr<SceneObject>>& roots) {
 
 std::unique_ptr<SceneObject> MakeTargetDummy(std::string name, Vec3 position) {
   auto dummy = MakeRoot(std::move(name), GameLayers::Enemies);
+  dummy->SetTag(std::string(MetalSurfaceTag));
   dummy->SetLocalPosition(position);
   dummy->SetLocalScale({1.2f, 2.0f, 1.2f});
   AddShape(*dummy, "Cube", {0.85f, 0.75f, 0.3f, 1.0f});
@@ -249,6 +259,7 @@ std::unique_ptr<SceneObject> BuildEnemyUnitTemplate() {
   // renderer; the dark turret on top with its gun pointing forward makes it read as a fighting
   // machine at a distance and shows which way it faces.
   auto root = MakeRoot("EnemyUnit", GameLayers::Enemies);
+  root->SetTag(std::string(MetalSurfaceTag));
   AddShape(*root, "Cube", {0.5f, 0.5f, 0.5f, 1.0f});
   auto* collider = root->AddComponent<Engine::BoxCollider>();  // body and turret, scaled with the unit
   collider->SetCenter({0.0f, 0.125f, 0.0f});
@@ -297,6 +308,7 @@ std::unique_ptr<SceneObject> BuildHeavyImpactTemplate() {
 std::unique_ptr<SceneObject> BuildPracticeTargetTemplate() {
   // A board facing the base, which the battle script places in front of the camera.
   auto root = MakeRoot("PracticeTarget", GameLayers::Enemies);
+  root->SetTag(std::string(MetalSurfaceTag));
   root->SetLocalScale({1.6f, 1.6f, 0.25f});
   AddShape(*root, "Cube", {0.92f, 0.2f, 0.14f, 1.0f});
   root->AddComponent<Engine::BoxCollider>();

@@ -1,6 +1,7 @@
 #include <string>
 #include <string_view>
 
+#include "Engine/Audio/AudioClip.h"
 #include "Engine/Audio/AudioSource.h"
 #include "Engine/UI/Button.h"
 #include "Engine/UI/Canvas.h"
@@ -316,10 +317,19 @@ std::unique_ptr<SceneObject> BuildGameInterfaceTemplate() {
   BuildGameOver(*root, *ui);
   BuildSettings(*root, *ui);
   BuildWelcome(*root, *ui);
-  // Flat, so both ears hear the pan; the clips are the sound designer's to fill in.
+  // Flat, so both ears hear the pan: one clip a route, written beside the template by the tool.
   auto warnings = std::make_unique<SceneObject>("Direction Warnings");
   warnings->SetLayer(GameLayers::Interface);
   ui->warningAudioSource = warnings->AddComponent<Engine::AudioSource>();
+  auto clip = [](const char* path) {
+    auto named = std::make_shared<Engine::AudioClip>();
+    named->SetResourcePath(path);
+    return Engine::AssetRef<Engine::AudioClip>(std::move(named));
+  };
+  ui->roadWarningSound = clip("Audio/WarningRoad");
+  ui->seaWarningSound = clip("Audio/WarningSea");
+  ui->airWarningSound = clip("Audio/WarningAir");
+  ui->lowlandWarningSound = clip("Audio/WarningLowland");
   root->AddChild(std::move(warnings));
   return root;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Engine/Core/Time.h"
 #include "Engine/Math/MathUtil.h"
 #include "Engine/Render/Camera.h"
 #include "Engine/Runtime/World.h"
@@ -152,7 +153,7 @@ void Autoplayer::Play(Engine::World& world, GameManager& game) {
     const WeaponSettings* weaponSettings = gun->weaponSettings.get();
     float speed = weaponSettings ? std::max(1.0f, weaponSettings->projectileSpeed) : 85.0f;
     float distance = Engine::Distance(view->Object().Position(), position);
-    Engine::Vec3 aimPoint = position + velocity * (distance / speed);
+    Engine::Vec3 aimPoint = position + velocity * (settings.leadShare * distance / speed);
     Aim(world, *view, aimPoint, errorDegrees);
     float size = std::max({t->LossyScale().x, t->LossyScale().y, t->LossyScale().z, 1.0f});
     targetSizeDegrees = Degrees(std::atan2(0.5f * size, std::max(distance, 1.0f)));
@@ -162,7 +163,8 @@ void Autoplayer::Play(Engine::World& world, GameManager& game) {
 
   // The trigger: held while the crosshair is on the target and the weapon can fire; a reload
   // releases it, and the finger is lifted so the next touch fires again.
-  bool onTarget = errorDegrees < settings.fireErrorDegrees + targetSizeDegrees;
+  bool onTarget = errorDegrees < settings.fireErrorDegrees + targetSizeDegrees &&
+                  world.GetTime().GameTime() >= target.acquiredAt + settings.reactionSeconds;
   bool canFire = !gun->IsReloading() && gun->BulletsInMagazine() > 0;
   if (fireDown && !gun->TriggerHeld()) {
     Trigger(world, false);
@@ -181,16 +183,17 @@ void Autoplayer::Play(Engine::World& world, GameManager& game) {
     Press(world, AreaBlastPath);
 }
 
-void Autoplayer::Follow(Engine::SceneObject& object) {
+void Autoplayer::Follow(Engine::SceneObject& object, float now) {
   if (target.object.Get() == &object) return;
   target = {};
   target.object = Engine::Ref<Engine::SceneObject>(&object);
+  target.acquiredAt = now;
 }
 
 void Autoplayer::ChooseTarget(const GameManager& game, Engine::Vec3 basePosition) {
   // The practice target first: the battle waits for it.
   if (PracticeTarget* practice = game.ActivePracticeTarget()) {
-    Follow(practice->Object());
+    Follow(practice->Object(), game.Time().GameTime());
     return;
   }
   EnemyUnit* best = nullptr;
@@ -210,7 +213,7 @@ void Autoplayer::ChooseTarget(const GameManager& game, Engine::Vec3 basePosition
     target = {};
     return;
   }
-  Follow(best->Object());
+  Follow(best->Object(), game.Time().GameTime());
 }
 
 // Drags the aim finger by what turns the view onto the aim point: the angle between the view's

@@ -35,8 +35,12 @@ class Autoplayer {
     Engine::Vec2 aimFingerHome{0.72f, 0.45f};
     // Fire once the crosshair is this close to the aim point, in degrees (plus the target's size).
     float fireErrorDegrees = 1.2f;
-    // The share of the aim error a frame's drag corrects: below 1 so recoil does not make it swing.
-    float aimGain = 0.75f;
+    // The share of the aim error a frame's drag corrects: a thumb closes in over several frames.
+    float aimGain = 0.4f;
+    // A player's reaction: no shot at a new target before this much game time has passed.
+    float reactionSeconds = 0.35f;
+    // How much of a moving target's true lead a player allows for.
+    float leadShare = 0.8f;
     // A reload between targets once the magazine holds less than this share.
     float reloadBelowShare = 0.35f;
     // The area blast once this many enemies stand within blastRadius metres of the base.
@@ -74,6 +78,7 @@ class Autoplayer {
   struct Target {
     Engine::Ref<Engine::SceneObject> object;
     Engine::Vec3 lastPosition;
+    float acquiredAt = 0.0f;
     bool seen = false;
   };
 
@@ -88,7 +93,7 @@ class Autoplayer {
   // Finds again what is gone: the manager, weapon, base, turret and camera a player looks at.
   bool LookAround(Engine::Scene& scene);
   void ChooseTarget(const GameManager& manager, Engine::Vec3 basePosition);
-  void Follow(Engine::SceneObject& object);
+  void Follow(Engine::SceneObject& object, float now);
   void Aim(Engine::World& world, const Engine::Camera& view, Engine::Vec3 aimPoint, float& errorDegrees);
   void Trigger(Engine::World& world, bool wanted);
   void LiftAimFinger(Engine::World& world);

@@ -13,11 +13,10 @@ cmake --build "$root/build" -j "$jobs"
 (cd "$root/build" && ctest --output-on-failure -j "$jobs")
 echo "Screenshots of the game (kept by CI): $root/build/screenshots"
 
-for bench in harrowmark-bench harrowmark-physics-bench harrowmark-render-bench; do
-  if [ -x "$root/build/bin/$bench" ]; then
-    "$root/build/bin/$bench" --benchmark_min_time=0.01 > "$root/build/$bench.txt"
-    echo "$bench ran: $(grep -c . "$root/build/$bench.txt") lines in build/$bench.txt"
-  fi
+for program in "$root"/build/bin/*-bench; do
+  bench="$(basename "$program")"
+  "$program" --benchmark_min_time=0.01 > "$root/build/$bench.txt"
+  echo "$bench ran: $(grep -c . "$root/build/$bench.txt") lines in build/$bench.txt"
 done
 
 cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHARROWMARK_SANITIZE=ON \

@@ -383,6 +383,8 @@ TEST(GameUI, IncomingFireRestartsItsWarningAndPansTheSound) {
 
   // Routes without a clip still set the pan and the text, and play nothing.
   g.Seconds(1.0f);
+  g.ui->airWarningSound = nullptr;
+  g.ui->lowlandWarningSound = nullptr;
   struct Case {
     BattlefieldSide side;
     const char* route;

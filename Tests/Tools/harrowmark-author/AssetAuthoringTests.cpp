@@ -18,6 +18,7 @@
 #include "Scripts/Player/PlayerBase.h"
 #include "Support/TestWorld.h"
 #include "Tools/harrowmark-author/AssetAuthoring.h"
+#include "Tools/harrowmark-synth/Sounds.h"
 #include "Tools/harrowmark-author/StandardAssets.h"
 
 namespace fs = std::filesystem;
@@ -90,7 +91,8 @@ TEST_F(AssetAuthoring, CreateMissingWritesOnlyWhatIsMissingAndNeverOverwrites) {
   EXPECT_EQ(ReadText(tmp.path / "Settings/GameAudioSettings.json"), "{}");
   EXPECT_FALSE(Printed("MuzzleFlash"));
   EXPECT_TRUE(Printed("wrote Prefabs/HeavyImpact.json"));
-  EXPECT_TRUE(Printed("Wrote 12 files; kept 2 existing."));
+  // Twelve settings, templates, scene and terrain files, and every sound clip.
+  EXPECT_TRUE(Printed("Wrote " + std::to_string(12 + Synth::GameSounds().size()) + " files; kept 2 existing."));
 
   ASSERT_EQ(Run(Authoring::CreateMissing), Authoring::ExitOk);
   EXPECT_FALSE(Printed("wrote "));

@@ -66,6 +66,9 @@ TEST(StandardAssets, TemplateAndSceneFilesReadBackUnchanged) {
     tmp.Write(std::string(resource.path) + ".json", Authoring::StandardFileText(resource.path));
   const std::string scene = Authoring::StandardFileText(Authoring::StandardScenePath());
   tmp.Write(Authoring::StandardScenePath() + ".json", scene);
+  // The clips the interface names.
+  std::filesystem::copy(std::filesystem::path(HARROWMARK_SOURCE_ASSETS) / "Audio", tmp.path / "Audio",
+                        std::filesystem::copy_options::recursive);
 
   Engine::LogCapture log;
   Engine::Resources resources(tmp.path);
