@@ -5,7 +5,7 @@
 
 #include "Engine/Core/Log.h"
 #include "Engine/Platform/ExecutableFolder.h"
-#include "Engine/Render/OffscreenCapture.h"
+#include "Engine/Runtime/OffscreenCapture.h"
 #include "Engine/Runtime/DesktopRunner.h"
 #include "Engine/Runtime/HeadlessRunner.h"
 #include "Engine/Runtime/World.h"

@@ -26,14 +26,11 @@ Vec3 Around(float angle, float radius, float y) { return {std::sin(angle) * radi
 // A disc facing `up` (+1) or down (-1) at height y.
 void AddDisc(MeshData& mesh, int segments, float radius, float y, float up) {
   std::uint32_t centre = mesh.AddVertex({0, y, 0}, {0, up, 0});
-  std::uint32_t first = 0;
   for (int i = 0; i <= segments; ++i) {
     float angle = 2.0f * Pi * static_cast<float>(i) / static_cast<float>(segments);
     std::uint32_t v = mesh.AddVertex(Around(angle, radius, y), {0, up, 0});
-    if (i == 0) first = v;
     if (i > 0) mesh.AddTriangle(centre, v - 1, v);
   }
-  (void)first;
 }
 
 // Rings of a surface of revolution from bottom to top; `profile` gives (radius, y, normal

@@ -9,7 +9,7 @@
 #include "Engine/Core/Log.h"
 #include "Engine/Platform/FramePacer.h"
 #include "Engine/Platform/PointerTouch.h"
-#include "Engine/Render/FramePainter.h"
+#include "Engine/Runtime/FramePainter.h"
 #include "Engine/Render/Picture.h"
 #include "Engine/Runtime/DesktopRunner.h"
 #include "Engine/Runtime/World.h"

@@ -23,7 +23,8 @@ World::World(WorldOptions options) : resources(options.assetsRoot), scene(std::m
                       .physics = &physics,
                       .device = &device,
                       .resources = &resources,
-                      .audio = &audio});
+                      .audio = &audio,
+                      .touch = &touch});
 }
 
 // Members go in reverse order: routines (whose frames may hold Refs) before the scene.

@@ -14,6 +14,7 @@ class Device;
 class PhysicsWorld;
 class Resources;
 class RoutineScheduler;
+class TouchInput;
 class World;
 struct TimeState;
 
@@ -27,6 +28,7 @@ struct SceneServices {
   Device* device = nullptr;
   Resources* resources = nullptr;
   AudioSystem* audio = nullptr;
+  TouchInput* touch = nullptr;
 };
 
 // The active scene: its root objects and the engine side of the component lifecycle.

@@ -1,13 +1,13 @@
 #include "Engine/UI/TouchInputModule.h"
 
-#include "Engine/Runtime/World.h"
+#include "Engine/Scene/Scene.h"
 #include "Engine/UI/EventDispatcher.h"
 
 namespace Engine {
 
 TouchInput* TouchInputModule::WorldTouch() const {
-  World* world = WorldOrNull();
-  return world ? &world->GetTouch() : nullptr;
+  Scene* scene = SceneOrNull();
+  return scene ? scene->Services().touch : nullptr;
 }
 
 void TouchInputModule::OnEnabled() {

@@ -64,6 +64,9 @@ void GameManager::Configure(Engine::SceneObject* player, Harrowmark::PlayerBase*
   Engine::SceneObject& poolRoot =
       GetScene().CreateObject(std::string(EnemyProjectilePoolName), &Object());
   enemyProjectilePoolRoot = &poolRoot;
+  Engine::SceneObject& impactRoot = GetScene().CreateObject(std::string(HeavyImpactPoolName), &Object());
+  heavyImpactPoolRoot = &impactRoot;
+  idleHeavyImpacts.reserve(2 * FullField);
 
   if (playerBase) baseLostSubscription = playerBase->BaseLost.Subscribe([this] { HandleBaseLost(); });
   if (gameUI) gameUI->Bind(this);
@@ -131,6 +134,7 @@ void GameManager::DescribeFields(Engine::FieldVisitor& v) {
   Field(v, "gameUI", gameUI);
   Field(v, "cameraShake", cameraShake);
   Engine::RunTimeState(v, "enemyProjectilePoolRoot", enemyProjectilePoolRoot);
+  Engine::RunTimeState(v, "heavyImpactPoolRoot", heavyImpactPoolRoot);
   Engine::RunTimeState(v, "activePracticeTarget", activePracticeTarget);
   Engine::RunTimeState(v, "gameStartTime", gameStartTime);
   Engine::RunTimeState(v, "lastEnemyDefeatTime", lastEnemyDefeatTime);

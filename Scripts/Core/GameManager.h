@@ -25,6 +25,7 @@ class WeaponController;
 class EnemyUnit;
 class EnemySpawnZone;
 class EnemyProjectile;
+class PlaceholderExplosion;
 class PracticeTarget;
 class GameUI;
 class CameraShake;
@@ -42,6 +43,7 @@ class GameManager : public Engine::Component {
 
   static constexpr std::string_view NotConfiguredMessage = "Game Manager has not been configured.";
   static constexpr std::string_view EnemyProjectilePoolName = "Enemy Projectile Pool";
+  static constexpr std::string_view HeavyImpactPoolName = "Heavy Impact Pool";
   static constexpr std::string_view EnemyProjectileName = "Enemy Projectile";
   static constexpr std::string_view PracticeTargetName = "Practice Target";
   static constexpr std::string_view ReadyMessage = "READY";
@@ -190,6 +192,12 @@ class GameManager : public Engine::Component {
   Engine::Ref<GameUI> gameUI;
   Engine::Ref<Harrowmark::CameraShake> cameraShake;
   Engine::Ref<Engine::SceneObject> enemyProjectilePoolRoot;
+  // Explosions of heavy shots and defeats, reused oldest first like the shots: a battle plays
+  // many, and copying the template for each would allocate in the middle of play.
+  void PlayHeavyImpact(Engine::Vec3 position, Engine::Rgba colour, float size);
+  Engine::Ref<Engine::SceneObject> heavyImpactPoolRoot;
+  std::vector<Engine::Ref<PlaceholderExplosion>> idleHeavyImpacts;
+  std::size_t idleHeavyImpactHead = 0;
   Engine::Ref<PracticeTarget> activePracticeTarget;
   float gameStartTime = 0.0f;
   float lastEnemyDefeatTime = -std::numeric_limits<float>::infinity();

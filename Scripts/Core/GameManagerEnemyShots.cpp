@@ -104,15 +104,37 @@ void GameManager::HandleEnemyProjectileImpact(EnemyProjectile* projectile, Engin
   // Ordinary shots land without explosion, shake or vibration.
   if (!settings || !settings->heavyProjectile) return;
 
-  if (Engine::SceneObject* impactTemplate = heavyImpactTemplate.Get()) {
-    Engine::SceneObject& instance = GetScene().Instantiate(*impactTemplate, impactPoint, Engine::Quat::Identity());
-    // The explosion removes its own object; an instance without one stays where it landed.
-    if (auto* explosion = instance.GetComponent<PlaceholderExplosion>())
-      explosion->Play(impactPoint, settings->projectileColour,
-                      std::max(MinimumHeavyExplosionSize, settings->impactRadius * HeavyExplosionSizePerImpactRadius));
-  }
+  PlayHeavyImpact(impactPoint, settings->projectileColour,
+                  std::max(MinimumHeavyExplosionSize, settings->impactRadius * HeavyExplosionSizePerImpactRadius));
   if (cameraShake) cameraShake->Play(settings->cameraShakeStrength, settings->cameraShakeDuration);
   if (hitPlayer && GamePreferences(GetWorld()).Vibration()) GetWorld().GetDevice().Vibrate();
+}
+
+// An idle explosion when one has finished, else a new copy of the template; a template without
+// an explosion is placed as it is and stays where it landed.
+void GameManager::PlayHeavyImpact(Engine::Vec3 position, Engine::Rgba colour, float size) {
+  PlaceholderExplosion* explosion = nullptr;
+  while (!explosion && idleHeavyImpactHead < idleHeavyImpacts.size())
+    explosion = idleHeavyImpacts[idleHeavyImpactHead++].Get();
+  // The taken front goes once it is half the list, so the list never outgrows the explosions.
+  if (idleHeavyImpactHead * 2 >= idleHeavyImpacts.size()) {
+    idleHeavyImpacts.erase(idleHeavyImpacts.begin(), idleHeavyImpacts.begin() + static_cast<std::ptrdiff_t>(idleHeavyImpactHead));
+    idleHeavyImpactHead = 0;
+  }
+  if (explosion) {
+    explosion->Object().SetActive(true);
+  } else {
+    Engine::SceneObject* impactTemplate = heavyImpactTemplate.Get();
+    if (!impactTemplate) return;
+    Engine::SceneObject& instance =
+        GetScene().Instantiate(*impactTemplate, position, Engine::Quat::Identity(), heavyImpactPoolRoot.Get());
+    explosion = instance.GetComponent<PlaceholderExplosion>();
+    if (!explosion) return;
+    explosion->finished = [this](PlaceholderExplosion& done) {
+      idleHeavyImpacts.emplace_back(&done);
+    };
+  }
+  explosion->Play(position, colour, size);
 }
 
 }  // namespace Harrowmark

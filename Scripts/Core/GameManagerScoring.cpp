@@ -81,11 +81,7 @@ void GameManager::RegisterEnemyEscaped(EnemyUnit* enemy) {
 
 void GameManager::PlayEnemyDestruction(Engine::Vec3 position, const EnemyUnitSettings* settings) {
   if (!settings) return;
-  if (heavyImpactTemplate) {
-    Engine::SceneObject& effect = GetScene().Instantiate(*heavyImpactTemplate, position, Engine::Quat::Identity());
-    if (auto* explosion = effect.GetComponent<PlaceholderExplosion>())
-      explosion->Play(position, settings->unitColour, settings->defeatExplosionSize);
-  }
+  PlayHeavyImpact(position, settings->unitColour, settings->defeatExplosionSize);
   if (cameraShake) cameraShake->Play(settings->defeatCameraShakeStrength, settings->defeatCameraShakeDuration);
 }
 

@@ -49,7 +49,13 @@ void PlaceholderExplosion::OnFrame() {
   float t = (Time().GameTime() - startedAt) / std::max(lifetime, MinimumLifetime);
   t = std::clamp(t, 0.0f, 1.0f);
   Object().SetLocalScale(Uniform(StartScale) + (targetScale - Uniform(StartScale)) * t);
-  if (t >= 1.0f) GetScene().Destroy(Object());
+  if (t < 1.0f) return;
+  if (finished) {
+    Object().SetActive(false);
+    finished(*this);
+  } else {
+    GetScene().Destroy(Object());
+  }
 }
 
 }  // namespace Harrowmark

@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include "Engine/Math/Rgba.h"
 #include "Engine/Math/Vec3.h"
 #include "Engine/Render/MeshRenderer.h"
@@ -18,6 +20,9 @@ class PlaceholderExplosion : public Engine::Component {
   float lifetime = 0.42f;  // seconds of game time from Play to removal
 
   void Play(Engine::Vec3 position, Engine::Rgba colour, float size);
+  // Handed over by a pool: at the end the explosion deactivates its object and calls this
+  // instead of removing the object, so it can be played again.
+  std::function<void(PlaceholderExplosion&)> finished;
 
   Engine::Vec3 TargetScale() const { return targetScale; }
 

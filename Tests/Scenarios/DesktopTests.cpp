@@ -39,25 +39,33 @@ struct Desktop {
   }
 };
 
-// A virtual display of our own for the length of one test.
+// A virtual display of our own for the length of one test. Tests run side by side, so a
+// display number another one took (its server exits at once) moves on to the next.
 struct VirtualDisplay {
   VirtualDisplay() {
-    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) return;
-    for (int n = 300 + static_cast<int>(getpid() % 400); n < 1000; n += 7) {
-      if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
-          std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-        continue;
+    installed = std::system("command -v Xvfb >/dev/null 2>&1") == 0;
+    if (!installed) return;
+    for (int n = 300 + static_cast<int>(getpid() % 400), tries = 0; tries < 20; n += 7, ++tries) {
+      std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+      if (std::filesystem::exists(socket) || std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
       pid_t child = fork();
       if (child == 0) {
         std::string display = ":" + std::to_string(n);
         execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp", nullptr);
         _exit(127);
       }
+      bool exited = false;
+      for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i) {
+        if (waitpid(child, nullptr, WNOHANG) == child) {
+          exited = true;
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      if (exited) continue;
       pid = child;
       number = n;
-      for (int i = 0; i < 100 && !std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      ready = std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n));
+      ready = std::filesystem::exists(socket);
       return;
     }
   }
@@ -67,8 +75,13 @@ struct VirtualDisplay {
     waitpid(pid, nullptr, 0);
   }
   std::string Environment() const { return "env -u WAYLAND_DISPLAY DISPLAY=:" + std::to_string(number); }
+  // Why a window test cannot run, for its skip message.
+  std::string Problem() const {
+    return installed ? "no virtual display could be started" : "Xvfb is not installed (Tools/setup/packages.sh lists it)";
+  }
   pid_t pid = -1;
   int number = 0;
+  bool installed = false;
   bool ready = false;
 };
 
@@ -92,7 +105,7 @@ TEST(Desktop, BadWindowOptionsAreNamed) {
 
 TEST(Desktop, TheWindowShowsWhatTheOffscreenRendererDraws) {
   VirtualDisplay display;
-  if (!display.ready) GTEST_SKIP() << "Xvfb is not installed (Tools/setup/packages.sh lists it)";
+  if (!display.ready) GTEST_SKIP() << display.Problem();
   Desktop d;
   std::filesystem::path windowShot = d.folder.path / "window.png";
   ASSERT_EQ(d.Run(display.Environment(), "--seed 5 --window 640x360 --dt 0.0166666667 --frames 20 --screenshot '" +
@@ -113,4 +126,16 @@ TEST(Desktop, TheWindowShowsWhatTheOffscreenRendererDraws) {
   EXPECT_EQ(window.height, 360);
   TestSupport::ImageDifference diff = TestSupport::Compare(window, offscreen, 2);
   EXPECT_LT(diff.overFraction, 0.001) << "largest difference " << diff.largest;
+}
+
+TEST(Desktop, WithoutASoundDeviceTheWindowedGameRunsSilentAfterOneWarning) {
+  VirtualDisplay display;
+  if (!display.ready) GTEST_SKIP() << display.Problem();
+  Desktop d;
+  // A sound library with no output it can use: what a machine without a sound card gives.
+  ASSERT_EQ(d.Run(display.Environment() + " ALSOFT_DRIVERS=nosuchdriver", "--frames 30 --dt 0.0166666667"), 0) << d.err;
+  std::size_t first = d.err.find("the game runs without sound");
+  ASSERT_NE(first, std::string::npos) << d.err;
+  EXPECT_EQ(d.err.find("the game runs without sound", first + 1), std::string::npos) << "one warning: " << d.err;
+  EXPECT_EQ(d.err.find("no window here"), std::string::npos) << d.err;
 }

@@ -10,7 +10,13 @@
 #include <nlohmann/json.hpp>
 
 #include "Engine/Reflect/JsonFields.h"
+#include "Engine/Platform/MemoryPreferenceStorage.h"
+#include "Engine/Runtime/OffscreenCapture.h"
 #include "Engine/Render/Picture.h"
+#include "Engine/Runtime/World.h"
+#include "Scripts/Core/GameBootstrap.h"
+#include "Scripts/Core/GameManager.h"
+#include "Tools/harrowmark-autoplay/Autoplayer.h"
 #include "Support/ImageChecks.h"
 #include "Support/TestWorld.h"
 
@@ -88,9 +94,11 @@ TEST(Screenshots, MenusAndTheBattleAsThePlayerSeesThem) {
   std::string script = ToMainMenu + Shot(menu) + "press \"Game Interface/Main Menu/Safe Area/Buttons/Settings\"\n" +
                        "frames 5\n" + Shot(settings) + "press \"Game Interface/Settings/Safe Area/Card/Close\"\n" +
                        "press \"Game Interface/Main Menu/Safe Area/Buttons/New Game\"\n" +
-                       // Fire for a while with a finger on the left half, then picture the shots.
-                       "seconds 2\ntouch begin 4 320 300\nseconds 3\n" + Shot(battle) +
-                       "touch end 4\nfocus lost\nframes 5\n" + Shot(paused);
+                       // Shoot the practice target down with a finger on the left half, let the
+                       // first wave come closer, then picture it under fire.
+                       "seconds 1\ntouch begin 4 320 300\nseconds 4\ntouch end 4\nseconds 12\n" +
+                       "touch begin 4 320 300\nseconds 1\n" + Shot(battle) + "touch end 4\nfocus lost\nframes 5\n" +
+                       Shot(paused);
   ASSERT_EQ(s.Run(script), 0) << s.stderrText;
   std::cout << "screenshots in " << ShotFolder.string() << "\n";
 
@@ -119,30 +127,36 @@ TEST(Screenshots, MenusAndTheBattleAsThePlayerSeesThem) {
 }
 
 TEST(Screenshots, GameOverWhenTheBaseFalls) {
-  // Nobody fires: the enemies wear the base down. A dump every half minute tells whether any
-  // came at all.
-  Shooter s;
+  // A player who holds the line for five minutes and then puts the phone down: the phases that
+  // come next bring the base down. The player is the autoplayer, which only touches and presses;
+  // a player who never fires cannot lose phase 1, whose health comes back faster than its first
+  // wave takes it.
+  Engine::WorldOptions options;
+  options.assetsRoot = HARROWMARK_SOURCE_ASSETS;
+  options.preferenceStorage = std::make_unique<Engine::MemoryPreferenceStorage>();
+  options.screenWidth = 1280;
+  options.screenHeight = 720;
+  Engine::World world(std::move(options));
+  world.GetRandom().Seed(11);
+  Engine::LogCapture quiet;
+  Harrowmark::InstallGame(world);
+  ASSERT_TRUE(world.LoadScene(Harrowmark::GameApplication().firstScene));
+  Harrowmark::Autoplayer player;
+  while (world.GetTime().gameTime < 300.0 && player.BeforeFrame(world)) world.Tick(1.0f / 60.0f);
+  world.GetTouch().CancelAll();  // every finger leaves the screen
+  auto* manager = world.GetScene().FindComponent<Harrowmark::GameManager>();
+  ASSERT_NE(manager, nullptr);
+  for (int frame = 0; frame < 60 * 60 * 30 && manager->State() != Harrowmark::GameState::GameOver; ++frame)
+    world.Tick(1.0f / 60.0f);
+  ASSERT_EQ(manager->State(), Harrowmark::GameState::GameOver) << "half an hour without a defender";
+  for (int frame = 0; frame < 30; ++frame) world.Tick(1.0f / 60.0f);
+
+  Engine::OffscreenCapture capture;
+  Engine::Picture image;
+  std::string error;
+  ASSERT_TRUE(capture.Render(world, image, error)) << error;
   std::filesystem::create_directories(ShotFolder);
-  const auto over = ShotFolder / "game-over.png";
-  std::filesystem::remove(over);
-  std::string script = ToMainMenu + "press \"Game Interface/Main Menu/Safe Area/Buttons/New Game\"\n";
-  for (int i = 0; i < 30; ++i) script += "seconds 30\ndump \"[Harrowmark] Game\"\n";
-  script += Shot(over);
-  ASSERT_EQ(s.Run(script, "--dump '" + (s.folder.path / "dump.jsonl").string() + "'"), 0) << s.stderrText;
-  std::ifstream dump(s.folder.path / "dump.jsonl");
-  bool enemiesCame = false;
-  std::string state;
-  for (std::string line; std::getline(dump, line);) {
-    Engine::Json j = Engine::Json::parse(line);
-    for (const auto& c : j["objects"][0]["components"])
-      if (c["type"] == "GameManager") {
-        enemiesCame = enemiesCame || c["fields"]["EnemiesRemaining"].get<int>() > 0;
-        state = c["fields"]["state"].get<std::string>();
-      }
-  }
-  if (!enemiesCame) GTEST_SKIP() << "no enemy came in 15 minutes: this build has no battle to lose";
-  ASSERT_EQ(state, "GameOver");
-  Engine::Picture image = Shooter::Load(over);
+  ASSERT_TRUE(Engine::WritePng(ShotFolder / "game-over.png", image, error)) << error;
   ExpectAPicture(image);
   EXPECT_GT(Of(image, MenuMiddle).deviation, 20.0) << "the summary and its buttons";
 }

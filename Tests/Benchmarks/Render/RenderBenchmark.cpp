@@ -8,9 +8,11 @@
 
 #include "Engine/Math/MathUtil.h"
 #include "Engine/Platform/MemoryPreferenceStorage.h"
-#include "Engine/Render/FramePainter.h"
+#include "Engine/Render/FontAtlas.h"
+#include "Engine/Runtime/FramePainter.h"
+#include "Engine/Render/InterfaceBatch.h"
 #include "Engine/Render/MeshRenderer.h"
-#include "Engine/Render/OffscreenCapture.h"
+#include "Engine/Runtime/OffscreenCapture.h"
 #include "Engine/Render/RenderList.h"
 #include "Engine/Render/TrailRenderer.h"
 #include "Engine/Runtime/World.h"
@@ -123,6 +125,30 @@ void GatherDrawList(benchmark::State& state) {
   state.counters["trail_vertices"] = static_cast<double>(list.TrailVertices().size());
 }
 
+// The interface's triangles alone: every canvas, image, fill, outline and glyph of the
+// heads-up display laid out again.
+void BuildInterfaceBatch(benchmark::State& state) {
+  BusyBattle battle;
+  FontAtlas font;
+  std::string error;
+  if (!font.Load(FontAtlas::DefaultFontFile(), error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  InterfaceBatch batch;
+  batch.Build(battle.world.GetScene(), &font);
+  std::uint64_t frames = 0;
+  std::uint64_t before = TestSupport::AllocationCount();
+  for (auto _ : state) {
+    batch.Build(battle.world.GetScene(), &font);
+    ++frames;
+  }
+  std::uint64_t allocations = TestSupport::AllocationCount() - before;
+  state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
+  state.counters["vertices"] = static_cast<double>(batch.Vertices().size());
+  state.counters["glyphs"] = batch.GlyphsDrawn();
+}
+
 // One whole painted frame at 1280 x 720 on the offscreen context, waited for to the end
 // (glFinish), so the time is the frame time of the software renderer; the world's frame is
 // not in it. `interface` shows or hides the interface on top.
@@ -157,5 +183,6 @@ void PaintBattleWithoutInterface(benchmark::State& state) { PaintFrame(state, fa
 }  // namespace
 
 BENCHMARK(GatherDrawList)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BuildInterfaceBatch)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PaintBattleWithInterface)->Unit(benchmark::kMillisecond);
 BENCHMARK(PaintBattleWithoutInterface)->Unit(benchmark::kMillisecond);

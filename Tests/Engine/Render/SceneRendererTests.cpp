@@ -7,10 +7,10 @@
 
 #include "Engine/Physics/TerrainCollider.h"
 #include "Engine/Render/Camera.h"
-#include "Engine/Render/FramePainter.h"
+#include "Engine/Runtime/FramePainter.h"
 #include "Engine/Render/Light.h"
 #include "Engine/Render/MeshRenderer.h"
-#include "Engine/Render/OffscreenCapture.h"
+#include "Engine/Runtime/OffscreenCapture.h"
 #include "Engine/Render/TrailRenderer.h"
 #include "Support/ImageChecks.h"
 #include "Support/TestWorld.h"

@@ -124,6 +124,25 @@ TEST_F(GameManagerEnemyShotsTest, HeavyHitsExplodeShakeAndVibrateWithExplosionsS
   }
 }
 
+TEST_F(GameManagerEnemyShotsTest, FinishedExplosionsArePlayedAgainInsteadOfCopiedAnew) {
+  StartWithoutPractice();
+  Fire(Shot(true), {0.0f, 2.0f, 8.0f});
+  Frames(2);
+  ASSERT_EQ(Explosions().size(), 1u);
+  Harrowmark::PlaceholderExplosion* first = Explosions().front();
+  Frames(40);  // it grows and goes, back to its pool
+  EXPECT_TRUE(Explosions().empty());
+  Fire(Shot(true), {0.0f, 2.0f, 8.0f});
+  Fire(Shot(true), {1.0f, 2.0f, 8.0f});
+  Frames(2);
+  std::vector<Harrowmark::PlaceholderExplosion*> now = Explosions();
+  ASSERT_EQ(now.size(), 2u) << "two at once: the idle one and one more";
+  EXPECT_TRUE(now[0] == first || now[1] == first) << "the finished explosion was played again";
+  std::vector<Harrowmark::PlaceholderExplosion*> all;
+  w.GetScene().FindComponents(all, true);
+  EXPECT_EQ(all.size(), 2u) << "nothing copied beyond what was needed at once";
+}
+
 TEST_F(GameManagerEnemyShotsTest, VibrationFollowsThePreferenceAndOnlyAHitVibrates) {
   StartWithoutPractice();
   Harrowmark::GamePreferences(w.world).SetVibration(false);

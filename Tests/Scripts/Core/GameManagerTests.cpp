@@ -175,10 +175,12 @@ TEST_F(GameManagerTest, ConfigureHandsOverTheReferencesOnce) {
   EXPECT_EQ(pool->LocalPosition(), Engine::Vec3::Zero());
   EXPECT_EQ(pool->Position(), runtime->Position());
 
+  ASSERT_NE(runtime->FindChild("Heavy Impact Pool"), nullptr);
+
   // A second call changes nothing and makes no second pool.
   manager->Configure(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, {}, nullptr, nullptr);
   EXPECT_EQ(manager->PlayerBase(), baseHealth);
-  EXPECT_EQ(runtime->ChildCount(), 1u);
+  EXPECT_EQ(runtime->ChildCount(), 2u) << "the shot pool and the explosion pool";
 }
 
 TEST_F(GameManagerTest, RunTimeStateIsNotReadFromFiles) {

@@ -1,8 +1,8 @@
 #include <GLES3/gl3.h>
 
 #include "Engine/Platform/OffscreenContext.h"
-#include "Engine/Render/FramePainter.h"
-#include "Engine/Render/OffscreenCapture.h"
+#include "Engine/Runtime/FramePainter.h"
+#include "Engine/Runtime/OffscreenCapture.h"
 #include "Engine/Runtime/World.h"
 
 namespace Engine {

@@ -1,5 +1,5 @@
 #include "Engine/Core/Log.h"
-#include "Engine/Render/FramePainter.h"
+#include "Engine/Runtime/FramePainter.h"
 #include "Engine/Runtime/World.h"
 
 namespace Engine {
