@@ -1,4 +1,4 @@
-#include "Engine/Platform/BrowserApplication.h"
+#include "Engine/Runtime/BrowserApplication.h"
 
 #include "Engine/Audio/AudioBackend.h"
 
