@@ -1,4 +1,4 @@
-#include "Engine/Platform/BrowserApplication.h"
+#include "Engine/Runtime/BrowserApplication.h"
 #include "Scripts/Core/GameBootstrap.h"
 
 // The browser build's entry: starts the game in the page and returns; the page's frame

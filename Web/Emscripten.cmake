@@ -23,3 +23,18 @@ add_library(nlohmann_json::nlohmann_json ALIAS nlohmann_json)
 # a broken asset would stop the page instead of being reported and skipped.
 add_compile_options(-fwasm-exceptions)
 add_link_options(-fwasm-exceptions)
+
+# OpenAL is part of Emscripten itself (over Web Audio): its headers are in the sysroot and
+# "-lopenal" links it, so the engine's OpenAL backend is built.
+set(OPENAL_INCLUDE_DIR "${EMSCRIPTEN_SYSROOT}/include/AL" CACHE PATH "OpenAL headers (Emscripten's own)")
+set(OPENAL_LIBRARY "-lopenal" CACHE STRING "OpenAL (Emscripten's own)")
+
+# stb: Debian's libstb-dev ships the headers with their implementations inside; the desktop
+# links the compiled library, the browser build compiles the implementations once itself.
+find_path(HARROWMARK_HOST_STB_INCLUDE stb_truetype.h PATHS /usr/include/stb NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH)
+if(NOT HARROWMARK_HOST_STB_INCLUDE)
+  message(FATAL_ERROR "stb_truetype.h not found: install libstb-dev")
+endif()
+add_library(HarrowmarkWebGraphics STATIC "${CMAKE_SOURCE_DIR}/Web/StbImplementation.cpp")
+target_include_directories(HarrowmarkWebGraphics SYSTEM PUBLIC "${HARROWMARK_HOST_STB_INCLUDE}")
+target_compile_options(HarrowmarkWebGraphics PRIVATE -w)

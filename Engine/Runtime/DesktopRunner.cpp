@@ -3,13 +3,15 @@
 #include <charconv>
 #include <cmath>
 
+#include "Engine/Core/CharConv.h"
+
 namespace Engine {
 
 namespace {
 
 template <class T>
 bool ParseNumber(const std::string& s, T& out) {
-  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  auto r = FromChars(s.data(), s.data() + s.size(), out);
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 

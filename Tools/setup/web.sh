@@ -36,11 +36,11 @@ case "$command" in
     if [ "$installed" != "$wanted" ]; then
       (cd "$tests" && npm ci --no-audit --no-fund)
     fi
-    # Left to the desktop build: a test that starts the desktop program, one that captures the
-    # standard error descriptor (Node's streams go around it) and one that needs the kernel's
-    # own permission check (Emscripten's emulation does not know root may write anywhere).
+    # Left to the desktop build: a test that captures the standard error descriptor (Node's
+    # streams go around it) and one that needs the kernel's own permission check (Emscripten's
+    # emulation does not know that root may write anywhere).
     node "$build/bin/harrowmark-node-tests.js" \
-      --gtest_filter=-SessionRecording.AReplayEndsWhereTheRecordedSessionEnded:LogCapture.SilencesEchoWhileAlive:FilePreferenceStorage.WriteIntoReadOnlyFolderKeepsOldFile
+      --gtest_filter=-LogCapture.SilencesEchoWhileAlive:FilePreferenceStorage.WriteIntoReadOnlyFolderKeepsOldFile
     (cd "$tests" && node --test --test-concurrency=1 .)
     ;;
   *) echo "usage: bash Tools/setup/web.sh [build | serve [--host ADDRESS] [--port N] | test]" >&2; exit 2 ;;

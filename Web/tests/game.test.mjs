@@ -3,7 +3,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  Fingers, acceptTermsByTouch, activeInHierarchy, component, frames, gameManager, gamePath, newGamePage, openBrowser, preferencesKey,
+  Fingers, acceptTermsByTouch, activeInHierarchy, component, decodePng, describeRegion, frames, gameManager, gamePath, newGamePage, openBrowser, preferencesKey,
   setPageHidden, startGameByTouch, state, touchControl, ui, waitFor, waitUntilStarted,
 } from './harness.mjs';
 
@@ -156,5 +156,25 @@ test('aiming and firing by touch brings the practice target down', async () => {
   assert.equal((await state(page, [target])).objects[0].found, false, 'the target is gone from the scene');
   const weapon = component(await state(page, ['PlayerBase']), 'PlayerBase', 'WeaponController');
   assert.ok(weapon.ShotsHit > 0, 'a shot of the player hit it');
+  await context.close();
+});
+
+test('a screenshot of the battle shows the battlefield and the heads-up display', async () => {
+  const { page, context } = await newGamePage(session, { width: 844, height: 390, deviceScaleFactor: 2 });
+  const fingers = await Fingers.on(page);
+  await startGameByTouch(page, fingers);
+  await fingers.press({ 1: { x: 211, y: 200 } });
+  await frames(page, 20);
+  const picture = decodePng(await page.screenshot());
+  await fingers.lift(1);
+  assert.deepEqual([picture.width, picture.height], [1688, 780]);
+  const whole = describeRegion(picture, 0, 0, picture.width, picture.height);
+  assert.ok(whole.colours > 1000 && whole.spread > 15, `a picture, not a flat fill: ${JSON.stringify(whole)}`);
+  const sky = describeRegion(picture, 700, 60, 1000, 160);
+  const ground = describeRegion(picture, 700, 600, 1000, 700);
+  assert.ok(Math.abs(sky.mean - ground.mean) > 10, `sky ${sky.mean} and ground ${ground.mean} differ`);
+  // The phase, wave and score texts sit in the top-left corner over the sky.
+  const texts = describeRegion(picture, 20, 20, 260, 120);
+  assert.ok(texts.spread > sky.spread + 10, `texts drawn over the sky: ${JSON.stringify({ texts, sky })}`);
   await context.close();
 });

@@ -4,6 +4,7 @@
 // (Playwright's own touchscreen knows one finger only).
 import { execFileSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
+import { inflateSync } from 'node:zlib';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
@@ -28,10 +29,10 @@ export function chromiumPath() {
 
 // One server and one browser for a test file; each test gets a fresh context (its own
 // storage) unless it asks to share one.
-export async function openBrowser() {
+export async function openBrowser({ args: extraArgs = [] } = {}) {
   if (!existsSync(join(siteFolder, 'game.wasm'))) throw new Error(`${siteFolder} has no game.wasm: run bash Tools/setup/web.sh`);
   const { server, url } = await startServer({ root: siteFolder, host: '127.0.0.1', port: 0, quiet: true });
-  const args = ['--enable-unsafe-swiftshader'];
+  const args = ['--enable-unsafe-swiftshader', ...extraArgs];
   // Chromium's sandbox refuses to run as root, which is how CI runs.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await chromium.launch({ executablePath: chromiumPath(), headless: true, args });
@@ -205,4 +206,72 @@ export async function startGameByTouch(page, fingers) {
   await acceptTermsByTouch(page, fingers);
   await touchControl(page, fingers, ui.newGame);
   await waitFor(async () => (await gameManager(page)).state === 'Playing', { what: 'a game being played' });
+}
+
+// Reads the 8-bit, non-interlaced RGB or RGBA PNG files Chromium's screenshots are.
+export function decodePng(buffer) {
+  let offset = 8;
+  let width = 0, height = 0, channels = 0;
+  const data = [];
+  while (offset < buffer.length) {
+    const length = buffer.readUInt32BE(offset);
+    const type = buffer.toString('ascii', offset + 4, offset + 8);
+    const body = buffer.subarray(offset + 8, offset + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || body[12] !== 0 || (body[9] !== 2 && body[9] !== 6)) throw new Error('unexpected PNG format');
+      channels = body[9] === 6 ? 4 : 3;
+    } else if (type === 'IDAT') data.push(body);
+    offset += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const pixels = Buffer.alloc(width * height * 4);
+  let previous = Buffer.alloc(stride);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let i = 0; i < stride; ++i) {
+      const left = i >= channels ? line[i - channels] : 0;
+      const up = previous[i];
+      const upLeft = i >= channels ? previous[i - channels] : 0;
+      let add = 0;
+      if (filter === 1) add = left;
+      else if (filter === 2) add = up;
+      else if (filter === 3) add = (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - upLeft;
+        const pa = Math.abs(p - left), pb = Math.abs(p - up), pc = Math.abs(p - upLeft);
+        add = pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
+      }
+      line[i] = (line[i] + add) & 0xff;
+    }
+    for (let x = 0; x < width; ++x) {
+      for (let k = 0; k < 3; ++k) pixels[(y * width + x) * 4 + k] = line[x * channels + k];
+      pixels[(y * width + x) * 4 + 3] = channels === 4 ? line[x * channels + 3] : 255;
+    }
+    previous = line;
+  }
+  return { width, height, pixels };
+}
+
+// How a region of a picture varies: its number of distinct colours and the spread of its
+// brightness.
+export function describeRegion(picture, x0, y0, x1, y1) {
+  const colours = new Set();
+  let sum = 0, squares = 0, count = 0;
+  for (let y = y0; y < y1; ++y) {
+    for (let x = x0; x < x1; ++x) {
+      const i = (y * picture.width + x) * 4;
+      const [r, g, b] = [picture.pixels[i], picture.pixels[i + 1], picture.pixels[i + 2]];
+      colours.add((r << 16) | (g << 8) | b);
+      const light = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+      sum += light;
+      squares += light * light;
+      ++count;
+    }
+  }
+  const mean = sum / count;
+  return { colours: colours.size, mean, spread: Math.sqrt(Math.max(0, squares / count - mean * mean)) };
 }

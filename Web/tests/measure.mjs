@@ -2,8 +2,12 @@
 // the server sends it), the time from navigation to the main menu and, with --battle, the
 // frame time of a battle.
 //
-//   node Web/tests/measure.mjs [--runs N] [--battle SECONDS] [--menu-only]
+//   node Web/tests/measure.mjs [--runs N] [--battle SECONDS] [--menu-only] [--llvmpipe]
+//                              [--size WxH] [--ratio R]
 //
+// --llvmpipe draws through Mesa's software renderer (as the desktop build does without a
+// graphics card) instead of Chromium's own SwiftShader. --size and --ratio set the page's
+// size in CSS pixels and its device pixel ratio (default 844x390 at 2, a phone on its side).
 // --menu-only loads the page once, waits for the main menu and exits: a command to time from
 // outside next to the desktop program's start-up.
 import { chromiumPath, gameManager, newGamePage, openBrowser, waitFor, waitUntilStarted } from './harness.mjs';
@@ -16,21 +20,25 @@ const option = (name, fallback) => {
 const runs = option('--runs', 5);
 const battleSeconds = option('--battle', 0);
 const menuOnly = args.includes('--menu-only');
+const sizeText = args.includes('--size') ? args[args.indexOf('--size') + 1] : '844x390';
+const [width, height] = sizeText.split('x').map(Number);
+const deviceScaleFactor = option('--ratio', 2);
+const browserArgs = args.includes('--llvmpipe') ? ['--ignore-gpu-blocklist', '--use-angle=gl-egl'] : [];
 
 async function reachMenu(page) {
   await waitUntilStarted(page);
   await waitFor(async () => (await gameManager(page))?.state === 'MainMenu', { what: 'the main menu' });
 }
 
-const session = await openBrowser();
+const session = await openBrowser({ args: browserArgs });
 try {
   if (menuOnly) {
     const { page } = await newGamePage(session);
     await reachMenu(page);
   } else {
-    const report = { chromium: chromiumPath(), loads: [] };
+    const report = { chromium: chromiumPath(), size: `${width}x${height} at ${deviceScaleFactor}`, loads: [] };
     for (let run = 0; run < runs; ++run) {
-      const context = await session.browser.newContext({ viewport: { width: 844, height: 390 }, deviceScaleFactor: 2, hasTouch: true });
+      const context = await session.browser.newContext({ viewport: { width, height }, deviceScaleFactor, hasTouch: true });
       const page = await context.newPage();
       const cdp = await context.newCDPSession(page);
       await cdp.send('Network.enable');
@@ -47,6 +55,13 @@ try {
       const files = Object.fromEntries([...transferred].map(([url, bytes]) => [new URL(url).pathname, bytes]));
       const total = Object.values(files).reduce((a, b) => a + b, 0);
       report.loads.push({ navigationToMainMenuMs: toMenu, pageClockAtMenuMs: Math.round(inPage), transferredBytes: total, files });
+      if (run === 0) {
+        report.renderer = await page.evaluate(() => {
+          const gl = document.getElementById('canvas').getContext('webgl2');
+          const info = gl.getExtension('WEBGL_debug_renderer_info');
+          return info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : gl.getParameter(gl.RENDERER);
+        });
+      }
       if (battleSeconds > 0 && run === 0) report.battle = await (await import('./battle.mjs')).measureBattle(page, battleSeconds);
       await context.close();
     }

@@ -7,7 +7,7 @@ import { existsSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import {
-  Fingers, component, frames, gameManager, gamePath, newGamePage, openBrowser, preferencesKey, repositoryRoot,
+  Fingers, component, decodePng, describeRegion, frames, gameManager, gamePath, newGamePage, openBrowser, preferencesKey, repositoryRoot,
   setPageHidden, state, waitFor, waitUntilStarted,
 } from './harness.mjs';
 
@@ -117,6 +117,27 @@ test('two fingers at once reach the touch input in canvas pixels from the bottom
   await context.close();
 });
 
+test('the first touch asks for fullscreen and a landscape lock, once', async () => {
+  const { page, context } = await newGamePage(session);
+  await waitUntilStarted(page);
+  await page.evaluate(() => {
+    window.asked = [];
+    const lock = screen.orientation.lock.bind(screen.orientation);
+    screen.orientation.lock = (kind) => { window.asked.push(`lock ${kind}`); return lock(kind); };
+    const request = Element.prototype.requestFullscreen;
+    Element.prototype.requestFullscreen = function (options) { window.asked.push('fullscreen'); return request.call(this, options); };
+  });
+  const fingers = await Fingers.on(page);
+  await fingers.tap(100, 100);
+  await waitFor(() => page.evaluate(() => !!document.fullscreenElement), { what: 'fullscreen' });
+  await waitFor(() => page.evaluate(() => window.asked.length === 2), { what: 'the landscape lock' });
+  await page.evaluate(() => document.exitFullscreen());
+  await fingers.tap(120, 100);
+  await frames(page, 3);
+  assert.deepEqual(await page.evaluate(() => window.asked), ['fullscreen', 'lock landscape'], 'asked once, not at every touch');
+  await context.close();
+});
+
 test('the mouse is one finger', async () => {
   const { page, context } = await newGamePage(session, { width: 800, height: 400, deviceScaleFactor: 1 });
   await waitUntilStarted(page);
@@ -215,15 +236,32 @@ test('without WebGL 2 the page says so plainly and does not start the game', asy
   await context.close();
 });
 
-test('losing focus in the main menu changes nothing', async () => {
+test('sound plays through OpenAL on Web Audio and stops while the page is hidden or unfocused', async () => {
   const { page, context } = await newGamePage(session);
   await waitUntilStarted(page);
   await frames(page, 2);
+  const sound = () => page.evaluate(() => Object.values(AL.contexts).map((c) => c.audioCtx.state));
+  const contexts = await sound();
+  assert.equal(contexts.length, 1, 'the engine opened one OpenAL context');
+
   await setPageHidden(page, true);
+  await waitFor(async () => (await sound())[0] === 'suspended', { what: 'sound suspended while hidden' });
   await setPageHidden(page, false);
-  await frames(page, 2);
+  await waitFor(async () => (await sound())[0] === 'running', { what: 'sound back when visible' });
+
+  await page.evaluate(() => {
+    document.hasFocus = () => false;
+    window.dispatchEvent(new Event('blur'));
+  });
+  await waitFor(async () => (await sound())[0] === 'suspended', { what: 'sound suspended without focus' });
+  await page.evaluate(() => {
+    delete document.hasFocus;
+    window.dispatchEvent(new Event('focus'));
+  });
+  await waitFor(async () => (await sound())[0] === 'running', { what: 'sound back with focus' });
+
   const dump = await state(page, [gamePath]);
-  assert.equal(component(dump, gamePath, 'GameManager').state, 'MainMenu');
+  assert.equal(component(dump, gamePath, 'GameManager').state, 'MainMenu', 'losing focus in the main menu changes nothing');
   assert.equal(dump.timeScale, 1);
   await context.close();
 });
@@ -232,6 +270,7 @@ test('a lost WebGL context comes back and the game goes on', async () => {
   const { page, context } = await newGamePage(session);
   await waitUntilStarted(page);
   await frames(page, 5);
+  const before = decodePng(await page.screenshot());
   await page.evaluate(() => {
     window.loseContext = document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context');
     window.loseContext.loseContext();
@@ -246,10 +285,15 @@ test('a lost WebGL context comes back and the game goes on', async () => {
   assert.ok(dump.frame > lostAt, 'frames went on while the context was lost');
   assert.equal(component(dump, gamePath, 'GameManager').state, 'MainMenu');
   await frames(page, 3);
-  const pixels = await page.screenshot();
-  assert.ok(pixels.length > 0);
   const isLost = await page.evaluate(() => document.getElementById('canvas').getContext('webgl2').isContextLost());
   assert.equal(isLost, false);
+  // Drawn again with new buffers, textures and shaders: the same welcome screen, texts and all.
+  const after = decodePng(await page.screenshot());
+  const card = describeRegion(after, 650, 220, 1050, 560);
+  const cardBefore = describeRegion(before, 650, 220, 1050, 560);
+  assert.ok(cardBefore.colours > 20, JSON.stringify(cardBefore));
+  assert.ok(card.colours > cardBefore.colours * 0.8 && Math.abs(card.mean - cardBefore.mean) < 5,
+    `before ${JSON.stringify(cardBefore)}, after ${JSON.stringify(card)}`);
   await context.close();
 });
 

@@ -1,4 +1,4 @@
-#include "Engine/Platform/BrowserApplication.h"
+#include "Engine/Runtime/BrowserApplication.h"
 
 #include "Engine/Audio/AudioBackend.h"
 
@@ -19,10 +19,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Engine/Audio/AudioBackend.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Platform/LocalStoragePreferenceStorage.h"
 #include "Engine/Platform/TouchIdMap.h"
 #include "Engine/Reflect/JsonFields.h"
+#include "Engine/Runtime/FramePainter.h"
 #include "Engine/Runtime/StateDump.h"
 #include "Engine/Runtime/World.h"
 #include "Engine/UI/InterfacePress.h"
@@ -257,9 +259,15 @@ class BrowserApplication {
       HarrowmarkNotifyPage("no-webgl2", "This browser did not give the page a WebGL 2 context.");
       return false;
     }
+    std::string reason;
+    if (!CreatePainter(reason)) {
+      HarrowmarkNotifyPage("failed", ("The graphics cannot draw the game: " + reason + ".").c_str());
+      return false;
+    }
     UpdateCanvasSize();
     world.GetDevice().vibrateHook = [this] { HarrowmarkVibrate(options.vibrationMilliseconds); };
-    world.presentHook = [this](World&) { Present(); };
+    // OpenAL over Web Audio; the browser keeps it silent until the first gesture.
+    world.GetAudio().SetBackend(CreateDeviceAudioBackend());
     if (install) install(world);
     if (!world.LoadScene(options.scene)) {
       HarrowmarkNotifyPage("failed", ("The scene \"" + options.scene + "\" could not be loaded.").c_str());
@@ -284,6 +292,7 @@ class BrowserApplication {
     float realDelta = static_cast<float>(now - lastTick);
     lastTick = now;
     world.Tick(realDelta);
+    Paint();
     frameTimes.Add(emscripten_get_now() - now * 1000.0);
     KeepScreenOnAsAsked();
     if (world.GetDevice().QuitRequested()) ShowQuitScreen();
@@ -346,6 +355,9 @@ class BrowserApplication {
 
   void ContextLost() {
     contextLost = true;
+    // Everything it held on the GPU is gone; letting go of it now is harmless (WebGL ignores
+    // calls on a lost context) and frees the names for the new context.
+    painter.reset();
     Log::Warning("The WebGL context was lost; the game goes on and drawing resumes when it is restored");
     HarrowmarkNotifyPage("context-lost", "");
   }
@@ -354,8 +366,9 @@ class BrowserApplication {
     // A fresh context handle gives fresh object tables; everything on the GPU is built anew.
     if (context > 0) emscripten_webgl_destroy_context(context);
     context = 0;
-    if (!CreateContext()) {
-      Log::Error("The WebGL context could not be created again after it was lost");
+    std::string reason;
+    if (!CreateContext() || !CreatePainter(reason)) {
+      Log::Error("The WebGL context could not be made again after it was lost" + (reason.empty() ? "" : ": " + reason));
       HarrowmarkNotifyPage("no-webgl2", "The page lost its WebGL 2 context and could not get it back.");
       return;
     }
@@ -441,6 +454,14 @@ class BrowserApplication {
     return emscripten_webgl_make_context_current(context) == EMSCRIPTEN_RESULT_SUCCESS;
   }
 
+  // Every buffer, texture and shader the game is drawn with, made in the current context.
+  bool CreatePainter(std::string& reason) {
+    painter = std::make_unique<FramePainter>();
+    if (painter->Initialise(reason)) return true;
+    painter.reset();
+    return false;
+  }
+
   bool DueForTick(double elapsed) {
     int target = world.GetTime().targetFrameRate;
     if (target <= 0) return true;
@@ -482,12 +503,13 @@ class BrowserApplication {
                             std::max(1.0f, canvasHeight - top - bottom)});
   }
 
-  void Present() {
-    if (contextLost || context <= 0) return;
+  // The browser shows what was drawn once the frame callback returns.
+  void Paint() {
+    if (contextLost || !painter) return;
     emscripten_webgl_make_context_current(context);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, canvasWidth, canvasHeight);
-    glClearColor(0.53f, 0.71f, 0.86f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    painter->Paint(world, canvasWidth, canvasHeight);
   }
 
   void KeepScreenOnAsAsked() {
@@ -511,6 +533,7 @@ class BrowserApplication {
   World world;
   TouchIdMap fingers;
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
+  std::unique_ptr<FramePainter> painter;
   bool contextLost = false;
   int canvasWidth = 0;
   int canvasHeight = 0;
