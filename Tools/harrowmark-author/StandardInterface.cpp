@@ -178,7 +178,7 @@ void BuildMainMenu(SceneObject& root, GameUI& ui) {
   ui.mainMenuPanel = &panel;
   SceneObject& area = SafeArea(panel);
   Label(area, "Title", At({0.5f, 1.0f}, {0.0f, -170.0f}, {1400.0f, 150.0f}), "HARROWMARK", 110);
-  Label(area, "Subtitle", At({0.5f, 1.0f}, {0.0f, -260.0f}, {1400.0f, 50.0f}), "HOLD THE BASE", 32, DimTextColour);
+  Label(area, "Subtitle", At({0.5f, 1.0f}, {0.0f, -305.0f}, {1400.0f, 50.0f}), "HOLD THE BASE", 32, DimTextColour);
   SceneObject& buttons = Add(area, "Buttons", Centred({0.0f, -110.0f}, {520.0f, 460.0f}));
   const Vec2 size{520.0f, 96.0f};
   ui.newGameButton = MakeButton(buttons, "New Game", Centred({0.0f, 115.0f}, size), "NEW GAME", AccentButtonColour);
