@@ -1,13 +1,22 @@
-// Height-field files, then a height query and a ray over whatever loaded.
+// Height-field files, parsed as the loader parses them, then a height query and a ray over
+// whatever loaded.
+#include <string>
+#include <string_view>
+
 #include "Engine/Physics/HeightField.h"
+#include <nlohmann/json.hpp>
+
+#include "Engine/Reflect/JsonFields.h"
 #include "Tests/Fuzz/FuzzSupport.h"
 #include "Tests/Fuzz/FuzzTargets.h"
 
 int FuzzTargets::HeightField(const std::uint8_t* data, std::size_t size) {
   FuzzSupport::Quiet quiet;
-  const auto file = FuzzSupport::WriteInput("Terrain/Fuzz.json", data, size);
+  Engine::Json description;
   std::string error;
-  auto field = Engine::HeightField::LoadFile(file.string(), error);
+  if (!Engine::ParseJson("Fuzz.json", std::string_view(reinterpret_cast<const char*>(data), size), description, error))
+    return 0;
+  auto field = Engine::HeightField::FromJson(description, error);
   if (field && !field->Empty()) {
     float height = 0.0f;
     field->HeightAt(0.5f, 0.5f, height);

@@ -12,10 +12,17 @@
 namespace FuzzSupport {
 
 // A folder of this process's own (fuzzing runs several processes side by side), made once and
-// removed at exit.
+// removed at exit. In memory where the machine has it: a disk's truncate and open cost more
+// than most inputs take to read.
+inline std::filesystem::path ScratchRoot() {
+  std::error_code ec;
+  if (std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0) return "/dev/shm";
+  return std::filesystem::temp_directory_path();
+}
+
 inline const std::filesystem::path& Folder() {
   struct Owned {
-    Owned() : path(std::filesystem::temp_directory_path() / ("harrowmark-fuzz-" + std::to_string(::getpid()))) {
+    Owned() : path(ScratchRoot() / ("harrowmark-fuzz-" + std::to_string(::getpid()))) {
       std::filesystem::create_directories(path);
     }
     ~Owned() {
