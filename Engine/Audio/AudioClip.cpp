@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 namespace Engine {
 
@@ -80,12 +79,21 @@ bool ReadFormat(const unsigned char* body, std::uint32_t size, Format& out, std:
 }  // namespace
 
 bool AudioClip::LoadFromFile(const std::filesystem::path& file, std::string& error) {
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(file, ec);
   std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  if (ec || !in) {
     error = "cannot be read";
     return false;
   }
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (size > MaximumFileBytes) {
+    error = "the file is " + std::to_string(size >> 20) + " MB, more than the " + std::to_string(MaximumFileBytes >> 20) +
+            " MB allowed for a sound clip";
+    return false;
+  }
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
   if (in.bad()) {
     error = "cannot be read";
     return false;

@@ -13,6 +13,8 @@ class AudioClip : public Asset {
  public:
   static constexpr std::string_view StaticTypeName = "AudioClip";
   static constexpr int MaximumSampleRate = 192000;
+  // Our longest clip is under a megabyte; a file past this is refused unread.
+  static constexpr std::uintmax_t MaximumFileBytes = std::uintmax_t{64} << 20;
   std::string_view TypeName() const override { return StaticTypeName; }
   std::string_view FileExtension() const override { return ".wav"; }
   // A RIFF/WAVE file with 16-bit PCM (plain or extensible format), one or two channels. Any

@@ -72,9 +72,23 @@ std::optional<std::string> FilePreferenceStorage::Read() {
     }
     if (got == 0) break;
     contents.append(buffer, static_cast<std::size_t>(got));
+    if (contents.size() > MaximumFileBytes) {
+      ::close(fd);
+      SetAsideOversized();
+      return std::nullopt;
+    }
   }
   ::close(fd);
   return contents;
+}
+
+// Moved, not copied: a file this size would cost as much again to keep, and nothing is lost.
+void FilePreferenceStorage::SetAsideOversized() {
+  std::error_code ec;
+  std::filesystem::rename(file, CorruptFile(), ec);
+  std::string kept = ec ? "could not set it aside: " + ec.message() : "set aside as " + Quoted(CorruptFile());
+  Log::Warning("Preferences file " + Quoted(file) + " is larger than the " + std::to_string(MaximumFileBytes >> 20) +
+               " MB a preferences file may be; using defaults (" + kept + ")");
 }
 
 bool FilePreferenceStorage::Write(std::string_view contents) {

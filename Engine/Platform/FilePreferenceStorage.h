@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,6 +14,9 @@ namespace Engine {
 // half-written file behind. Unusable contents are kept as "<file>.corrupt".
 class FilePreferenceStorage : public PreferenceStorage {
  public:
+  // The real file is a few hundred bytes; anything past this is not ours and is set aside unread.
+  static constexpr std::size_t MaximumFileBytes = std::size_t{1} << 20;
+
   explicit FilePreferenceStorage(std::filesystem::path file);
 
   std::optional<std::string> Read() override;
@@ -26,6 +30,7 @@ class FilePreferenceStorage : public PreferenceStorage {
   std::filesystem::path TemporaryFile() const;
 
  private:
+  void SetAsideOversized();
   // Returns an empty string on success, else the reason.
   static std::string WriteAtomically(const std::filesystem::path& target, std::string_view contents);
 

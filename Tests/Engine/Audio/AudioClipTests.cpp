@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,21 @@ TEST(AudioClip, ResourcesReportABadFileWithPathAndReasonAndLoadNoClip) {
   EXPECT_TRUE(log.Contains("Audio/Broken.wav: unsupported encoding: 32-bit float"));
   EXPECT_EQ(resources.Load<Engine::AudioClip>("Audio/Missing"), nullptr);
   EXPECT_EQ(log.Count(Engine::LogLevel::Error), 1) << "a missing clip reads as not found without noise";
+}
+
+TEST(AudioClip, AFileFarLargerThanAnyClipIsRefusedUnread) {
+  TestSupport::TempFolder folder;
+  auto good = WavBytes::Header().Format(1, 1, 22050, 16).Data(8);
+  const auto file = folder.Write("Audio/Huge.wav", std::string(good.bytes.begin(), good.bytes.end()));
+  // Sparse: the size is what is refused, so the test writes almost nothing.
+  std::filesystem::resize_file(file, (std::uintmax_t{65} << 20));
+  Engine::LogCapture log;
+  Engine::Resources resources(folder.path);
+  EXPECT_EQ(resources.Load<Engine::AudioClip>("Audio/Huge"), nullptr);
+  EXPECT_TRUE(log.Contains("Audio/Huge.wav: the file is 65 MB, more than the 64 MB allowed for a sound clip"));
+  std::filesystem::resize_file(file, (std::uintmax_t{64} << 20));
+  resources.Clear();
+  EXPECT_NE(resources.Load<Engine::AudioClip>("Audio/Huge"), nullptr) << "64 MB is still a clip";
 }
 
 TEST(AudioClip, ShippedClipsAreShortMonoAt22050Hz) {

@@ -107,3 +107,20 @@ TEST(FilePreferenceStorage, KeepCorruptWritesBesideTheFile) {
   EXPECT_EQ(ReadText(storage.CorruptFile()), "{bad");
   EXPECT_EQ(storage.Read(), "good");
 }
+
+TEST(FilePreferenceStorage, AFileFarLargerThanPreferencesIsSetAsideUnreadAndTheNextSaveWorks) {
+  TempFolder temp;
+  FilePreferenceStorage storage(temp.Path() / "preferences.json");
+  ASSERT_TRUE(storage.Write("{}"));
+  fs::resize_file(storage.File(), FilePreferenceStorage::MaximumFileBytes);
+  EXPECT_EQ(storage.Read()->size(), FilePreferenceStorage::MaximumFileBytes) << "1 MB is still read";
+
+  fs::resize_file(storage.File(), 2 * FilePreferenceStorage::MaximumFileBytes);
+  LogCapture log;
+  EXPECT_FALSE(storage.Read().has_value());
+  EXPECT_TRUE(log.Contains("is larger than the 1 MB a preferences file may be; using defaults (set aside as"));
+  EXPECT_FALSE(fs::exists(storage.File()));
+  EXPECT_EQ(fs::file_size(storage.CorruptFile()), 2 * FilePreferenceStorage::MaximumFileBytes) << "kept whole";
+  ASSERT_TRUE(storage.Write("{\"ints\": {}}"));
+  EXPECT_EQ(storage.Read(), "{\"ints\": {}}");
+}
