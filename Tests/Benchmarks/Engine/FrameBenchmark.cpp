@@ -93,16 +93,11 @@ void MeasureFrames(benchmark::State& state, void (*build)(Scene&)) {
   world.StartWithScene("Benchmark");
   build(world.GetScene());
   for (int i = 0; i < 3; ++i) world.Tick(1.0f / 60.0f);
-  std::uint64_t frames = 0;
-  std::uint64_t before = TestSupport::AllocationCount();
-  for (auto _ : state) {
-    world.Tick(1.0f / 60.0f);
-    ++frames;
-  }
-  std::uint64_t allocations = TestSupport::AllocationCount() - before;
+  const TestSupport::AllocationMeter meter;
+  for (auto _ : state) world.Tick(1.0f / 60.0f);
+  meter.Report(state);
   state.counters["objects"] = 500;
   state.counters["components"] = static_cast<double>(world.GetScene().LiveComponentCount());
-  state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
 }
 
 void WorldFrame(benchmark::State& state) { MeasureFrames(state, BuildScene); }
@@ -124,17 +119,14 @@ void EnemySpawn(benchmark::State& state) {
     return;
   }
   Scene& scene = world.GetScene();
-  std::uint64_t spawns = 0;
-  std::uint64_t before = TestSupport::AllocationCount();
+  const TestSupport::AllocationMeter meter;
   for (auto _ : state) {
     SceneObject& copy = scene.Instantiate(*original, Vec3{10, 0, 20}, Quat::Euler(0, 90, 0));
     benchmark::DoNotOptimize(&copy);
     scene.Destroy(copy);
     world.Tick(1.0f / 60.0f);
-    ++spawns;
   }
-  state.counters["allocs_per_spawn"] =
-      spawns ? static_cast<double>(TestSupport::AllocationCount() - before) / static_cast<double>(spawns) : 0.0;
+  meter.Report(state, "allocs_per_spawn");
 }
 
 }  // namespace

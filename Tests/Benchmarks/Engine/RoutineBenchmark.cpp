@@ -23,18 +23,16 @@ void RoutineSchedulerResume(benchmark::State& state) {
   Engine::RoutineScheduler scheduler;
   for (int i = 0; i < RoutineCount; ++i) scheduler.Start(nullptr, LoopFrames(steps), clock);
 
-  const std::uint64_t allocationsBefore = TestSupport::AllocationCount();
+  const TestSupport::AllocationMeter meter;
   for (auto _ : state) {
     ++clock.frame;
     clock.gameTime += 1.0 / 60.0;
     clock.realTime += 1.0 / 60.0;
     scheduler.Resume(clock);
   }
-  const std::uint64_t allocations = TestSupport::AllocationCount() - allocationsBefore;
+  meter.Report(state);
 
   benchmark::DoNotOptimize(steps);
-  const double frames = static_cast<double>(state.iterations());
-  state.counters["allocs_per_frame"] = benchmark::Counter(frames > 0 ? static_cast<double>(allocations) / frames : 0.0);
   state.counters["routines"] = benchmark::Counter(static_cast<double>(scheduler.Count()));
   state.SetItemsProcessed(state.iterations() * RoutineCount);
 }

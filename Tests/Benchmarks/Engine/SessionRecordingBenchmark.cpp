@@ -28,16 +28,13 @@ void FrameWithFingers(benchmark::State& state) {
   world.GetTouch().QueueDown(2, {1500, 500});
   world.Tick(1.0f / 60.0f);
   float x = 0.0f;
-  const std::uint64_t before = TestSupport::AllocationCount();
-  std::uint64_t frames = 0;
+  const TestSupport::AllocationMeter meter;
   for (auto _ : state) {
     x = x > 200.0f ? 0.0f : x + 1.5f;
     world.GetTouch().QueueMove(2, {1500 + x, 500 + 0.5f * x});
     world.Tick(1.0f / 60.0f);
-    ++frames;
   }
-  state.counters["allocs_per_frame"] =
-      static_cast<double>(TestSupport::AllocationCount() - before) / static_cast<double>(frames);
+  meter.Report(state);
   state.SetLabel(recording ? "recording" : "not recording");
 }
 BENCHMARK(FrameWithFingers)->Arg(0)->Arg(1);

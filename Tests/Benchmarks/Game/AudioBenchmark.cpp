@@ -96,17 +96,12 @@ void SustainedFireWithTwentyEnemies(benchmark::State& state) {
 
   // Long enough for the pools to reach the size this load needs.
   for (int i = 0; i < 600; ++i) world.Tick(1.0f / 60.0f);
-  std::uint64_t frames = 0;
-  const std::uint64_t before = TestSupport::AllocationCount();
-  for (auto _ : state) {
-    world.Tick(1.0f / 60.0f);
-    ++frames;
-  }
-  const std::uint64_t allocations = TestSupport::AllocationCount() - before;
+  const TestSupport::AllocationMeter meter;
+  for (auto _ : state) world.Tick(1.0f / 60.0f);
+  meter.Report(state);
   auto* director = AudioDirector::Instance();
   int busy = 0;
   for (const auto& voice : director->Voices()) busy += voice.InUse ? 1 : 0;
-  state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
   state.counters["voices"] = static_cast<double>(director->Voices().size());
   state.counters["voices_in_use"] = busy;
   state.counters["markers"] = static_cast<double>(feedback->ImpactCount());

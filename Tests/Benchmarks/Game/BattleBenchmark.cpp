@@ -111,18 +111,13 @@ void BattleFrameAtPhaseFourCap(benchmark::State& state) {
     state.SkipWithError("the field did not fill to the cap of 20");
     return;
   }
-  std::uint64_t frames = 0;
-  const std::uint64_t before = TestSupport::AllocationCount();
-  for (auto _ : state) {
-    battle.world.Tick(Frame);
-    ++frames;
-  }
-  const std::uint64_t allocations = TestSupport::AllocationCount() - before;
+  const TestSupport::AllocationMeter meter;
+  for (auto _ : state) battle.world.Tick(Frame);
+  meter.Report(state);
   state.counters["enemies"] = static_cast<double>(battle.Enemies().size());
   std::vector<EnemyProjectile*> shots;
   battle.world.GetScene().FindComponents(shots);
   state.counters["shots_in_flight"] = static_cast<double>(shots.size());
-  state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
 }
 
 // One spawn: an enemy is taken off the field (untimed) and the frame in which the next attempt

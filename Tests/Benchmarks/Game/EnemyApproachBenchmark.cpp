@@ -145,15 +145,10 @@ void EnemiesApproachingFrame(benchmark::State& state) {
     state.SkipWithError("not every enemy is on its way in");
     return;
   }
-  std::uint64_t frames = 0;
-  const std::uint64_t before = TestSupport::AllocationCount();
-  for (auto _ : state) {
-    approach.world.Tick(Frame);
-    ++frames;
-  }
-  const std::uint64_t allocations = TestSupport::AllocationCount() - before;
+  const TestSupport::AllocationMeter meter;
+  for (auto _ : state) approach.world.Tick(Frame);
+  meter.Report(state);
   state.counters["approaching"] = static_cast<double>(approach.Approaching());
-  state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
 }
 
 // One frame with twenty enemies of the light types in position and firing: shots launched from
@@ -171,14 +166,10 @@ void EnemiesFiringFrame(benchmark::State& state) {
   std::vector<EnemyProjectile*> shots;
   field.world.GetScene().FindComponents(shots, /*includeInactive=*/true);
   const std::size_t pooledBefore = shots.size();
-  std::uint64_t frames = 0;
   std::uint64_t shotsSeen = 0;
-  const std::uint64_t before = TestSupport::AllocationCount();
-  for (auto _ : state) {
-    field.world.Tick(Frame);
-    ++frames;
-  }
-  const std::uint64_t allocations = TestSupport::AllocationCount() - before;
+  const TestSupport::AllocationMeter meter;
+  for (auto _ : state) field.world.Tick(Frame);
+  meter.Report(state);
   shots.clear();
   field.world.GetScene().FindComponents(shots, /*includeInactive=*/true);
   for (EnemyProjectile* shot : shots) shotsSeen += shot->IsLaunched() ? 1 : 0;
@@ -186,7 +177,6 @@ void EnemiesFiringFrame(benchmark::State& state) {
   // New shots made while measured: each is one instantiation, the only allocation expected.
   state.counters["pool_growth"] = static_cast<double>(shots.size() - pooledBefore);
   state.counters["in_flight"] = static_cast<double>(shotsSeen);
-  state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
 }
 
 }  // namespace

@@ -39,20 +39,17 @@ void SimulatedBattle(benchmark::State& state) {
   auto battle = std::make_unique<AutoplayedBattle>();
   // Past the menus and the practice target, into the phases.
   for (int i = 0; i < 60 * 40; ++i) battle->Frame();
-  std::uint64_t frames = 0;
-  const std::uint64_t allocationsBefore = TestSupport::AllocationCount();
+  const TestSupport::AllocationMeter meter;
   for (auto _ : state) {
     if (!battle->Frame()) {
       state.PauseTiming();
       battle = std::make_unique<AutoplayedBattle>();
       state.ResumeTiming();
     }
-    ++frames;
   }
+  meter.Report(state);
   state.counters["simulated_seconds_per_second"] =
-      benchmark::Counter(static_cast<double>(frames) * Step, benchmark::Counter::kIsRate);
-  state.counters["allocations_per_frame"] =
-      static_cast<double>(TestSupport::AllocationCount() - allocationsBefore) / static_cast<double>(frames);
+      benchmark::Counter(static_cast<double>(state.iterations()) * Step, benchmark::Counter::kIsRate);
 }
 BENCHMARK(SimulatedBattle)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 

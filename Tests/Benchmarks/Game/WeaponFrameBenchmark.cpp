@@ -141,20 +141,17 @@ void MeasureWeaponFrame(benchmark::State& state, int enemyCount) {
   WeaponFrameScene game(enemyCount);
   // Four seconds: the pool fills, the first shots expire and are fired again.
   for (int i = 0; i < 240; ++i) game.world.Tick(Frame60);
-  std::uint64_t frames = 0;
   std::size_t leastInFlight = game.weapon->ActiveProjectileCount();
   int shotsBefore = game.weapon->ShotsFired();
-  std::uint64_t before = TestSupport::AllocationCount();
+  const TestSupport::AllocationMeter meter;
   for (auto _ : state) {
     game.world.Tick(Frame60);
-    ++frames;
     leastInFlight = std::min(leastInFlight, game.weapon->ActiveProjectileCount());
   }
-  std::uint64_t allocations = TestSupport::AllocationCount() - before;
-  state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
+  meter.Report(state);
+  const double frames = static_cast<double>(state.iterations());
   state.counters["least_in_flight"] = static_cast<double>(leastInFlight);
-  state.counters["shots_per_frame"] =
-      frames ? static_cast<double>(game.weapon->ShotsFired() - shotsBefore) / static_cast<double>(frames) : 0.0;
+  state.counters["shots_per_frame"] = frames > 0 ? (game.weapon->ShotsFired() - shotsBefore) / frames : 0.0;
   state.counters["enemies"] = game.LivingEnemies();
   // Proof that the enemies fought: what the base lost to their shots over the whole run.
   const Harrowmark::PlayerBase& base = *game.manager->PlayerBase();

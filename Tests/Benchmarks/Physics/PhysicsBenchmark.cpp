@@ -313,15 +313,14 @@ void CastRays(benchmark::State& state, Scene& scene, Kind kind) {
   const std::vector<TestRay>& rays = Field().rays[kind];
   std::size_t next = 0;
   long hits = 0;
-  std::uint64_t allocationsBefore = TestSupport::AllocationCount();
+  const TestSupport::AllocationMeter meter;
   for (auto _ : state) {
     hits += scene.Cast(rays[next]);
     next = next + 1 == rays.size() ? 0 : next + 1;
   }
-  std::uint64_t allocations = TestSupport::AllocationCount() - allocationsBefore;
+  meter.Report(state, "allocs/ray");
   state.SetItemsProcessed(state.iterations());
   state.counters["hits/ray"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
-  state.counters["allocs/ray"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 
 // One game frame: every box and sphere moves, then 28 projectile steps, 1 crosshair ray and
@@ -331,7 +330,7 @@ void Frame(benchmark::State& state, Scene& scene, MoveAll&& moveAll) {
   const Battlefield& f = Field();
   std::size_t next = 0;
   float phase = 0;
-  std::uint64_t allocationsBefore = TestSupport::AllocationCount();
+  const TestSupport::AllocationMeter meter;
   for (auto _ : state) {
     phase += 0.01f;
     moveAll(std::sin(phase) * 0.5f);
@@ -340,9 +339,8 @@ void Frame(benchmark::State& state, Scene& scene, MoveAll&& moveAll) {
     for (int i = 0; i < 20; ++i) scene.Cast(f.rays[Probe][(next + i) % RaysPerKind]);
     next += 28;
   }
+  meter.Report(state, "allocs/frame");
   state.SetItemsProcessed(state.iterations() * 49);
-  state.counters["allocs/frame"] = static_cast<double>(TestSupport::AllocationCount() - allocationsBefore) /
-                                   static_cast<double>(state.iterations());
 }
 
 void OurFrame(benchmark::State& state) {

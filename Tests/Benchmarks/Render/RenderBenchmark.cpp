@@ -99,8 +99,7 @@ struct BusyBattle {
   World world;
 };
 
-void Counters(benchmark::State& state, std::uint64_t frames, std::uint64_t allocations, const RenderStats& stats) {
-  state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
+void Counters(benchmark::State& state, const RenderStats& stats) {
   state.counters["draw_calls"] = stats.drawCalls;
   state.counters["state_changes"] = stats.stateChanges;
   state.counters["bytes_uploaded"] = static_cast<double>(stats.bytesUploaded);
@@ -112,14 +111,9 @@ void GatherDrawList(benchmark::State& state) {
   BusyBattle battle;
   RenderList list;
   list.Gather(battle.world.GetScene(), 0.0, 1280, 720);
-  std::uint64_t frames = 0;
-  std::uint64_t before = TestSupport::AllocationCount();
-  for (auto _ : state) {
-    list.Gather(battle.world.GetScene(), battle.world.GetTime().gameTime, 1280, 720);
-    ++frames;
-  }
-  std::uint64_t allocations = TestSupport::AllocationCount() - before;
-  state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
+  const TestSupport::AllocationMeter meter;
+  for (auto _ : state) list.Gather(battle.world.GetScene(), battle.world.GetTime().gameTime, 1280, 720);
+  meter.Report(state);
   state.counters["opaque"] = static_cast<double>(list.Opaque().size());
   state.counters["transparent"] = static_cast<double>(list.Transparent().size());
   state.counters["trail_vertices"] = static_cast<double>(list.TrailVertices().size());
@@ -137,14 +131,9 @@ void BuildInterfaceBatch(benchmark::State& state) {
   }
   InterfaceBatch batch;
   batch.Build(battle.world.GetScene(), &font);
-  std::uint64_t frames = 0;
-  std::uint64_t before = TestSupport::AllocationCount();
-  for (auto _ : state) {
-    batch.Build(battle.world.GetScene(), &font);
-    ++frames;
-  }
-  std::uint64_t allocations = TestSupport::AllocationCount() - before;
-  state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
+  const TestSupport::AllocationMeter meter;
+  for (auto _ : state) batch.Build(battle.world.GetScene(), &font);
+  meter.Report(state);
   state.counters["vertices"] = static_cast<double>(batch.Vertices().size());
   state.counters["glyphs"] = batch.GlyphsDrawn();
 }
@@ -165,14 +154,13 @@ void PaintFrame(benchmark::State& state, bool interface) {
   painter.SetInterfaceVisible(interface);
   for (int i = 0; i < 3; ++i) painter.Paint(battle.world, 1280, 720);
   glFinish();
-  std::uint64_t frames = 0;
-  std::uint64_t before = TestSupport::AllocationCount();
+  const TestSupport::AllocationMeter meter;
   for (auto _ : state) {
     painter.Paint(battle.world, 1280, 720);
     glFinish();
-    ++frames;
   }
-  Counters(state, frames, TestSupport::AllocationCount() - before, painter.Stats());
+  meter.Report(state);
+  Counters(state, painter.Stats());
   state.counters["interface_vertices"] =
       interface ? static_cast<double>(painter.Interface().Batch().Vertices().size()) : 0.0;
 }

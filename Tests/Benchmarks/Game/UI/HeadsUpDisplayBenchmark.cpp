@@ -50,23 +50,17 @@ struct PlayingGame {
   Harrowmark::GameManager* manager = nullptr;
 };
 
-void Report(benchmark::State& state, std::uint64_t before, std::uint64_t frames) {
-  std::uint64_t allocations = TestSupport::AllocationCount() - before;
-  state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
-}
-
 // Every readout rebuilt, bars and buttons set, crosshair scaled: what one refresh costs.
 void HeadsUpDisplayRefresh(benchmark::State& state) {
   PlayingGame game;
   for (int i = 0; i < 4; ++i) game.ui->RefreshGameInformation();  // buffers at their working size
   std::uint64_t frames = 0;
-  std::uint64_t before = TestSupport::AllocationCount();
+  const TestSupport::AllocationMeter meter;
   for (auto _ : state) {
-    game.ChangeArmour(frames);
+    game.ChangeArmour(frames++);
     game.ui->RefreshGameInformation();
-    ++frames;
   }
-  Report(state, before, frames);
+  meter.Report(state);
 }
 
 // A whole frame of the game while playing, with the display refreshed in every frame (the game
@@ -74,33 +68,30 @@ void HeadsUpDisplayRefresh(benchmark::State& state) {
 void PlayingFrameWithRefresh(benchmark::State& state) {
   PlayingGame game;
   std::uint64_t frames = 0;
-  std::uint64_t before = TestSupport::AllocationCount();
+  const TestSupport::AllocationMeter meter;
   for (auto _ : state) {
-    game.ChangeArmour(frames);
+    game.ChangeArmour(frames++);
     game.ui->RefreshGameInformation();
     game.world.Tick(FrameSeconds);
-    ++frames;
   }
-  Report(state, before, frames);
+  meter.Report(state);
 }
 
 // What a renderer does each frame: every drawn graphic in order, with its screen rectangle.
 void InterfaceDrawWalk(benchmark::State& state) {
   PlayingGame game;
-  std::uint64_t frames = 0;
   int graphics = 0;
   float sink = 0.0f;
-  std::uint64_t before = TestSupport::AllocationCount();
+  const TestSupport::AllocationMeter meter;
   for (auto _ : state) {
     graphics = 0;
     Engine::ForEachGraphicInDrawOrder(game.world.GetScene(), [&](Engine::Graphic& g, const Engine::Rect& screen) {
       sink += screen.width + g.DrawColor().a;
       ++graphics;
     });
-    ++frames;
   }
+  meter.Report(state);
   benchmark::DoNotOptimize(sink);
-  Report(state, before, frames);
   state.counters["graphics"] = graphics;
 }
 
