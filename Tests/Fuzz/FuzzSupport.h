@@ -5,9 +5,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Engine/Core/Log.h"
+#include "Engine/Resources/Resources.h"
+#include "Engine/Scene/SceneObject.h"
 
 namespace FuzzSupport {
 
@@ -48,5 +52,14 @@ inline std::filesystem::path WriteInput(const std::string& relative, const std::
 struct Quiet {
   Engine::LogCapture capture;
 };
+
+// Every component type the game's files may name, the engine's as the world registers them and
+// the game's; once per process.
+void RegisterTypes();
+
+// Aborts unless the hierarchies under `roots`, written as the authoring tool writes them, read
+// back without an error or a warning and write the same again (rotations compared as rotations,
+// since the file keeps Euler angles rounded as a designer types them).
+void CheckHierarchyRoundTrip(Engine::Resources& resources, const std::vector<const Engine::SceneObject*>& roots);
 
 }  // namespace FuzzSupport

@@ -1,16 +1,16 @@
-// Templates (prefabs) with every game and engine component known.
+// Templates (prefabs) with every game and engine component known; whatever loads must survive
+// being written back and read again.
 #include "Engine/Resources/Resources.h"
-#include "Scripts/GameTypes.h"
 #include "Tests/Fuzz/FuzzSupport.h"
 #include "Tests/Fuzz/FuzzTargets.h"
 
 int FuzzTargets::Template(const std::uint8_t* data, std::size_t size) {
-  static const bool registered = (Harrowmark::RegisterGameTypes(), true);
-  (void)registered;
+  FuzzSupport::RegisterTypes();
   FuzzSupport::Quiet quiet;
   FuzzSupport::WriteInput("Prefabs/Fuzz.json", data, size);
   Engine::Resources resources(FuzzSupport::Folder());
-  resources.LoadTemplate("Prefabs/Fuzz");
+  if (const Engine::SceneObject* original = resources.LoadTemplate("Prefabs/Fuzz"))
+    FuzzSupport::CheckHierarchyRoundTrip(resources, {original});
   return 0;
 }
 
