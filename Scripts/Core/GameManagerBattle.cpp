@@ -1,3 +1,4 @@
+#include "Engine/Math/MathUtil.h"
 #include "Engine/Math/Quat.h"
 #include "Engine/Render/Camera.h"
 #include "Engine/Scene/Scene.h"
@@ -86,7 +87,7 @@ void GameManager::ApplyPhaseReward(const PhaseSettings& phase) {
     playerBase->RestoreArmor(phase.armorRestore);
   }
   if (weaponController) weaponController->AddReserveBullets(phase.bulletReward);
-  areaBlastCharges += phase.areaBlastCharges;
+  areaBlastCharges = Engine::SaturatingAdd(areaBlastCharges, phase.areaBlastCharges);
   if (gameUI)
     gameUI->ShowRewardMessage(phase.healthRestore, phase.armorRestore, phase.bulletReward, phase.areaBlastCharges);
 }

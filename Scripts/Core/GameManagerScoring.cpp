@@ -4,6 +4,7 @@
 
 #include "Engine/Core/Format.h"
 #include "Engine/Core/Time.h"
+#include "Engine/Math/MathUtil.h"
 #include "Engine/Math/Quat.h"
 #include "Engine/Runtime/World.h"
 #include "Engine/Scene/Scene.h"
@@ -50,12 +51,12 @@ void GameManager::RegisterEnemyDefeated(EnemyUnit* enemy) {
 
   float multiplier = 1.0f + std::min(StreakBonusCap, StreakStep * static_cast<float>(defeatStreak - 1));
   int scoreGained = Engine::RoundToIntHalfToEven(multiplier * static_cast<float>(enemy->ScoreReward()));
-  score += scoreGained;
+  score = Engine::SaturatingAdd(score, scoreGained);
 
   int bulletBonus = defeatStreak % AmmunitionBonusEvery == 0 ? AmmunitionBonusBullets : 0;
   if (weaponController) weaponController->AddReserveBullets(bulletBonus);
   bool blastBonus = defeatStreak % AreaBlastBonusEvery == 0;
-  if (blastBonus) ++areaBlastCharges;
+  if (blastBonus) areaBlastCharges = Engine::SaturatingAdd(areaBlastCharges, 1);
   EnemyDefeated.Raise(*enemy);
 
   const EnemyUnitSettings* settings = enemy->UnitSettings().get();

@@ -218,7 +218,7 @@ void WeaponController::CompleteReload() {
 
 void WeaponController::AddReserveBullets(int amount) {
   if (!configured || amount <= 0) return;
-  reserveBullets += amount;
+  reserveBullets = Engine::SaturatingAdd(reserveBullets, amount);
   AmmunitionChanged.Raise();
 }
 
