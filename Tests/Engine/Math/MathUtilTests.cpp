@@ -39,3 +39,17 @@ TEST(MathUtil, InterpolationHelpersClamp) {
   EXPECT_TRUE(Engine::Approximately(1000.0f, 1000.001f));
   EXPECT_FALSE(Engine::Approximately(1.0f, 1.001f));
 }
+
+TEST(MathUtil, SaturatingAddStopsAtTheEndsOfInt) {
+  struct Case {
+    int a;
+    int b;
+    int expected;
+  };
+  constexpr int Max = 2147483647;
+  constexpr int Min = -Max - 1;
+  const Case cases[] = {{2, 3, 5},          {-2, -3, -5},         {Max, 1, Max},       {Max, Max, Max},
+                        {Min, -1, Min},     {Min, Min, Min},      {Max, Min, -1},      {Max - 10, 10, Max},
+                        {Max - 10, 11, Max}, {Min + 10, -11, Min}, {2147483000, 647, Max}};
+  for (const Case& c : cases) EXPECT_EQ(Engine::SaturatingAdd(c.a, c.b), c.expected) << c.a << " + " << c.b;
+}
