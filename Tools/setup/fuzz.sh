@@ -8,6 +8,8 @@
 # Each target's figures (runs, coverage, corpus) go to build-fuzz/fuzz-<target>.log (and, for a
 # long run, one log per job in build-fuzz/crashes/<target>/); a crash, a leak, a timeout or a
 # sanitizer report fails the script and leaves the input beside the log.
+# HARROWMARK_FUZZ_BUILD=DIR runs the targets of a build folder already configured with
+# -DHARROWMARK_FUZZ=ON (the test command's sanitizer build) instead of configuring build-fuzz/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 mode="${1:-short}"
@@ -15,11 +17,13 @@ runs="${2:-10000000}"
 jobs="${3:-$(nproc)}"
 targets=(settings template scene heightfield wav preferences script replay game)
 if [ "$#" -gt 3 ]; then targets=("${@:4}"); fi
-out="$root/build-fuzz"
+out="${HARROWMARK_FUZZ_BUILD:-$root/build-fuzz}"
 
-mkdir -p "$out"
-CC=clang CXX=clang++ cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHARROWMARK_FUZZ=ON \
-  -DHARROWMARK_TESTS=OFF -DHARROWMARK_BENCHMARKS=OFF > "$out/configure.log" 2>&1 || { cat "$out/configure.log"; exit 1; }
+if [ -z "${HARROWMARK_FUZZ_BUILD:-}" ]; then
+  mkdir -p "$out"
+  CC=clang CXX=clang++ cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHARROWMARK_FUZZ=ON \
+    -DHARROWMARK_TESTS=OFF -DHARROWMARK_BENCHMARKS=OFF > "$out/configure.log" 2>&1 || { cat "$out/configure.log"; exit 1; }
+fi
 cmake --build "$out" -j "$(nproc)" --target harrowmark-fuzzers
 
 seeds() {

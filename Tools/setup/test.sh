@@ -19,8 +19,10 @@ for program in "$root"/build/bin/*-bench; do
   echo "$bench ran: $(grep -c . "$root/build/$bench.txt") lines in build/$bench.txt"
 done
 
-cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHARROWMARK_SANITIZE=ON \
-  -DHARROWMARK_BENCHMARKS=OFF
+# One clang build serves the sanitizer run of the suite and the fuzz targets: everything is
+# instrumented for libFuzzer's coverage, which the tests do not notice.
+CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DHARROWMARK_SANITIZE=ON -DHARROWMARK_FUZZ=ON -DHARROWMARK_BENCHMARKS=OFF
 cmake --build "$root/build-sanitize" -j "$jobs"
 (cd "$root/build-sanitize" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j "$jobs")
@@ -31,8 +33,9 @@ cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInf
 cmake --build "$root/build-tsan" -j "$jobs" --target harrowmark-world-isolation
 TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan/bin/harrowmark-world-isolation"
 
-# A few seconds of every fuzz target (clang, libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer).
-bash "$root/Tools/setup/fuzz.sh" short
+# A few seconds of every fuzz target (clang, libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer),
+# from the sanitizer build above.
+HARROWMARK_FUZZ_BUILD="$root/build-sanitize" bash "$root/Tools/setup/fuzz.sh" short
 
 # The browser build and its tests in headless Chromium (incremental: build-web/ is kept).
 bash "$root/Tools/setup/web.sh" test
