@@ -20,7 +20,12 @@ for program in "$root"/build/bin/*-bench; do
 done
 
 # One clang build serves the sanitizer run of the suite and the fuzz targets: everything is
-# instrumented for libFuzzer's coverage, which the tests do not notice.
+# instrumented for libFuzzer's coverage, which the tests do not notice. A folder that an older
+# test command configured with gcc starts afresh (a compiler cannot change in a configured folder).
+if [ -f "$root/build-sanitize/CMakeCache.txt" ] &&
+  ! grep -q '^CMAKE_CXX_COMPILER:.*clang++$' "$root/build-sanitize/CMakeCache.txt"; then
+  rm -rf "$root/build-sanitize"
+fi
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DHARROWMARK_SANITIZE=ON -DHARROWMARK_FUZZ=ON -DHARROWMARK_BENCHMARKS=OFF
 cmake --build "$root/build-sanitize" -j "$jobs"
