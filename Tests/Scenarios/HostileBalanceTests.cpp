@@ -23,8 +23,9 @@
 
 // The shipped game with a balance file that is well formed but hostile, played by the autoplayer
 // for two minutes: each gets the documented clamp (with a warning naming the field) or plays on
-// with what it holds, and none crashes, hangs, leaves a position that is not finite or logs an
-// error. The sanitizer build runs it too, so a division by zero or an overflow is a failure.
+// with what it holds (until the base falls, where the data says it must), and none crashes,
+// hangs, leaves a position that is not finite or logs an error. The sanitizer build runs it too,
+// so a division by zero or an overflow is a failure.
 namespace {
 
 using Json = nlohmann::json;
@@ -123,6 +124,7 @@ TEST(HostileBalance, EveryCaseClampsOrPlaysOnWithoutAFault) {
     const char* warning;  // part of a warning the load must give; "" for none
     bool kills;           // whether the autoplayer must still defeat enemies
     bool saturates = false;  // score, bullets and blasts run up to the largest count and stay
+    bool over = false;       // the base must fall
   };
   const Case cases[] = {
       {"a roster of one", [](Json& b) { b["enemyUnits"] = Json::array({Unit(b, "Soldier")}); }, "", true},
@@ -172,23 +174,25 @@ TEST(HostileBalance, EveryCaseClampsOrPlaysOnWithoutAFault) {
        "", true},
       {"a cap far past the field's", [](Json& b) { EveryPhase(b, [](Json& p) { p["maximumActiveEnemies"] = 100000; }); },
        "'phases[0].maximumActiveEnemies': 100000 is above the maximum 40", true},
-      {"huge health, damage, rewards and multipliers",
+      {"health past any weapon, the fastest enemies and the steepest endless growth",
        [](Json& b) {
-         for (Json& u : b["enemyUnits"]) {
-           u["maximumHealth"] = 3.0e38;
-           u["scoreReward"] = 2147483647;
-           u["attackDamage"] = 3.0e38;
-           u["bulletReward"] = 2147483647;
-           u["armorReward"] = 3.0e38;
-         }
+         for (Json& u : b["enemyUnits"]) u["maximumHealth"] = 3.0e38;
          EveryPhase(b, [](Json& p) {
            p["enemyHealthMultiplier"] = 3.0e38;
-           p["scoreMultiplier"] = 3.0e38;
            p["enemySpeedMultiplier"] = 1.0e6;
          });
          b["endlessDifficultyPerPhase"] = 0.5;
        },
        "", false},
+      {"damage past any base from enemies no weapon stops",
+       [](Json& b) {
+         for (Json& u : b["enemyUnits"]) {
+           u["attackDamage"] = 3.0e38;
+           u["maximumHealth"] = 3.0e38;
+         }
+         EveryPhase(b, [](Json& p) { p["enemyDamageMultiplier"] = 3.0e38; });
+       },
+       "", false, false, true},
       {"huge rewards on easy enemies",
        [](Json& b) {
          for (Json& u : b["enemyUnits"]) {
@@ -215,8 +219,13 @@ TEST(HostileBalance, EveryCaseClampsOrPlaysOnWithoutAFault) {
     if (*c.warning) {
       EXPECT_NE(outcome.warnings.find(c.warning), std::string::npos) << outcome.warnings;
     }
-    EXPECT_TRUE(outcome.state == GameState::Playing || outcome.state == GameState::GameOver)
-        << static_cast<int>(outcome.state);
+    if (c.over) {
+      EXPECT_EQ(outcome.state, GameState::GameOver) << static_cast<int>(outcome.state);
+    } else {
+      // Still in play, or lost to the enemies as any game may be; never back in a menu.
+      EXPECT_TRUE(outcome.state == GameState::Playing || outcome.state == GameState::GameOver)
+          << static_cast<int>(outcome.state);
+    }
     EXPECT_GE(outcome.phase, 1);
     // Counters never wrap round: rewards past the largest count stop there.
     EXPECT_GE(outcome.score, 0);
