@@ -209,6 +209,24 @@ TEST_F(WeaponControllerTest, AReloadMovesOnlyWhatTheReserveHasAndRefusesWhenItCa
   EXPECT_FALSE(weapon->TryReload());
 }
 
+// 40 of 100 left and 1000 in reserve: the reload moves the 60 that fit, not a full magazine.
+TEST_F(WeaponControllerTest, AReloadTopsUpAPartlyFullMagazineAndNoFurther) {
+  MakeFast();
+  Configure();
+  Preferences().SetAutomaticReload(false);
+  weapon->SetTriggerHeld(true);
+  Frames(60, Frame60);
+  weapon->SetTriggerHeld(false);
+  ASSERT_EQ(weapon->BulletsInMagazine(), 40);
+  ASSERT_EQ(weapon->ReserveBullets(), 1000);
+  ASSERT_TRUE(weapon->TryReload());
+  Frames(7, 1.0f / 3.0f);
+  ASSERT_FALSE(weapon->IsReloading());
+  EXPECT_EQ(weapon->BulletsInMagazine(), 100);
+  EXPECT_EQ(weapon->ReserveBullets(), 940);
+  EXPECT_FALSE(weapon->CanReload()) << "full again";
+}
+
 TEST_F(WeaponControllerTest, StoppingAbandonsARunningReloadWithoutMovingBullets) {
   settings->magazineSize = 10;
   MakeFast();
@@ -362,26 +380,35 @@ TEST_F(WeaponControllerTest, ATemplateWithoutAProjectileLeavesTheWeaponWithoutSh
   EXPECT_EQ(weapon->ShotsFired(), 0);
 }
 
-// Three shots at a dummy ahead, then five into the open sky.
+// Three shots at a dummy ahead, two straight down into the ground, then three into the open
+// sky: five impacts, three of them on a target.
 TEST_F(WeaponControllerTest, AccuracyCountsImpactsOnDamageableTargets) {
   settings->startingSpreadDegrees = 0.0f;
   settings->spreadAddedPerShot = 0.0f;
   settings->projectileGravity = 0.0f;
   Engine::SceneObject& dummy = AddBox("Target Dummy", {0, 0, 20}, {2, 2, 2});
   dummy.AddComponent<Harrowmark::TargetDummy>()->maximumHealth = 100.0f;
-  AddBox("Ground", {0, 0, 60}, {10, 10, 1});
+  AddBox("Ground", {0, -5, 0}, {100, 1, 100});
   Configure();
   int impacts = 0;
-  weapon->ProjectileImpacted.Subscribe([&](const Harrowmark::WeaponHitInfo&) { ++impacts; });
+  int groundImpacts = 0;
+  weapon->ProjectileImpacted.Subscribe([&](const Harrowmark::WeaponHitInfo& hit) {
+    ++impacts;
+    if (!hit.HitDamageableTarget()) ++groundImpacts;
+  });
   weapon->SetTriggerHeld(true);
   Frames(20, Frame60);
   ASSERT_EQ(weapon->ShotsFired(), 3);
+  base->SetRotation(Engine::Quat::Euler(90, 0, 0));
+  Frames(16, Frame60);
+  ASSERT_EQ(weapon->ShotsFired(), 5);
   base->SetRotation(Engine::Quat::Euler(-90, 0, 0));
-  Frames(40, Frame60);
+  Frames(24, Frame60);
   ASSERT_EQ(weapon->ShotsFired(), 8);
   weapon->SetTriggerHeld(false);
   Frames(30, Frame60);
+  EXPECT_EQ(impacts, 5);
+  EXPECT_EQ(groundImpacts, 2);
   EXPECT_EQ(weapon->ShotsHit(), 3);
-  EXPECT_EQ(impacts, 3);
   EXPECT_FLOAT_EQ(weapon->AccuracyPercentage(), 37.5f);
 }
