@@ -101,6 +101,46 @@ TEST_F(ProjectileTest, TheShootersCollidersAndTriggerVolumesAreFlownThrough) {
   TestSupport::ExpectNear(projectile->Object().Position(), {0, 0, 20}, 1e-3f);
 }
 
+// A dummy 0.3 m in front of a wall, both inside the first frame's sweep (1.4 m at 60 fps,
+// 2.8 m at 30): the cast lists them in no order, so the shot must pick the nearer itself.
+// Two sites add the pair in opposite orders, and each is shot at from both sides.
+//   shot -> |dummy|  |wall|        |wall|  |dummy| <- shot
+TEST_F(ProjectileTest, TheNearestOfTwoCollidersInOneStepIsStruck) {
+  struct Site {
+    float x;
+    bool dummyFirst;
+  };
+  for (Site site : {Site{0.0f, true}, Site{40.0f, false}}) {
+    auto addDummy = [&] {
+      return AddBox("Dummy", {site.x, 0, 0.6f}, {2, 2, 0.2f}).AddComponent<Harrowmark::TargetDummy>();
+    };
+    Harrowmark::TargetDummy* dummy = site.dummyFirst ? addDummy() : nullptr;
+    AddBox("Wall", {site.x, 0, 1.5f}, {4, 4, 1});
+    if (!dummy) dummy = addDummy();
+    struct Shot {
+      float fromZ, directionZ, fps;
+      const char* struck;
+      float pointZ;
+    };
+    const Shot shots[] = {
+        {0.0f, 1.0f, 60.0f, "Dummy", 0.5f},
+        {0.0f, 1.0f, 30.0f, "Dummy", 0.5f},
+        {2.5f, -1.0f, 60.0f, "Wall", 2.0f},
+        {2.5f, -1.0f, 30.0f, "Wall", 2.0f},
+    };
+    for (const Shot& shot : shots) {
+      impacts.clear();
+      Launch({site.x, 0, shot.fromZ}, {0, 0, shot.directionZ}, 85.0f, 0.0f);
+      w.Frames(1, 1.0f / shot.fps);
+      ASSERT_EQ(impacts.size(), 1u) << site.x << " from " << shot.fromZ << " at " << shot.fps;
+      EXPECT_EQ(impacts[0].Collider()->Object().Name(), shot.struck) << site.x << " from " << shot.fromZ;
+      EXPECT_NEAR(impacts[0].Point().z, shot.pointZ, 1e-4f) << site.x << " from " << shot.fromZ;
+    }
+    // Of its 3 health, only the two shots from the front took any.
+    EXPECT_FLOAT_EQ(dummy->CurrentHealth(), 1.0f) << site.x;
+  }
+}
+
 TEST_F(ProjectileTest, LaunchValuesAreFloored) {
   Launch({}, {0, 0, 2}, 0.5f, -3.0f, -4.0f, 0.0f);
   EXPECT_EQ(projectile->Damage(), 0.0f);
