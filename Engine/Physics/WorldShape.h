@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -36,6 +37,10 @@ struct WorldShape {
     Vec3 extent{std::fabs(axes[0].x) + std::fabs(axes[1].x) + std::fabs(axes[2].x),
                 std::fabs(axes[0].y) + std::fabs(axes[1].y) + std::fabs(axes[2].y),
                 std::fabs(axes[0].z) + std::fabs(axes[1].z) + std::fabs(axes[2].z)};
+    // The box only culls: a few float steps of margin keep a point on the shape's border (a
+    // ground probe on a terrain's last corner) inside it despite the rounding of the placement.
+    float reach = std::max({std::fabs(center.x), std::fabs(center.y), std::fabs(center.z), extent.x, extent.y, extent.z});
+    extent += Vec3::One() * (reach * 1e-5f);
     boundsMin = center - extent;
     boundsMax = center + extent;
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +11,9 @@
 #include <string>
 
 #include <nlohmann/json.hpp>
+
+#include "Engine/Physics/TerrainCollider.h"
+#include "Support/TestWorld.h"
 
 using namespace Engine;
 
@@ -161,6 +165,37 @@ TEST(HeightField, RaysThroughEdgesAndDiagonalsAreNotLost) {
     if (reference) {
       EXPECT_NEAR(hit.distance, expected, 1e-4);
     }
+  }
+}
+
+// Ground probes straight down on every corner of 48 x 48 cells whose size is not exact in
+// binary, on a terrain placed off the origin as the scene places it: the rounded corner
+// lands a hair outside one cell or the other, and must still be caught by one of them.
+TEST(HeightField, ProbesOnCellCornersHitWhateverTheCellSize) {
+  constexpr int Cells = 48;
+  auto corner = [](int x, int z) { return 0.5f * static_cast<float>((x * 7 + z * 3) % 5); };
+  std::vector<float> heights;
+  for (int z = 0; z <= Cells; ++z)
+    for (int x = 0; x <= Cells; ++x) heights.push_back(corner(x, z));
+  const Vec3 placed{-20.3f, 3.0f, -10.7f};
+  for (float cell : {0.3f, 0.7f, 1.1f}) {
+    TestSupport::TestWorld test;
+    SceneObject& ground = test.GetScene().CreateObject("Ground");
+    ground.SetPosition(placed);
+    ground.AddComponent<TerrainCollider>()->SetHeightField(Make(Cells, Cells, cell, heights));
+    std::array<RayHit, 4> hits{};
+    int missed = 0;
+    for (int z = 0; z <= Cells; ++z) {
+      for (int x = 0; x <= Cells; ++x) {
+        Vec3 probe{placed.x + static_cast<float>(x) * cell, 40.0f, placed.z + static_cast<float>(z) * cell};
+        if (test.world.GetPhysics().RayCast(probe, {0, -1, 0}, 100.0f, hits) != 1) {
+          ++missed;
+          continue;
+        }
+        EXPECT_NEAR(hits[0].point.y, placed.y + corner(x, z), 2e-3f) << cell << " m cells, corner " << x << ", " << z;
+      }
+    }
+    EXPECT_EQ(missed, 0) << "of " << (Cells + 1) * (Cells + 1) << " probes on " << cell << " m cells";
   }
 }
 
