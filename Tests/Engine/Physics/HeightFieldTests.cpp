@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Engine/Math/MathUtil.h"
 #include "Engine/Physics/TerrainCollider.h"
 #include "Support/TestWorld.h"
 
@@ -166,6 +167,59 @@ TEST(HeightField, RaysThroughEdgesAndDiagonalsAreNotLost) {
       EXPECT_NEAR(hit.distance, expected, 1e-4);
     }
   }
+}
+
+// A 5 m spike on a seam of the 16-cell blocks that let a cast skip flat ground: on a seam
+// along x, along z, and where four blocks meet, each alone on its own terrain so that no
+// other sample lifts the blocks around it. Level rays at it from eight directions, on the
+// grid line and a little off it, below the peak and grazing over it, through the world's
+// cast and against every triangle: a block whose height range left out the samples on its
+// border would let a shot pass through the ridge.
+//   z 32 +-------+-------+
+//        |       |       |
+//   z 16 +---^---^       +
+//        |       ^       |
+//      0 +-------+-------+ x 32
+TEST(HeightField, SpikesOnBlockSeamsStopLevelRaysFromEverySide) {
+  constexpr int Cells = 32;
+  constexpr float Cell = 2.0f;
+  const int spikes[][2] = {{16, 8}, {8, 16}, {16, 16}};
+  TestSupport::TestWorld test;
+  std::array<RayHit, 4> hits{};
+  int struckHeadOn = 0;
+  for (int i = 0; i < 3; ++i) {
+    const int* spike = spikes[i];
+    std::vector<float> heights((Cells + 1) * (Cells + 1), 0.0f);
+    heights[spike[1] * (Cells + 1) + spike[0]] = 5.0f;
+    const Vec3 placed{-30.0f + 200.0f * i, 2.0f, 12.0f};
+    SceneObject& ground = test.GetScene().CreateObject("Ground");
+    ground.SetPosition(placed);
+    auto* terrain = ground.AddComponent<TerrainCollider>();
+    terrain->SetHeightField(Make(Cells, Cells, Cell, heights));
+    const HeightField& field = terrain->TerrainData();
+    const Vec3 peak = placed + Vec3{spike[0] * Cell, 0.0f, spike[1] * Cell};
+    for (int direction = 0; direction < 8; ++direction) {
+      const float angle = static_cast<float>(direction) * 45.0f * DegToRad;
+      const Vec3 d{std::cos(angle), 0.0f, std::sin(angle)};
+      const Vec3 across{-d.z, 0.0f, d.x};
+      for (float aside : {0.0f, 0.3f}) {
+        for (float height : {1.0f, 2.5f, 4.9f, 4.999f, 5.001f, 5.1f}) {
+          const Vec3 o = peak - d * 40.0f + across * aside + Vec3{0.0f, height, 0.0f};
+          double expected = 0;
+          const bool reference = BruteForce(field, o - placed, d, 80.0f, expected);
+          const int got = test.world.GetPhysics().RayCast(o, d, 80.0f, hits);
+          ASSERT_EQ(got, reference ? 1 : 0) << "spike " << spike[0] << ", " << spike[1] << " from " << direction * 45
+                                            << " deg, " << aside << " aside, " << height << " m up";
+          if (!got) continue;
+          if (aside == 0.0f && height < 5.0f) ++struckHeadOn;
+          EXPECT_NEAR(hits[0].distance, expected, 1e-3) << "spike " << spike[0] << ", " << spike[1] << " from "
+                                                        << direction * 45 << " deg, " << height << " m up";
+        }
+      }
+    }
+  }
+  // Every ray aimed at a peak from below its top meets it: 3 spikes, 8 directions, 4 heights.
+  EXPECT_EQ(struckHeadOn, 3 * 8 * 4);
 }
 
 // Ground probes straight down on every corner of 48 x 48 cells whose size is not exact in
