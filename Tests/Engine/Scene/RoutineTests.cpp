@@ -381,6 +381,47 @@ TEST(RoutineScheduler, StopAllFromInsideANestedRoutineEndsTheWholeChain) {
   EXPECT_EQ(frames.scheduler.Count(), 0u);
 }
 
+// Asks for the stop and ends at once, without a wait in which the stop could take effect.
+Routine StopsThenReturns(Engine::RoutineScheduler& scheduler, const RoutineId* self, const void* owner,
+                         bool waitFirst, Trace& trace) {
+  if (waitFirst) co_await WaitFrame{};
+  if (self) scheduler.Stop(*self);
+  else scheduler.StopAll(owner);
+  trace.push_back("inner asked for the stop");
+}
+
+Routine AwaitsStopThenReturn(Engine::RoutineScheduler& scheduler, const RoutineId* self, const void* owner,
+                             bool waitFirst, Trace& trace) {
+  DestructionNote note(trace, "outer local destroyed");
+  co_await StopsThenReturns(scheduler, self, owner, waitFirst, trace);
+  trace.push_back("outer continued after its stop");
+  co_await WaitFrame{};
+  trace.push_back("outer resumed after its stop");
+}
+
+// The hand-back from a nested routine that ended is where the stop takes effect: by its
+// owner from the first steps that Start runs, and by its owner or its id from a later Resume
+// (the id is known only once Start has returned).
+TEST(RoutineScheduler, StopFromANestedRoutineThatReturnsAtOnceEndsTheChain) {
+  struct Case {
+    bool byId;
+    bool waitFirst;
+  };
+  for (Case c : {Case{false, false}, Case{false, true}, Case{true, true}}) {
+    Trace trace;
+    RoutineId id = 0;
+    Frames frames;
+    id = frames.scheduler.Start(
+        &ownerA, AwaitsStopThenReturn(frames.scheduler, c.byId ? &id : nullptr, &ownerA, c.waitFirst, trace),
+        frames.clock);
+    if (!c.waitFirst) EXPECT_EQ(id, 0u) << "stopped within Start, nothing is left to name";
+    for (int i = 0; i < 3; ++i) frames.Next();
+    EXPECT_EQ(trace, (Trace{"inner asked for the stop", "outer local destroyed"}))
+        << "by id " << c.byId << ", wait first " << c.waitFirst;
+    EXPECT_EQ(frames.scheduler.Count(), 0u);
+  }
+}
+
 Routine StartsAnother(Engine::RoutineScheduler& scheduler, const RoutineClock& startClock, int& startedSteps,
                       RoutineId& startedId) {
   co_await WaitFrame{};
