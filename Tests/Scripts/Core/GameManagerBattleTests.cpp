@@ -133,6 +133,27 @@ TEST_F(GameManagerBattleTest, SpawnAttemptsComeEverySpawnDelayAndWaitAtTheCap) {
   EXPECT_EQ(manager->EnemiesRemaining(), 2);
 }
 
+// An enemy whose object goes without a defeat or escape report (removed by the scene, say)
+// must neither hold its place under the cap nor keep its wave open.
+TEST_F(GameManagerBattleTest, AnEnemyDestroyedWithoutAReportNeitherHoldsTheCapNorTheWave) {
+  balance->phases = {Phase(1, 2, 0, 1, 0.5f), Phase(1, 1, 0, 10, 0.5f)};
+  StartWithoutPractice();
+  Watch(8, false);
+  ASSERT_EQ(seen, 1u);
+  w.GetScene().Destroy(Enemies().front()->Object());
+  Watch(4, false);
+  ASSERT_EQ(seen, 2u) << "the next one comes at the next attempt";
+  EXPECT_EQ(manager->CurrentWave(), 1);
+  w.GetScene().Destroy(Enemies().front()->Object());
+  Watch(2, false);
+  EXPECT_EQ(manager->CurrentWave(), 2) << "the wave is over";
+  // After the second between waves, the next phase's wave comes.
+  Watch(8, false);
+  EXPECT_EQ(manager->CurrentPhase(), 2);
+  EXPECT_EQ(spawnsByWave[2], 1);
+  EXPECT_EQ(manager->Kills(), 0) << "nothing was reported";
+}
+
 TEST_F(GameManagerBattleTest, SpawnsAreSpacedBySecondsBetweenSpawns) {
   balance->phases = {Phase(1, 4, 0, 40, 1.5f)};
   StartWithoutPractice();
