@@ -314,6 +314,34 @@ TEST_F(ResourcesFixture, CopiesKeepEveryDescribedValueExactly) {
   EXPECT_EQ(w.log.Count(LogLevel::Error), 0);
 }
 
+// A rotation a designer typed as four numbers is made a unit quaternion, whatever its length;
+// one of no length at all is no rotation.
+TEST_F(ResourcesFixture, AQuaternionReadFromAFileIsNormalised) {
+  ComponentRegistry::Register<Exact>();
+  struct Case {
+    const char* written;
+    Quat read;
+  };
+  const Case cases[] = {
+      {"[0, 0, 2, 2]", {0.0f, 0.0f, 0.70710678f, 0.70710678f}},
+      {"[0, 0.3, 0, 0.4]", {0.0f, 0.6f, 0.0f, 0.8f}},
+      {"[0, 0, 0, 0]", {0.0f, 0.0f, 0.0f, 1.0f}},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const std::string path = "Prefabs/Facing" + std::to_string(i);
+    assets.Write(path + ".json", std::string(R"({"name": "F", "components": [{"type": "Exact", "fields": {"facing": )") +
+                                     cases[i].written + "}}]}");
+    SceneObject* loaded = Res().LoadTemplate(path);
+    ASSERT_NE(loaded, nullptr) << cases[i].written;
+    const Quat q = loaded->GetComponent<Exact>()->facing;
+    EXPECT_NEAR(q.x, cases[i].read.x, 1e-6f) << cases[i].written;
+    EXPECT_NEAR(q.y, cases[i].read.y, 1e-6f) << cases[i].written;
+    EXPECT_NEAR(q.z, cases[i].read.z, 1e-6f) << cases[i].written;
+    EXPECT_NEAR(q.w, cases[i].read.w, 1e-6f) << cases[i].written;
+  }
+  EXPECT_EQ(w.log.Count(LogLevel::Error), 0);
+}
+
 namespace {
 // Nested children `depth` levels deep below one root.
 std::string NestedObject(int depth) {

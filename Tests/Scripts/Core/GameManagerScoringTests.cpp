@@ -163,6 +163,28 @@ TEST_F(ScoringTest, ASupplyCarrierPaysBulletsArmourAndHealth) {
   EXPECT_FLOAT_EQ(baseHealth->CurrentArmor(), 20.0f);
 }
 
+// Any one reward above zero is enough for the carrier to pay what it carries.
+TEST_F(ScoringTest, ASupplyCarrierWithSomeRewardsAtZeroStillPaysTheOthers) {
+  struct Case {
+    int bullets;
+    float armour, health;
+  };
+  baseHealth->TakeDamage(150.0f);  // armour 0, health 50
+  for (Case c : {Case{30, 0.0f, 0.0f}, Case{0, 20.0f, 0.0f}, Case{0, 0.0f, 10.0f}, Case{25, 0.0f, 5.0f}}) {
+    auto& carrier = Unit(EnemyUnitType::SupplyCarrier, "Supply Carrier", 10, 10.0f);
+    carrier.bulletReward = c.bullets;
+    carrier.armorReward = c.armour;
+    carrier.healthReward = c.health;
+    const int reserve = weapon->ReserveBullets();
+    const float armour = baseHealth->CurrentArmor();
+    const float health = baseHealth->CurrentHealth();
+    Defeat(EnemyUnitType::SupplyCarrier);
+    EXPECT_EQ(weapon->ReserveBullets(), reserve + c.bullets) << c.bullets << ", " << c.armour << ", " << c.health;
+    EXPECT_FLOAT_EQ(baseHealth->CurrentArmor(), armour + c.armour) << c.bullets << ", " << c.armour << ", " << c.health;
+    EXPECT_FLOAT_EQ(baseHealth->CurrentHealth(), health + c.health) << c.bullets << ", " << c.armour << ", " << c.health;
+  }
+}
+
 TEST_F(ScoringTest, ReportsAreCountedOnceAndOnlyWhilePlaying) {
   EnemyUnit* enemy = Place(EnemyUnitType::Soldier);
   manager->RegisterEnemyDefeated(enemy);

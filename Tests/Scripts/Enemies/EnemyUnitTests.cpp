@@ -390,6 +390,41 @@ TEST_F(EnemyTest, ADefeatedAircraftCrashesOntoTheGroundAndExplodesThere) {
   EXPECT_GT(last.y, 0.0f);
 }
 
+// Records a designer may write: a tank and a gunboat marked to crash, and a jet that is not.
+// Only an aircraft marked to crash crashes; the others explode and are gone at once.
+TEST_F(EnemyTest, OnlyAnAircraftMarkedToCrashCrashes) {
+  struct Case {
+    EnemyUnitType type;
+    bool marked;
+    bool crashes;
+  };
+  const Case cases[] = {{EnemyUnitType::Tank, true, false},
+                        {EnemyUnitType::Gunboat, true, false},
+                        {EnemyUnitType::Jet, false, false},
+                        {EnemyUnitType::Jet, true, true}};
+  float x = -30.0f;
+  for (const Case& c : cases) {
+    auto edited = std::make_shared<Harrowmark::GameBalanceSettings>(*balance);
+    for (auto& record : edited->enemyUnits) {
+      if (!record || record->unitType != c.type) continue;
+      record = std::make_shared<EnemyUnitSettings>(*record);
+      record->crashesWhenDestroyed = c.marked;
+      record->explosionOnDefeat = true;
+    }
+    balance = edited;
+    x += 20.0f;
+    EnemyUnit* unit = SpawnConfigured(c.type, {x, 0.0f, 60.0f}, {x, 0.0f, 50.0f});
+    Engine::Ref<Engine::SceneObject> object(&unit->Object());
+    const int explosions = Explosions();
+    unit->TakeDamage(1.0e6f);
+    ASSERT_TRUE(unit->IsDefeated());
+    EXPECT_EQ(unit->IsCrashing(), c.crashes) << static_cast<int>(c.type) << " marked " << c.marked;
+    EXPECT_EQ(Explosions(), explosions + (c.crashes ? 0 : 1)) << static_cast<int>(c.type) << " marked " << c.marked;
+    w.Frames(1, Step);
+    EXPECT_EQ(static_cast<bool>(object), c.crashes) << static_cast<int>(c.type) << " marked " << c.marked;
+  }
+}
+
 TEST_F(EnemyTest, ACrashWithNoGroundBelowEndsAfterItsLongestDuration) {
   w.GetScene().Destroy(*ground);
   w.Frames(1, Step);
