@@ -10,7 +10,12 @@ jobs="$(nproc)"
 
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$root/build" -j "$jobs"
-(cd "$root/build" && ctest --output-on-failure -j "$jobs")
+# A runaway test fails fast under its own name: each has a time limit (Tests/CMakeLists.txt) and
+# a memory limit. Here it is address space, 8 GiB a process: the largest test keeps 140 MB
+# resident, but the offscreen renderer's threads reserve 2.5 GiB on 15 cores and under 6 GiB
+# at Mesa's cap of 32. AddressSanitizer reserves terabytes, so its run below has the
+# sanitizer's own watch of resident memory instead (its largest test keeps 370 MB).
+(cd "$root/build" && ulimit -v $((8 << 20)) && ctest --output-on-failure -j "$jobs")
 echo "Screenshots of the game (kept by CI): $root/build/screenshots"
 
 for program in "$root"/build/bin/*-bench; do
@@ -29,7 +34,7 @@ fi
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DHARROWMARK_SANITIZE=ON -DHARROWMARK_FUZZ=ON -DHARROWMARK_BENCHMARKS=OFF
 cmake --build "$root/build-sanitize" -j "$jobs"
-(cd "$root/build-sanitize" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+(cd "$root/build-sanitize" && ASAN_OPTIONS=detect_leaks=1:hard_rss_limit_mb=2048 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j "$jobs")
 
 # Worlds on threads, under ThreadSanitizer: only that program is built this way.
