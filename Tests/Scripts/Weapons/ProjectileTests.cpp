@@ -102,9 +102,9 @@ TEST_F(ProjectileTest, TheShootersCollidersAndTriggerVolumesAreFlownThrough) {
 }
 
 // A dummy 0.3 m in front of a wall, both inside the first frame's sweep (1.4 m at 60 fps,
-// 2.8 m at 30): the cast lists them in no order, so the shot must pick the nearer itself.
-// Two sites add the pair in opposite orders, and each is shot at from both sides.
-//   shot -> |dummy|  |wall|        |wall|  |dummy| <- shot
+// 2.8 m at 30) from either side: the cast lists them in no order, so the shot must pick the
+// nearer itself. Two sites add the pair in opposite orders, and each is shot at from both sides.
+//   z 0 shot ->  |dummy| 0.5-0.7   |wall| 1.0-1.4  <- shot z 1.6
 TEST_F(ProjectileTest, TheNearestOfTwoCollidersInOneStepIsStruck) {
   struct Site {
     float x;
@@ -115,7 +115,7 @@ TEST_F(ProjectileTest, TheNearestOfTwoCollidersInOneStepIsStruck) {
       return AddBox("Dummy", {site.x, 0, 0.6f}, {2, 2, 0.2f}).AddComponent<Harrowmark::TargetDummy>();
     };
     Harrowmark::TargetDummy* dummy = site.dummyFirst ? addDummy() : nullptr;
-    AddBox("Wall", {site.x, 0, 1.5f}, {4, 4, 1});
+    AddBox("Wall", {site.x, 0, 1.2f}, {4, 4, 0.4f});
     if (!dummy) dummy = addDummy();
     struct Shot {
       float fromZ, directionZ, fps;
@@ -125,8 +125,8 @@ TEST_F(ProjectileTest, TheNearestOfTwoCollidersInOneStepIsStruck) {
     const Shot shots[] = {
         {0.0f, 1.0f, 60.0f, "Dummy", 0.5f},
         {0.0f, 1.0f, 30.0f, "Dummy", 0.5f},
-        {2.5f, -1.0f, 60.0f, "Wall", 2.0f},
-        {2.5f, -1.0f, 30.0f, "Wall", 2.0f},
+        {1.6f, -1.0f, 60.0f, "Wall", 1.4f},
+        {1.6f, -1.0f, 30.0f, "Wall", 1.4f},
     };
     for (const Shot& shot : shots) {
       impacts.clear();
