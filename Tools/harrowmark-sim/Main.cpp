@@ -27,6 +27,8 @@ int main(int argc, char** argv) {
     std::fflush(stderr);
   });
   std::fprintf(stderr, "\n");
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::fprintf(stderr, "%s\n", Harrowmark::SpeedLine(battles, options, wall).c_str());
   for (const std::string& e : errors) std::cerr << "harrowmark-sim: " << e << "\n";
   if (battles.empty()) {
     std::cerr << "harrowmark-sim: no battle could be played\n";

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -71,6 +72,26 @@ bool ParseSimulationOptions(const std::vector<std::string>& args, SimulationOpti
   return true;
 }
 
+int JobsFor(const SimulationOptions& options, int battles) {
+  const int jobs = options.jobs > 0 ? options.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  return std::max(1, std::min(jobs, battles));
+}
+
+// Per job, so runs on different numbers of cores compare: the tool's own measure of its speed.
+std::string SpeedLine(const std::vector<BattleRecord>& battles, const SimulationOptions& options, double wallSeconds) {
+  double gameSeconds = 0.0;
+  for (const BattleRecord& b : battles) gameSeconds += b.seconds;
+  const int jobs = JobsFor(options, static_cast<int>(battles.size()));
+  const double perJob = std::max(wallSeconds, 1e-9) * jobs;
+  char line[256];
+  std::snprintf(line, sizeof line,
+                "speed: %zu battles, %.0f game seconds in %.2f s on %d jobs: %.0f game seconds per second and "
+                "%.0f battles per hour per job",
+                battles.size(), gameSeconds, wallSeconds, jobs, gameSeconds / perJob,
+                static_cast<double>(battles.size()) * 3600.0 / perJob);
+  return line;
+}
+
 bool RunBattle(const SimulationOptions& options, std::uint64_t seed, BattleRecord& out, std::string& error) {
   out = BattleRecord{};
   out.seed = seed;
@@ -107,8 +128,7 @@ std::vector<BattleRecord> RunBattles(const SimulationOptions& options, std::vect
                                      const std::function<void(int, int)>& progress) {
   std::vector<BattleRecord> records(static_cast<std::size_t>(options.battles));
   std::vector<char> ok(records.size(), 0);
-  int jobs = options.jobs > 0 ? options.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  jobs = std::min(jobs, options.battles);
+  const int jobs = JobsFor(options, options.battles);
   std::atomic<int> next{0};
   std::atomic<int> done{0};
   std::mutex lock;

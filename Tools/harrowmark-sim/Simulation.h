@@ -24,6 +24,12 @@ struct SimulationOptions {
 bool ParseSimulationOptions(const std::vector<std::string>& args, SimulationOptions& out, std::string& error);
 std::string SimulationUsage();
 
+// Threads a run of `battles` battles uses.
+int JobsFor(const SimulationOptions& options, int battles);
+// "speed: ... game seconds per second and ... battles per hour per job", from the battles' game
+// time and the run's wall-clock time.
+std::string SpeedLine(const std::vector<BattleRecord>& battles, const SimulationOptions& options, double wallSeconds);
+
 // Plays one autoplayed battle headless in a world of its own. False with `error` when the game
 // does not assemble from the assets (the log names the file).
 bool RunBattle(const SimulationOptions& options, std::uint64_t seed, BattleRecord& out, std::string& error);
