@@ -24,6 +24,7 @@ constexpr int RecordedPhases = 12;
 // times, kills and survival by enemy type, damage taken by route and dealt by type, accuracy
 // and rewards. Filled by watching the world after each frame, as a spectator would.
 struct BattleRecord {
+  int variant = 0;  // position in the sweep's variants, the baseline 0
   std::uint64_t seed = 0;
   bool gameOver = false;
   double seconds = 0.0;  // game time played
