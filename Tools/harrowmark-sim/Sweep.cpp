@@ -27,10 +27,14 @@ std::string SideName(int side) {
   return std::string(Engine::EnumNames<BattlefieldSide>::names[static_cast<std::size_t>(side)]);
 }
 
+// The shortest text that reads back to the same double, always with a decimal point, so a
+// column of whole values still loads as numbers with fractions.
 std::string Exact(double value) {
   char text[32];
   auto r = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, r.ptr);
+  std::string exact(text, r.ptr);
+  if (exact.find_first_of(".eEn") == std::string::npos) exact += ".0";
+  return exact;
 }
 
 std::string VariantName(const SimulationOptions& options, int variant) {

@@ -6,8 +6,9 @@
 # Shard K of SHARDS goes to OUT/shards/K and the merge to OUT. Without --sshlogin every shard
 # runs on this machine, J at once (default: all of them; give each its share of the cores with
 # --jobs in the simulator's options). --sshlogin is handed to parallel as it is ("4/host1,host2",
-# ":" for this machine): the program, the assets, the patches and OUT must then be at the same
-# paths on every host (a shared folder). Any failed shard stops the sweep before the merge.
+# ":" for this machine; J then counts per host): the program, the assets, the patches and OUT
+# must be at the same paths on every host (a shared folder). A failed shard stops the sweep
+# before the merge.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 sim="$here/../../build/bin/harrowmark-sim"
@@ -33,10 +34,17 @@ sim="$(cd "$(dirname "$sim")" && pwd)/$(basename "$sim")"
 mkdir -p "$out/shards"
 out="$(cd "$out" && pwd)"
 
+# Here, every shard at once unless told; on hosts, as many at once on each as it has cores (or
+# the count written before its name), unless told.
+slots=(--jobs "${at_once:-$shards}")
 remote=()
-[ -n "$sshlogin" ] && remote=(--sshlogin "$sshlogin" --workdir "$PWD")
+if [ -n "$sshlogin" ]; then
+  remote=(--sshlogin "$sshlogin" --workdir "$PWD")
+  slots=()
+  [ -n "$at_once" ] && slots=(--jobs "$at_once")
+fi
 # -q: every argument reaches the simulator as it was given, never through a shell's word splitting.
-parallel -q --halt now,fail=1 --jobs "${at_once:-$shards}" "${remote[@]}" --tagstring 'shard {}' \
+parallel -q --halt now,fail=1 "${slots[@]}" "${remote[@]}" --tagstring 'shard {}' \
   "$sim" "$@" --shard "{}/$shards" --out "$out/shards/{}" ::: $(seq 0 $((shards - 1)))
 
 shard_folders=()

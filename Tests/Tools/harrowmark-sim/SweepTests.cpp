@@ -229,6 +229,27 @@ TEST(Sweep, AThreeShardMergeEqualsOneRunAndBadShardSetsAreRefused) {
   const std::string rows = ReadText(folder.path / "merged" / "battles.csv");
   EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 1 + 2 * 5) << "a header, every seed of both variants";
   EXPECT_LT(rows.find("baseline,44,"), rows.find("cap5,40,")) << "baseline first, then by seed";
+  // Typed by what each column means, not by the values it happens to hold: fractions always carry
+  // a point (a column of zeros must not load as whole numbers), truth values are words.
+  std::istringstream table(rows);
+  std::string header, first;
+  std::getline(table, header);
+  std::getline(table, first);
+  auto cells = [](const std::string& line) {
+    std::vector<std::string> out;
+    std::istringstream in(line);
+    for (std::string cell; std::getline(in, cell, ',');) out.push_back(cell);
+    return out;
+  };
+  const auto names = cells(header), values = cells(first);
+  ASSERT_EQ(names.size(), values.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const bool fraction = names[i] == "game_seconds" || names[i].rfind("damage_from_", 0) == 0 ||
+                          names[i] == "health_restored" || names[i] == "armor_restored";
+    if (fraction) EXPECT_NE(values[i].find('.'), std::string::npos) << names[i] << " = " << values[i];
+    if (names[i] == "game_over") EXPECT_TRUE(values[i] == "true" || values[i] == "false") << values[i];
+    if (names[i] == "seed" || names[i] == "kills") EXPECT_EQ(values[i].find('.'), std::string::npos) << names[i];
+  }
 
   struct Refusal {
     std::vector<std::filesystem::path> folders;
