@@ -231,10 +231,10 @@ TEST(Sweep, AThreeShardMergeEqualsOneRunAndBadShardSetsAreRefused) {
   EXPECT_LT(rows.find("baseline,44,"), rows.find("cap5,40,")) << "baseline first, then by seed";
   // Typed by what each column means, not by the values it happens to hold: fractions always carry
   // a point (a column of zeros must not load as whole numbers), truth values are words.
-  std::istringstream table(rows);
+  std::istringstream rowLines(rows);
   std::string header, first;
-  std::getline(table, header);
-  std::getline(table, first);
+  std::getline(rowLines, header);
+  std::getline(rowLines, first);
   auto cells = [](const std::string& line) {
     std::vector<std::string> out;
     std::istringstream in(line);
@@ -246,9 +246,15 @@ TEST(Sweep, AThreeShardMergeEqualsOneRunAndBadShardSetsAreRefused) {
   for (std::size_t i = 0; i < names.size(); ++i) {
     const bool fraction = names[i] == "game_seconds" || names[i].rfind("damage_from_", 0) == 0 ||
                           names[i] == "health_restored" || names[i] == "armor_restored";
-    if (fraction) EXPECT_NE(values[i].find('.'), std::string::npos) << names[i] << " = " << values[i];
-    if (names[i] == "game_over") EXPECT_TRUE(values[i] == "true" || values[i] == "false") << values[i];
-    if (names[i] == "seed" || names[i] == "kills") EXPECT_EQ(values[i].find('.'), std::string::npos) << names[i];
+    if (fraction) {
+      EXPECT_NE(values[i].find('.'), std::string::npos) << names[i] << " = " << values[i];
+    }
+    if (names[i] == "game_over") {
+      EXPECT_TRUE(values[i] == "true" || values[i] == "false") << values[i];
+    }
+    if (names[i] == "seed" || names[i] == "kills") {
+      EXPECT_EQ(values[i].find('.'), std::string::npos) << names[i];
+    }
   }
 
   struct Refusal {
