@@ -59,15 +59,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   options.assetsDigest = Harrowmark::AssetsDigest(assets);
+  const auto played = std::chrono::steady_clock::now();
   const auto battles = Harrowmark::RunBattles(options, errors, [&](int done, int total) {
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::fprintf(stderr, "\rbattles %d/%d done, %.0f s", done, total, seconds);
     std::fflush(stderr);
   });
   std::fprintf(stderr, "\n");
+  const auto playedUntil = std::chrono::steady_clock::now();
   std::error_code ignored;
   std::filesystem::remove_all(work, ignored);
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const double wall = std::chrono::duration<double>(playedUntil - played).count();
   std::fprintf(stderr, "%s\n", Harrowmark::SpeedLine(battles, options, wall).c_str());
   for (const std::string& e : errors) std::cerr << "harrowmark-sim: " << e << "\n";
   if (battles.empty() && !Harrowmark::ShardBattles(options).empty()) {
@@ -78,6 +80,11 @@ int main(int argc, char** argv) {
     std::cerr << "harrowmark-sim: " << error << "\n";
     return 1;
   }
+  // What the sweep itself costs beside the battles: patching and copying the assets, the
+  // digest, the tables, the bootstrap and the page.
+  const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::fprintf(stderr, "overhead: %.2f s of %.2f s (%.1f %%) outside the battles\n", total - wall, total,
+               total > 0.0 ? 100.0 * (total - wall) / total : 0.0);
   std::cout << "Report: " << (options.out / "report.html").string()
             << " (and battles.csv, battle_enemies.csv, battle_phases.csv, phases.csv, enemies.csv, comparison.csv, "
                "sweep.json)\n";
