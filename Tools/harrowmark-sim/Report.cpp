@@ -2,6 +2,7 @@
 // SVG charts, so a designer can rerun after editing the balance asset and compare.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <ostream>
@@ -217,7 +218,7 @@ struct Bar {
 };
 std::string GroupedBars(const std::string& title, const std::vector<std::string>& categories,
                         const std::vector<std::string>& series, const std::vector<std::vector<Bar>>& bars,
-                        const std::string& unit) {
+                        const std::string& unit, int decimals = 1) {
   static constexpr const char* Colours[] = {"#d9822b", "#2b7bd9", "#3a9d4f", "#9d3a8c", "#8c7a2b", "#2b9d9d"};
   double top = 1e-9;
   for (const auto& group : bars)
@@ -245,7 +246,7 @@ std::string GroupedBars(const std::string& title, const std::vector<std::string>
         svg << "<line x1='" << x(b.low) << "' x2='" << x(b.high) << "' y1='" << y + barHeight / 2 << "' y2='"
             << y + barHeight / 2 << "' stroke='#222' stroke-width='1.5'/>";
       svg << "<text x='" << std::max(x(b.value), b.low <= b.high ? x(b.high) : 0) + 6 << "' y='" << y + barHeight - 2
-          << "' font-size='11'>" << Fixed(b.value) << " " << unit << "</text>\n";
+          << "' font-size='11'>" << Fixed(b.value, decimals) << " " << unit << "</text>\n";
       y += barHeight;
     }
     y += groupGap;
@@ -271,14 +272,15 @@ std::string Charts(const std::vector<VariantReport>& variants, double maxMinutes
       bars.back().push_back({p <= static_cast<int>(phases.size()) ? static_cast<double>(phases[p - 1].reached) : 0.0});
     }
   }
-  html << GroupedBars("Battles reaching each phase", categories, names, bars, "battles");
+  html << GroupedBars("Battles reaching each phase", categories, names, bars, "battles", 0);
   // Time survived in sixths of the longest battle allowed.
   categories.clear();
   bars.clear();
   const int bins = 6;
   for (int i = 0; i < bins; ++i) {
     const double from = maxMinutes * i / bins, to = maxMinutes * (i + 1) / bins;
-    categories.push_back(Fixed(from, 0) + "-" + Fixed(to, 0) + " min");
+    const int decimals = std::fmod(maxMinutes, bins) == 0.0 ? 0 : 1;
+    categories.push_back(Fixed(from, decimals) + "-" + Fixed(to, decimals) + " min");
     bars.emplace_back();
     for (const VariantReport& v : variants) {
       int count = 0;
@@ -290,7 +292,7 @@ std::string Charts(const std::vector<VariantReport>& variants, double maxMinutes
       bars.back().push_back({static_cast<double>(count)});
     }
   }
-  html << GroupedBars("Time survived", categories, names, bars, "battles");
+  html << GroupedBars("Time survived", categories, names, bars, "battles", 0);
   categories.clear();
   bars.clear();
   for (int t = 0; t < UnitTypeCount; ++t) {
