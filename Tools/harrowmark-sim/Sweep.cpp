@@ -302,10 +302,10 @@ bool MergeShards(const std::filesystem::path& out, const std::vector<std::filesy
   for (const Shard& s : shards) {
     const Json other = sweepOf(s.options);
     if (other != sweep || s.options.shardCount != first.options.shardCount) {
-      std::string differs = "number of shards";
+      std::string differs = "numbers of shards";
       const std::pair<const char*, const char*> fields[] = {
-          {"version", "program version"},   {"assets", "assets"},         {"seed", "first seed"},
-          {"battles", "number of battles"}, {"maxMinutes", "game minutes"}, {"frameSeconds", "frame time"},
+          {"version", "program versions"},   {"assets", "assets"},           {"seed", "first seeds"},
+          {"battles", "numbers of battles"}, {"maxMinutes", "game minutes"}, {"frameSeconds", "frame times"},
           {"variants", "variants or their patches"}};
       for (const auto& [field, words] : fields)
         if (other.at(field) != sweep.at(field)) {

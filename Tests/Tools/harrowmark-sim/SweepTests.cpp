@@ -265,10 +265,21 @@ TEST(Sweep, AThreeShardMergeEqualsOneRunAndBadShardSetsAreRefused) {
   longer.maxMinutes = 1.0;
   longer.out = folder.path / "other";
   ASSERT_TRUE(PlayAndReport(longer, 1, 3));
+  // The same shard as recorded by another build, or played on other assets.
+  auto recordedAs = [&](const std::string& name, const char* field, const char* value) {
+    const std::filesystem::path copy = folder.path / name;
+    std::filesystem::copy(shards[1], copy, std::filesystem::copy_options::recursive);
+    json manifest = json::parse(ReadText(copy / "sweep.json"));
+    manifest[field] = value;
+    std::ofstream(copy / "sweep.json", std::ios::binary | std::ios::trunc) << manifest.dump();
+    return copy;
+  };
   const Refusal refusals[] = {
       {{shards[0], shards[1], shards[1], shards[2]}, "shard 1/3 is given twice"},
       {{shards[0], shards[2]}, "shard 1/3 is missing"},
       {{shards[0], longer.out, shards[2]}, "shards of different sweeps: their game minutes differ"},
+      {{shards[0], recordedAs("assets", "assets", "0123456789abcdef"), shards[2]}, "their assets differ"},
+      {{shards[0], recordedAs("version", "version", "9.9.9"), shards[2]}, "their program versions differ"},
   };
   for (const Refusal& r : refusals) {
     std::string why;
