@@ -4,6 +4,7 @@
 #include <charconv>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <system_error>
 
@@ -148,9 +149,11 @@ bool OptionsFromManifest(const Json& m, SimulationOptions& options, std::string&
   }
   if (options.variants.empty() || options.variants.front().name != BalanceVariant::BaselineName)
     return error = "the first variant is not the baseline", false;
-  if (options.shardCount < 1 || options.shardIndex < 0 || options.shardIndex >= options.shardCount ||
-      options.battles < 0)
-    return error = "the shard or the battle count is out of range", false;
+  // The command line's own limits: a folder cannot ask a merge for more than a run could play.
+  if (options.shardCount < 1 || options.shardCount > 100000 || options.shardIndex < 0 ||
+      options.shardIndex >= options.shardCount || options.battles < 1 || options.battles > 100000 ||
+      options.variants.size() > 1000)
+    return error = "the shard, the battle count or the variants are out of range", false;
   return true;
 }
 
@@ -333,13 +336,12 @@ bool MergeShards(const std::filesystem::path& out, const std::vector<std::filesy
   // Each shard holds exactly the battles it was to play, of every variant.
   for (const Shard& s : shards) {
     const std::vector<int> numbers = ShardBattles(s.options);
+    std::set<std::pair<int, std::uint64_t>> held;
+    for (const BattleRecord& b : s.battles) held.emplace(b.variant, b.seed);
     for (std::size_t v = 0; v < s.options.variants.size(); ++v)
       for (int number : numbers) {
         const std::uint64_t seed = s.options.seed + static_cast<std::uint64_t>(number);
-        const bool found = std::any_of(s.battles.begin(), s.battles.end(), [&](const BattleRecord& b) {
-          return b.seed == seed && b.variant == static_cast<int>(v);
-        });
-        if (!found)
+        if (!held.count({static_cast<int>(v), seed}))
           return error = s.folder.string() + " (shard " + std::to_string(s.options.shardIndex) + "/" +
                          std::to_string(count) + ") lacks the battle of seed " + std::to_string(seed) +
                          " of variant " + s.options.variants[v].name + ": it failed or was lost there",
