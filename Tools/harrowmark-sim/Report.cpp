@@ -8,6 +8,7 @@
 #include <ostream>
 #include <sstream>
 #include <functional>
+#include <limits>
 #include <string>
 #include <system_error>
 
@@ -273,6 +274,30 @@ std::string Charts(const std::vector<VariantReport>& variants, double maxMinutes
     }
   }
   html << GroupedBars("Battles reaching each phase", categories, names, bars, "battles", 0);
+  // The last phase begun, past the phases counted one by one: endless phases go on for ever.
+  int lowest = std::numeric_limits<int>::max(), highest = 0;
+  for (const VariantReport& v : variants)
+    for (const BattleRecord& b : v.battles) {
+      lowest = std::min(lowest, b.phaseReached);
+      highest = std::max(highest, b.phaseReached);
+    }
+  categories.clear();
+  bars.clear();
+  if (highest >= lowest) {
+    const int width = std::max(1, (highest - lowest + 15) / 15);
+    for (int from = lowest; from <= highest; from += width) {
+      const int to = std::min(highest, from + width - 1);
+      categories.push_back(from == to ? "phase " + std::to_string(from)
+                                      : "phases " + std::to_string(from) + "-" + std::to_string(to));
+      bars.emplace_back();
+      for (const VariantReport& v : variants) {
+        int count = 0;
+        for (const BattleRecord& b : v.battles) count += b.phaseReached >= from && b.phaseReached <= to ? 1 : 0;
+        bars.back().push_back({static_cast<double>(count)});
+      }
+    }
+  }
+  html << GroupedBars("Phase reached", categories, names, bars, "battles", 0);
   // Time survived in sixths of the longest battle allowed.
   categories.clear();
   bars.clear();
