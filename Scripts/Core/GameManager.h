@@ -82,6 +82,8 @@ class GameManager : public Engine::Component {
   // The enemies on the field and the practice target as the manager holds them (absent ones
   // read as null), for whatever watches the battle.
   std::span<const Engine::Ref<EnemyUnit>> ActiveEnemies() const { return activeEnemies; }
+  // The enemy shots in flight, likewise.
+  std::span<const Engine::Ref<EnemyProjectile>> EnemyProjectilesInFlight() const { return activeEnemyProjectiles; }
   PracticeTarget* ActivePracticeTarget() const { return activePracticeTarget.Get(); }
   Harrowmark::PlayerBase* PlayerBase() const;
   WeaponController* Weapon() const;

@@ -26,9 +26,9 @@ BattleRecord::BattleRecord() {
 }
 
 BattleObserver::BattleObserver(BattleRecord& r) : record(r) {
-  enemyScratch.reserve(64);
-  shotScratch.reserve(64);
-  landed.reserve(64);
+  // Above the most a battle holds at once, so watching never allocates.
+  enemies.reserve(128);
+  shots.reserve(256);
 }
 
 BattleObserver::~BattleObserver() {
@@ -50,22 +50,26 @@ void BattleObserver::Listen(GameManager& manager) {
 void BattleObserver::Finish(const EnemyUnit& enemy, bool defeated, double at) {
   const auto type = static_cast<std::size_t>(TypeIndex(enemy.UnitType()));
   ++(defeated ? record.kills : record.escaped)[type];
-  auto it = enemies.find(&enemy);
+  auto it = std::find_if(enemies.begin(), enemies.end(), [&](const Tracked& t) { return t.enemy == &enemy; });
   // A unit that fell in the frame it came is seen here first.
   if (it == enemies.end()) {
     ++record.spawned[type];
   } else {
-    record.survivalSeconds[type] += at - it->second.bornAt;
+    record.survivalSeconds[type] += at - it->bornAt;
     ++record.survivalCount[type];
     enemies.erase(it);
   }
 }
 
+// The manager's own lists, not a search of the scene: the observer runs every frame and must
+// cost the battle next to nothing.
 void BattleObserver::AfterFrame(Engine::World& world) {
-  Engine::Scene& scene = world.GetScene();
-  auto* manager = scene.FindComponent<GameManager>();
-  if (!manager) return;
-  Listen(*manager);
+  GameManager* manager = listening.Get();
+  if (!manager) {
+    manager = world.GetScene().FindComponent<GameManager>();
+    if (!manager) return;
+    Listen(*manager);
+  }
   now = world.GetTime().gameTime;
   if (manager->State() == GameState::Playing || manager->State() == GameState::GameOver) record.seconds = now;
 
@@ -84,7 +88,7 @@ void BattleObserver::AfterFrame(Engine::World& world) {
   record.score = manager->Score();
 
   float damageTaken = 0.0f;
-  if (auto* base = scene.FindComponent<PlayerBase>()) {
+  if (const PlayerBase* base = manager->PlayerBase()) {
     const float armor = base->CurrentArmor(), health = base->CurrentHealth();
     if (lastArmor >= 0.0f) {
       damageTaken += std::max(0.0f, lastArmor - armor) + std::max(0.0f, lastHealth - health);
@@ -94,69 +98,59 @@ void BattleObserver::AfterFrame(Engine::World& world) {
     lastArmor = armor;
     lastHealth = health;
   }
-  WatchEnemies(world, now);
-  WatchShots(world, damageTaken);
-  WatchRewards(world);
+  WatchEnemies(*manager, now);
+  WatchShots(*manager, damageTaken);
+  WatchRewards(*manager);
 }
 
 // Units entering the field start their clock; the game's own events end it.
-void BattleObserver::WatchEnemies(Engine::World& world, double at) {
-  enemyScratch.clear();
-  world.GetScene().FindComponents(enemyScratch, true);
-  for (auto& [enemy, tracked] : enemies) tracked.seenThisFrame = false;
-  for (EnemyUnit* enemy : enemyScratch) {
-    if (!enemy->IsInitialized() || enemy->IsDefeated()) continue;
-    auto [it, added] = enemies.try_emplace(enemy);
-    if (added) {
-      it->second.type = TypeIndex(enemy->UnitType());
-      it->second.bornAt = at;
-      ++record.spawned[static_cast<std::size_t>(it->second.type)];
+void BattleObserver::WatchEnemies(const GameManager& manager, double at) {
+  for (Tracked& tracked : enemies) tracked.seenThisFrame = false;
+  for (const Engine::Ref<EnemyUnit>& ref : manager.ActiveEnemies()) {
+    const EnemyUnit* enemy = ref.Get();
+    if (!enemy || !enemy->IsInitialized() || enemy->IsDefeated()) continue;
+    auto it = std::find_if(enemies.begin(), enemies.end(), [&](const Tracked& t) { return t.enemy == enemy; });
+    if (it == enemies.end()) {
+      it = enemies.insert(enemies.end(), Tracked{enemy, TypeIndex(enemy->UnitType()), at, false});
+      ++record.spawned[static_cast<std::size_t>(it->type)];
     }
-    it->second.seenThisFrame = true;
+    it->seenThisFrame = true;
   }
   // Gone without a report (a new game clears the field): forgotten before a new unit can take
   // the same address.
-  std::erase_if(enemies, [](const auto& entry) { return !entry.second.seenThisFrame; });
+  std::erase_if(enemies, [](const Tracked& t) { return !t.seenThisFrame; });
 }
 
 // Damage the base took this frame goes to the shots that ended this frame, by their damage.
-void BattleObserver::WatchShots(Engine::World& world, float damageTaken) {
-  shotScratch.clear();
-  world.GetScene().FindComponents(shotScratch, true);
-  landed.clear();
-  for (auto& [shot, s] : shots) s.seenThisFrame = false;
-  for (EnemyProjectile* shot : shotScratch) {
-    const bool flying = shot->IsLaunched() && shot->Object().ActiveInHierarchy();
-    auto it = shots.find(shot);
-    if (flying) {
-      Shot& s = shots[shot];
-      s.type = shot->Settings() ? TypeIndex(shot->Settings()->unitType) : 0;
-      s.side = SideIndex(shot->SourceSide());
-      s.damage = shot->Damage();
-      s.seenThisFrame = true;
-    } else if (it != shots.end()) {
-      landed.push_back(shot);
-    }
+void BattleObserver::WatchShots(const GameManager& manager, float damageTaken) {
+  for (Shot& s : shots) s.seenThisFrame = false;
+  for (const Engine::Ref<EnemyProjectile>& ref : manager.EnemyProjectilesInFlight()) {
+    const EnemyProjectile* shot = ref.Get();
+    if (!shot || !shot->IsLaunched() || !shot->Object().ActiveInHierarchy()) continue;
+    auto it = std::find_if(shots.begin(), shots.end(), [&](const Shot& s) { return s.shot == shot; });
+    if (it == shots.end()) it = shots.insert(shots.end(), Shot{shot});
+    it->type = shot->Settings() ? TypeIndex(shot->Settings()->unitType) : 0;
+    it->side = SideIndex(shot->SourceSide());
+    it->damage = shot->Damage();
+    it->seenThisFrame = true;
   }
-  for (auto& [shot, s] : shots)
-    if (!s.seenThisFrame && std::find(landed.begin(), landed.end(), shot) == landed.end()) landed.push_back(shot);
   float weight = 0.0f;
-  for (const EnemyProjectile* shot : landed) weight += std::max(0.0f, shots[shot].damage);
-  for (const EnemyProjectile* shot : landed) {
-    const Shot& s = shots[shot];
-    if (damageTaken > 0.0f && weight > 0.0f) {
+  for (const Shot& s : shots)
+    if (!s.seenThisFrame) weight += std::max(0.0f, s.damage);
+  if (damageTaken > 0.0f && weight > 0.0f)
+    for (const Shot& s : shots) {
+      if (s.seenThisFrame) continue;
       const double share = damageTaken * (std::max(0.0f, s.damage) / weight);
       record.damageTakenBySide[static_cast<std::size_t>(s.side)] += share;
       record.damageDealt[static_cast<std::size_t>(s.type)] += share;
     }
-    shots.erase(shot);
-  }
+  std::erase_if(shots, [](const Shot& s) { return !s.seenThisFrame; });
 }
 
 // Bullets only ever come back as rewards: reloading moves them from the reserve to the
 // magazine and firing spends them.
-void BattleObserver::WatchRewards(Engine::World& world) {
-  auto* weapon = world.GetScene().FindComponent<WeaponController>();
+void BattleObserver::WatchRewards(const GameManager& manager) {
+  const WeaponController* weapon = manager.Weapon();
   if (!weapon) return;
   record.shotsFired = weapon->ShotsFired();
   record.shotsHit = weapon->ShotsHit();

@@ -1,7 +1,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "Engine/Core/Ref.h"
@@ -25,6 +24,7 @@ constexpr int RecordedPhases = 12;
 // times, kills and survival by enemy type, damage taken by route and dealt by type, accuracy
 // and rewards. Filled by watching the world after each frame, as a spectator would.
 struct BattleRecord {
+  int variant = 0;  // position in the sweep's variants, the baseline 0
   std::uint64_t seed = 0;
   bool gameOver = false;
   double seconds = 0.0;  // game time played
@@ -61,11 +61,13 @@ class BattleObserver {
 
  private:
   struct Tracked {
+    const EnemyUnit* enemy = nullptr;
     int type = 0;
     double bornAt = 0.0;
     bool seenThisFrame = false;
   };
   struct Shot {
+    const EnemyProjectile* shot = nullptr;
     int type = 0;
     int side = 0;
     float damage = 0.0f;
@@ -74,20 +76,18 @@ class BattleObserver {
 
   void Listen(GameManager& manager);
   void Finish(const EnemyUnit& enemy, bool defeated, double now);
-  void WatchEnemies(Engine::World& world, double now);
-  void WatchShots(Engine::World& world, float damageTaken);
-  void WatchRewards(Engine::World& world);
+  void WatchEnemies(const GameManager& manager, double now);
+  void WatchShots(const GameManager& manager, float damageTaken);
+  void WatchRewards(const GameManager& manager);
 
   BattleRecord& record;
-  std::unordered_map<const EnemyUnit*, Tracked> enemies;
+  // Few at once: plain lists with room reserved beat hashing here.
+  std::vector<Tracked> enemies;
+  std::vector<Shot> shots;
   Engine::Ref<GameManager> listening;
   std::uint64_t defeatedSubscription = 0;
   std::uint64_t escapedSubscription = 0;
   double now = 0.0;
-  std::unordered_map<const EnemyProjectile*, Shot> shots;
-  std::vector<EnemyUnit*> enemyScratch;
-  std::vector<EnemyProjectile*> shotScratch;
-  std::vector<const EnemyProjectile*> landed;
   float lastArmor = -1.0f;
   float lastHealth = -1.0f;
   int lastReserve = -1;

@@ -1,7 +1,7 @@
 # Debian packages the build and the tests need; sourced by the setup scripts.
 HARROWMARK_PACKAGES="cmake ninja-build g++ pkg-config nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev libbullet-dev
   libopenal-dev libglfw3-dev libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libstb-dev fonts-dejavu-core xvfb xauth
-  clang libclang-rt-14-dev"
+  clang libclang-rt-14-dev parallel"
 
 # The browser build and its tests: Emscripten with the JavaScript parser and the WebAssembly
 # optimiser it runs, Node.js for the server and the tests, Chromium to test in. npm comes

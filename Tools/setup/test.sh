@@ -24,6 +24,21 @@ for program in "$root"/build/bin/*-bench; do
   echo "$bench ran: $(grep -c . "$root/build/$bench.txt") lines in build/$bench.txt"
 done
 
+# The balance sweep's path through GNU parallel on this machine: three shards, merged, must hold
+# exactly what one run of the same battles holds (rows, figures and report).
+sweep="$root/build/sweep-check"
+rm -rf "$sweep" && mkdir -p "$sweep"
+echo '{"phases": {"0": {"maximumActiveEnemies": 6}}}' > "$sweep/cap6.json"
+sweep_args=(--battles 6 --max-minutes 2 --seed 7 --variant "cap6=$sweep/cap6.json")
+bash "$root/Tools/harrowmark-sim/sweep.sh" --sim "$root/build/bin/harrowmark-sim" 3 "$sweep/sharded" \
+  "${sweep_args[@]}" --jobs 1 > "$sweep/sharded.txt" 2>&1 || { cat "$sweep/sharded.txt"; exit 1; }
+"$root/build/bin/harrowmark-sim" "${sweep_args[@]}" --jobs 3 --out "$sweep/single" > "$sweep/single.txt" 2>&1 ||
+  { cat "$sweep/single.txt"; exit 1; }
+for table in battles.csv battle_enemies.csv battle_phases.csv phases.csv enemies.csv comparison.csv report.html sweep.json; do
+  cmp "$sweep/single/$table" "$sweep/sharded/$table"
+done
+echo "Sweep through GNU parallel: 3 shards merged equal one run ($(($(wc -l < "$sweep/single/battles.csv") - 1)) battles)"
+
 # One clang build serves the sanitizer run of the suite and the fuzz targets: everything is
 # instrumented for libFuzzer's coverage, which the tests do not notice. A folder that an older
 # test command configured with gcc starts afresh (a compiler cannot change in a configured folder).

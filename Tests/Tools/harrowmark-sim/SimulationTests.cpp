@@ -87,7 +87,8 @@ TEST(Simulation, TwoShortBattlesGiveAReportWithEverySectionAndCountsThatAddUp) {
   EXPECT_NE(ReadText(options.out / "phases.csv").find("phase,reached,cleared"), std::string::npos);
   const std::string html = ReadText(options.out / "report.html");
   EXPECT_EQ(std::count(html.begin(), html.end(), '<') > 0, true);
-  for (const char* chart : {"Battles reaching each phase", "Mean time alive by enemy type", "Damage taken by route"})
+  for (const char* chart : {"Battles reaching each phase", "Phase reached", "Time survived", "Mean time alive by enemy type",
+                            "Damage taken by route"})
     EXPECT_NE(html.find(chart), std::string::npos) << chart;
   EXPECT_NE(html.find("<svg"), std::string::npos);
 }
