@@ -27,7 +27,16 @@ constexpr const char* FloatsSection = "floats";
 // exception being thrown.
 class SyntaxCheck : public nlohmann::json_sax<PreferenceJson> {
  public:
+  // Two levels are all a preferences file has; a deep one is refused before it is built.
+  static constexpr int MaximumNesting = 64;
   std::string error;
+  int depth = 0;
+
+  bool Open() {
+    if (++depth <= MaximumNesting) return true;
+    error = "lists and objects nest more than " + std::to_string(MaximumNesting) + " levels deep";
+    return false;
+  }
 
   bool null() override { return true; }
   bool boolean(bool) override { return true; }
@@ -36,11 +45,11 @@ class SyntaxCheck : public nlohmann::json_sax<PreferenceJson> {
   bool number_float(number_float_t, const string_t&) override { return true; }
   bool string(string_t&) override { return true; }
   bool binary(binary_t&) override { return true; }
-  bool start_object(std::size_t) override { return true; }
+  bool start_object(std::size_t) override { return Open(); }
   bool key(string_t&) override { return true; }
-  bool end_object() override { return true; }
-  bool start_array(std::size_t) override { return true; }
-  bool end_array() override { return true; }
+  bool end_object() override { return --depth, true; }
+  bool start_array(std::size_t) override { return Open(); }
+  bool end_array() override { return --depth, true; }
   bool parse_error(std::size_t, const std::string&, const PreferenceJson::exception& ex) override {
     // Drop the library's "[json.exception.parse_error.101] " tag; the rest reads well.
     std::string_view what = ex.what();
@@ -52,7 +61,12 @@ class SyntaxCheck : public nlohmann::json_sax<PreferenceJson> {
   }
 };
 
-std::string Member(const char* section, const std::string& key) { return std::string("\"") + section + "\".\"" + key + "\""; }
+// Keys come from the file: a long one is cut so the message stays a line.
+std::string Member(const char* section, const std::string& key) {
+  constexpr std::size_t Shown = 80;
+  std::string shown = key.size() <= Shown ? key : key.substr(0, Shown) + "...";
+  return std::string("\"") + section + "\".\"" + shown + "\"";
+}
 
 bool FitsInt(const PreferenceJson& value) {
   if (value.is_number_unsigned()) {
@@ -175,7 +189,8 @@ std::string PreferenceStore::Parse(std::string_view text, IntMap& parsedInts, Fl
   if (!document.is_object()) return "the top level is not an object";
 
   for (const auto& [name, section] : document.items()) {
-    if (name != IntsSection && name != FloatsSection) return "unexpected member \"" + name + "\" at the top level";
+    if (name != IntsSection && name != FloatsSection)
+      return "unexpected member \"" + (name.size() <= 80 ? name : name.substr(0, 80) + "...") + "\" at the top level";
     if (!section.is_object()) return "\"" + name + "\" is not an object";
   }
   if (auto section = document.find(IntsSection); section != document.end()) {

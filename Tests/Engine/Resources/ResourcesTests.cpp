@@ -331,7 +331,9 @@ TEST_F(ResourcesFixture, HostileHierarchiesAreRefusedWithTheReason) {
     const char* expected;
   };
   const Case cases[] = {
-      {NestedObject(20000), "children nest more than 100 levels deep"},
+      // Children past the reader's limit but within the JSON nesting limit; deeper files are
+      // refused by the parser (HostileData).
+      {NestedObject(HierarchyReader::MaximumDepth + 20), "children nest more than 100 levels deep"},
       {R"({"name": "L", "layer": 4294967298})", "\"layer\" must be a whole number from 0 to 31, not 4294967298"},
       {R"({"name": "P", "position": [0, 1e39, 0]})", "\"position\" must be a list of 3 numbers: element 1: 1e+39"},
       {R"({"name": "S", "scale": [1, 1, -1e39]})", "\"scale\" must be a list of 3 numbers: element 2"},
