@@ -316,11 +316,28 @@ std::string Megabytes(std::uintmax_t bytes) {
   s << std::fixed << static_cast<double>(bytes) / (1024.0 * 1024.0) << " MB";
   return s.str();
 }
+
+
+const char* NonRegularKind(std::filesystem::file_type type) {
+  switch (type) {
+    case std::filesystem::file_type::fifo: return "a FIFO";
+    case std::filesystem::file_type::character: return "a character device";
+    case std::filesystem::file_type::block: return "a block device";
+    case std::filesystem::file_type::directory: return "a folder";
+    case std::filesystem::file_type::socket: return "a socket";
+    default: return nullptr;
+  }
+}
 }  // namespace
 
 bool ReadTextFile(const std::filesystem::path& path, std::string_view label, std::string& out, std::string& error,
                   FileLimit limit) {
   std::error_code ec;
+  // Opening a FIFO that nothing writes to would wait for ever; a device may never end.
+  if (const char* kind = NonRegularKind(std::filesystem::status(path, ec).type())) {
+    error = std::string(label) + ": is " + kind + ", not a regular file";
+    return false;
+  }
   std::uintmax_t size = std::filesystem::file_size(path, ec);
   std::ifstream in(path, std::ios::binary);
   if (ec || !in) {

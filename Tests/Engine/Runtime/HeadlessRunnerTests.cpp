@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -266,4 +273,42 @@ TEST_F(HeadlessRun, AScriptBeyondItsLimitIsRefusedUnread) {
   EXPECT_NE(errors.str().find("script.txt: the file is 17.0 MB, more than the 16.0 MB allowed for a script"),
             std::string::npos)
       << errors.str();
+}
+
+// A FIFO that nothing writes to once hung the start for ever. As the script it is refused
+// (exit 2, named); as the preferences the run goes on with them in memory and the FIFO stays.
+TEST_F(HeadlessRun, FifosAsScriptOrPreferencesAreRefusedWithoutWaiting) {
+  const std::filesystem::path fifo = assets.path / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  for (bool asScript : {true, false}) {
+    SCOPED_TRACE(asScript ? "--script FIFO" : "--prefs FIFO");
+    options.script = asScript ? fifo : std::filesystem::path{};
+    options.preferences = asScript ? assets.path / "prefs.json" : fifo;
+    options.frames = 2;
+    errors.str("");
+    std::atomic<bool> done{false};
+    // Unblocks the old behaviour after two seconds so it fails on time rather than hanging.
+    std::thread unblock([&] {
+      for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+           !done && std::chrono::steady_clock::now() < end;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) ::close(fd);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    LogCapture log;
+    const int code = RunHeadless(options, nullptr, errors);
+    done = true;
+    unblock.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << "the start waited";
+    if (asScript) {
+      EXPECT_EQ(code, ExitBadInput);
+      EXPECT_NE(errors.str().find(fifo.string() + ": is a FIFO, not a regular file"), std::string::npos) << errors.str();
+    } else {
+      EXPECT_EQ(code, ExitOk) << errors.str();
+      EXPECT_TRUE(log.Contains("is a FIFO, not a regular file"));
+    }
+    struct stat status {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode)) << "the FIFO was replaced";
+  }
 }
