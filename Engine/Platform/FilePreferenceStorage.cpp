@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include <utility>
 
 #include "Engine/Core/Log.h"
+#include "Engine/Platform/WholeFile.h"
 
 namespace Engine {
 
@@ -63,22 +63,6 @@ const char* NonRegularKind(mode_t mode) {
 
 // Beyond this many links in a row the path is taken to loop, as the system itself does.
 constexpr int MaximumLinks = 40;
-
-// "<target>.tmp.<process>.<count>": unique among live processes and within this one. A name
-// left by a crashed process whose number came back is skipped, never opened.
-int CreateTemporary(const std::filesystem::path& target, std::filesystem::path& temporary) {
-  static std::atomic<unsigned> counter{0};
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    char suffix[64];
-    std::snprintf(suffix, sizeof suffix, ".tmp.%ld.%u", static_cast<long>(::getpid()), counter++);
-    temporary = target;
-    temporary += suffix;
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0 && errno != EEXIST) return -1;
-  }
-  return fd;
-}
 
 // Temporary files of saves that never finished (the process was killed mid-save). Only old
 // ones: a young one may be another copy's save in progress.
@@ -222,7 +206,7 @@ std::string FilePreferenceStorage::WriteAtomically(const std::filesystem::path& 
     return Quoted(target) + " is " + NonRegularKind(status.st_mode) + ", not a regular file; it is left alone";
 
   std::filesystem::path temporary;
-  int fd = CreateTemporary(target, temporary);
+  int fd = CreateTemporaryBeside(target, temporary);
   if (fd < 0) return "cannot create a temporary file beside " + Quoted(target) + ": " + ErrnoText(errno);
 
   std::string error;

@@ -200,7 +200,8 @@ TEST(HeadlessOptions, HelpListsEveryOptionCommandAndExitCode) {
                               "dump [PATH ...]", "quit"})
     EXPECT_NE(help.find(command), std::string::npos) << command;
   for (const char* code : {"0  the run finished", "1  the scene could not be loaded", "2  a bad option",
-                           "3  a script command this build or machine cannot serve"})
+                           "3  a script command this build or machine cannot serve",
+                           "4  the game could not assemble its battle"})
     EXPECT_NE(help.find(code), std::string::npos) << code;
   EXPECT_NE(help.find("usage: runner --headless"), std::string::npos);
   EXPECT_NE(help.find("(default: Start)"), std::string::npos);
@@ -311,4 +312,38 @@ TEST_F(HeadlessRun, FifosAsScriptOrPreferencesAreRefusedWithoutWaiting) {
     ASSERT_EQ(::lstat(fifo.c_str(), &status), 0);
     EXPECT_TRUE(S_ISFIFO(status.st_mode)) << "the FIFO was replaced";
   }
+}
+
+// A screenshot of the largest --screen once aborted the run on std::bad_alloc; a screen beyond
+// what a picture may hold is refused before the run starts, with the limit.
+TEST_F(HeadlessRun, AScreenshotLargerThanAPictureMayHoldIsRefusedWithTheLimit) {
+  struct Case {
+    int width, height;
+    bool screenshot;
+    int code;  // without a renderer a screenshot the size allows is unsupported (3)
+  };
+  const Case cases[] = {
+      {16384, 16384, true, ExitBadInput},
+      {16384, 4097, true, ExitBadInput},
+      {8192, 8192, true, ExitUnsupported},
+      {16384, 4096, true, ExitUnsupported},
+      {16384, 16384, false, ExitOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    options.screenWidth = c.width;
+    options.screenHeight = c.height;
+    options.frames = 1;
+    options.screenshot = c.screenshot ? assets.path / "shot.png" : std::filesystem::path{};
+    errors.str("");
+    EXPECT_EQ(RunHeadless(options, nullptr, errors), c.code) << errors.str();
+    if (c.code == ExitBadInput) {
+      EXPECT_NE(errors.str().find("more than the 67108864 pixels (8192x8192) a screenshot may hold"), std::string::npos)
+          << errors.str();
+    }
+  }
+  // A script's screenshot command counts too.
+  options.screenWidth = options.screenHeight = 16384;
+  options.screenshot.clear();
+  EXPECT_EQ(RunScript("frames 1\nscreenshot shot.png\n"), ExitBadInput) << errors.str();
 }
