@@ -16,6 +16,7 @@
 
 #include "Engine/Core/CharConv.h"
 #include "Engine/Core/Log.h"
+#include "Engine/Reflect/JsonFields.h"
 #include "Engine/Render/ScreenCapture.h"
 #include "Engine/Platform/MemoryPreferenceStorage.h"
 #include "Engine/Runtime/HeadlessScript.h"
@@ -382,7 +383,7 @@ class Run {
           Vec2 point;
           std::string reason;
           if (!FindPressPoint(world->GetScene(), c.arguments[0], point, reason)) {
-            errors << Prefix() << at() << "press \"" << c.arguments[0] << "\" not pressed: " << reason << "\n";
+            errors << Prefix() << at() << "press " << QuoteText(c.arguments[0]) << " not pressed: " << reason << "\n";
             return ExitBadInput;
           }
           world->GetTouch().QueueDown(ScriptedPressFingerId, point);

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "Engine/Core/CharConv.h"
+#include "Engine/Reflect/JsonFields.h"
 
 namespace Engine {
 
@@ -104,7 +105,7 @@ bool ParseHeadlessScript(const std::string& text, const std::string& fileLabel, 
         c.kind = ScriptCommand::Kind::TouchEnd;
         if (w.size() != 3) return fail("touch end needs only a finger id");
       } else {
-        return fail("touch needs begin, move or end, not \"" + w[1] + "\"");
+        return fail("touch needs begin, move or end, not " + QuoteText(w[1]));
       }
     } else if (name == "press" || name == "screenshot") {
       c.kind = name == "press" ? ScriptCommand::Kind::Press : ScriptCommand::Kind::Screenshot;
@@ -125,7 +126,7 @@ bool ParseHeadlessScript(const std::string& text, const std::string& fileLabel, 
       c.kind = ScriptCommand::Kind::Quit;
       if (w.size() != 1) return fail("quit takes no arguments");
     } else {
-      return fail("unknown command \"" + name + "\"");
+      return fail("unknown command " + QuoteText(name));
     }
     out.push_back(std::move(c));
   }

@@ -134,6 +134,10 @@ TEST(HostileData, EveryLoaderGivesAClearErrorOrTheDocumentedClamp) {
       {Loader::Script, "touch begin 1 nan 0\n", false, "touch begin needs ID X Y"},
       {Loader::Script, "touch begin 99999999999 1 1\n", false, "a finger id"},
       {Loader::Script, "", true, ""},
+      // Binary bytes and terminal escapes come back escaped, never raw.
+      {Loader::Script, "frames 1\n\x01\x7f\xfe\xff\n", false, R"(hostile.txt:2: unknown command "\x01\x7f\xfe\xff")"},
+      {Loader::Script, "touch \x1b[31m 1\n", false, R"(touch needs begin, move or end, not "\x1b[31m")"},
+      {Loader::Script, "s\xc3\xa9conds 1\n", false, "unknown command \"s\xc3\xa9conds\""},
   };
 
   TestSupport::TempFolder assets;
