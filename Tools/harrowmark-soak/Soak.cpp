@@ -11,6 +11,7 @@
 
 #include "Engine/Core/Log.h"
 #include "Engine/Platform/MemoryPreferenceStorage.h"
+#include "Engine/Reflect/JsonFields.h"
 #include "Engine/Runtime/World.h"
 #include "Engine/Scene/Scene.h"
 #include "Scripts/Core/GameBootstrap.h"
@@ -31,10 +32,12 @@ constexpr const char* WeaponFile = "Settings/StandardMachineGunSettings.json";
 constexpr int SoakReserveBullets = 100000000;
 
 // Reads a JSON asset of the copy, lets `change` edit it, and writes it back.
+// Read as the game reads its files (nesting limited), since the copy is printed back whole.
 template <class Change>
 bool EditAsset(const std::filesystem::path& file, Change change, std::string& error) {
-  nlohmann::json data = nlohmann::json::parse(std::ifstream(file), nullptr, false);
-  if (data.is_discarded() || !data.is_object()) return error = file.string() + ": not a JSON object to change", false;
+  Engine::Json data;
+  if (!Engine::ReadJsonFile(file, file.string(), data, error)) return false;
+  if (!data.is_object()) return error = file.string() + ": not a JSON object to change", false;
   if (!change(data)) return error = file.string() + ": " + error, false;
   std::ofstream out(file, std::ios::trunc);
   out << data.dump(2) << "\n";

@@ -137,7 +137,7 @@ TEST(HostileData, EveryLoaderGivesAClearErrorOrTheDocumentedClamp) {
       // Binary bytes and terminal escapes come back escaped, never raw.
       {Loader::Script, "frames 1\n\x01\x7f\xfe\xff\n", false, R"(hostile.txt:2: unknown command "\x01\x7f\xfe\xff")"},
       {Loader::Script, "touch \x1b[31m 1\n", false, R"(touch needs begin, move or end, not "\x1b[31m")"},
-      {Loader::Script, "s\xc3\xa9conds 1\n", false, "unknown command \"s\xc3\xa9conds\""},
+      {Loader::Script, "s\xc3\xa9" "conds 1\n", false, "unknown command \"s\xc3\xa9" "conds\""},  // UTF-8 kept
   };
 
   TestSupport::TempFolder assets;
