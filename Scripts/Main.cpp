@@ -120,8 +120,14 @@ int main(int argc, char** argv) {
     if (windowOpened) return code;
     reason = "the window could not open";
   }
+  // The program as it was started ("build/bin/harrowmark"), so the commands can be pasted as
+  // they are: the bare name is not on the PATH of a build tree.
+  std::string program = argc > 0 && argv[0][0] != '\0' ? argv[0] : application.programName;
+  if (program.find_first_of(" '\"") != std::string::npos) program = "'" + program + "'";
   std::cerr << application.programName << ": no window here (" << reason << "); the game runs headless.\n"
-            << "To see it, take a picture of it: " << application.programName
-            << " --headless --frames 600 --screenshot shot.png\n";
+            << "To see it, take a picture of it: the first screen with\n"
+            << "  " << program << " --headless --frames 600 --screenshot shot.png\n"
+            << "or a battle that the game plays by itself with\n"
+            << "  " << program << " --headless --autoplay --frames 1800 --screenshot battle.png\n";
   return RunWithoutWindow(HeadlessArguments(desktop), application, autoplay, true);
 }

@@ -38,6 +38,11 @@ class SmallDisk {
   SmallDisk& operator=(const SmallDisk&) = delete;
 
   bool Mounted() const { return mounted; }
+  // From now on nothing may be created or changed on it, whoever asks (root included).
+  bool MakeReadOnly() {
+    return mounted &&
+           ::mount("tmpfs", folder.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
+  }
   const std::string& Reason() const { return reason; }
   const std::filesystem::path& Path() const { return folder; }
 

@@ -18,6 +18,7 @@
 
 #include "Engine/Core/Log.h"
 #include "Engine/Platform/PreferenceStore.h"
+#include "Support/SmallDisk.h"
 #include "TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -109,14 +110,30 @@ TEST(FilePreferenceStorage, WriteBelowAFileFailsNamingTheFolder) {
   EXPECT_EQ(ReadText(temp.Path() / "blocker"), "x");
 }
 
+// A folder that takes no new file. Permissions do not stop root (CI runs as root), so there
+// a file system mounted read-only stands in for it; only without either does the test skip.
 TEST(FilePreferenceStorage, WriteIntoReadOnlyFolderKeepsOldFile) {
   TempFolder temp;
-  FilePreferenceStorage storage(temp.Path() / "preferences.json");
+  TestSupport::SmallDisk disk(65536);
+  fs::path folder = temp.Path();
+  FilePreferenceStorage storage(folder / "preferences.json");
   ASSERT_TRUE(storage.Write("old"));
-  fs::permissions(temp.Path(), fs::perms::owner_read | fs::perms::owner_exec);
-  if (::access(temp.Path().c_str(), W_OK) == 0) GTEST_SKIP() << "this user can write into read-only folders";
-  EXPECT_FALSE(storage.Write("new"));
-  EXPECT_EQ(storage.Read(), "old");
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+  const char* why = "the folder is read-only";
+  if (::access(folder.c_str(), W_OK) == 0) {
+    if (!disk.Mounted()) GTEST_SKIP() << "this user can write into read-only folders, and " << disk.Reason();
+    folder = disk.Path();
+    FilePreferenceStorage onDisk(folder / "preferences.json");
+    ASSERT_TRUE(onDisk.Write("old"));
+    ASSERT_TRUE(disk.MakeReadOnly()) << "cannot remount read-only";
+    why = "the file system is read-only";
+  }
+  SCOPED_TRACE(why);
+  FilePreferenceStorage blocked(folder / "preferences.json");
+  EXPECT_FALSE(blocked.Write("new"));
+  EXPECT_NE(blocked.LastError().find((folder / "preferences.json").string()), std::string::npos) << blocked.LastError();
+  EXPECT_EQ(blocked.Read(), "old");
+  EXPECT_TRUE(LeftBeside(folder / "preferences.json").empty());
 }
 
 TEST(FilePreferenceStorage, KeepCorruptWritesBesideTheFile) {
