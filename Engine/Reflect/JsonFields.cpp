@@ -223,15 +223,6 @@ bool ScanStructure(std::string_view file, std::string_view text, std::string& er
   return true;
 }
 
-// Text saved as UTF-16 reads as malformed JSON at its first byte, which says nothing useful.
-// Without a byte order mark it shows as an ASCII character beside a zero byte.
-bool LooksLikeUtf16(std::string_view text) {
-  if (text.size() < 2) return false;
-  auto b0 = static_cast<unsigned char>(text[0]), b1 = static_cast<unsigned char>(text[1]);
-  auto ascii = [](unsigned char b) { return b == '{' || b == '[' || b == ' ' || b == '\n' || b == '\r' || b == '\t'; };
-  return (b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF) || (b0 == 0 && ascii(b1)) || (b1 == 0 && ascii(b0));
-}
-
 // The parser's reason quotes the token it stopped at, which may be a megabyte of digits.
 std::string Bounded(std::string reason) {
   constexpr std::size_t Limit = 200;
@@ -267,6 +258,14 @@ std::string QuoteText(std::string_view text, std::size_t limit) {
   out += '"';
   if (i < text.size()) out.insert(out.size() - 1, "...").append(" (" + std::to_string(text.size()) + " bytes)");
   return out;
+}
+
+// Without a byte order mark it shows as an ASCII character beside a zero byte.
+bool LooksLikeUtf16(std::string_view text) {
+  if (text.size() < 2) return false;
+  auto b0 = static_cast<unsigned char>(text[0]), b1 = static_cast<unsigned char>(text[1]);
+  auto ascii = [](unsigned char b) { return b == '{' || b == '[' || b == ' ' || b == '\n' || b == '\r' || b == '\t'; };
+  return (b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF) || (b0 == 0 && ascii(b1)) || (b1 == 0 && ascii(b0));
 }
 
 std::string ShownKey(std::string_view key) {

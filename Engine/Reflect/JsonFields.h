@@ -134,6 +134,8 @@ std::string DescribeValue(const Json& value);
 // sequence), control characters and bytes that are not UTF-8 escaped as \xNN, and the full
 // length named when it was cut ("\"abc...\" (12000 bytes)").
 std::string QuoteText(std::string_view text, std::size_t limit = 80);
+// True for text saved as UTF-16 (with or without its byte order mark), which our files are not.
+bool LooksLikeUtf16(std::string_view text);
 // A key from a file as a field path shows it: as it is when short and plain, else QuoteText.
 std::string ShownKey(std::string_view key);
 // Parses `text`; on failure returns false with `error` naming file, line and reason. Nesting

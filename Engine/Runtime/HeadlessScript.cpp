@@ -56,7 +56,12 @@ bool QuotedArguments(const std::string& rest, std::vector<std::string>& out) {
 
 bool ParseHeadlessScript(const std::string& text, const std::string& fileLabel, std::vector<ScriptCommand>& out,
                          std::string& error) {
-  std::istringstream in(text);
+  if (LooksLikeUtf16(text)) {
+    error = fileLabel + ": the file is UTF-16 text; save it as UTF-8";
+    return false;
+  }
+  // A byte order mark says only "UTF-8"; editors on some systems add one.
+  std::istringstream in(text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text);
   std::string raw;
   std::uint64_t lineNumber = 0;
   while (std::getline(in, raw)) {

@@ -52,7 +52,7 @@ bool MakeHarmlessAssets(const std::filesystem::path& from, const std::filesystem
 // battle (the phase stood still for the last two of six hours, and the run passed).
 class ProgressWatch {
  public:
-  explicit ProgressWatch(double stallMinutes) : stallMinutes(stallMinutes) {}
+  explicit ProgressWatch(double limitMinutes) : stallMinutes(limitMinutes) {}
   // Empty while the battle moves; else what stood still and since when.
   std::string Check(const SoakSample& sample);
 

@@ -136,6 +136,8 @@ TEST(HostileData, EveryLoaderGivesAClearErrorOrTheDocumentedClamp) {
       {Loader::Script, "", true, ""},
       // Binary bytes and terminal escapes come back escaped, never raw.
       {Loader::Script, "frames 1\n\x01\x7f\xfe\xff\n", false, R"(hostile.txt:2: unknown command "\x01\x7f\xfe\xff")"},
+      {Loader::Script, "\xEF\xBB\xBF" "frames 1\n", true, ""},
+      {Loader::Script, std::string("\xFF\xFE" "f\0r\0", 6), false, "hostile.txt: the file is UTF-16 text; save it as UTF-8"},
       {Loader::Script, "touch \x1b[31m 1\n", false, R"(touch needs begin, move or end, not "\x1b[31m")"},
       {Loader::Script, "s\xc3\xa9" "conds 1\n", false, "unknown command \"s\xc3\xa9" "conds\""},  // UTF-8 kept
   };
