@@ -32,11 +32,21 @@ int CreateTemporaryBeside(const std::filesystem::path& target, std::filesystem::
 WholeFileWriter::~WholeFileWriter() { Abandon(); }
 
 bool WholeFileWriter::Open(const std::filesystem::path& file, std::string& error) {
+  namespace fs = std::filesystem;
   Abandon();
-  target = file;
   failure = 0;
+  // A link is followed, so the file it names is replaced and the link stays. A device, FIFO or
+  // folder is never replaced: renaming over /dev/null as root would replace the machine's.
+  std::error_code ec;
+  target = fs::is_symlink(fs::symlink_status(file, ec)) ? fs::weakly_canonical(file, ec) : file;
+  if (ec) target = file;
+  const fs::file_status status = fs::symlink_status(target, ec);
+  if (fs::exists(status) && !fs::is_regular_file(status))
+    return error = "cannot write " + file.string() + ": it is not a regular file (" +
+                   (fs::is_directory(status) ? "a folder" : fs::is_fifo(status) ? "a FIFO" : "a device or socket") +
+                   ") and is left as it is",
+           false;
   if (target.has_parent_path()) {
-    std::error_code ec;
     std::filesystem::create_directories(target.parent_path(), ec);
     if (ec)
       return error = "cannot write " + target.string() + ": cannot create its folder " + target.parent_path().string() +

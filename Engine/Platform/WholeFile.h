@@ -25,7 +25,8 @@ class WholeFileWriter {
   // An unfinished file is abandoned: its temporary is removed.
   ~WholeFileWriter();
 
-  // Creates the target's folder and the temporary; false with `error` when it cannot.
+  // Creates the target's folder and the temporary; false with `error` when it cannot, or when
+  // the target is a device, FIFO or folder (never replaced). A symbolic link is followed.
   bool Open(const std::filesystem::path& target, std::string& error);
   bool IsOpen() const { return stream != nullptr; }
   // False once any write failed; the first failure's reason is kept for Finish.
