@@ -22,15 +22,23 @@ class SmallDisk {
       return;
     }
     folder = pattern;
+#if defined(__EMSCRIPTEN__)
+    (void)bytes, (void)files;
+    reason = "the browser build's runtime mounts no file systems";
+    return;
+#else
     const std::string options = "size=" + std::to_string(bytes) + ",nr_inodes=" + std::to_string(files);
     if (::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
       reason = std::string("cannot mount a small tmpfs here (") + std::strerror(errno) + ")";
       return;
     }
     mounted = true;
+#endif
   }
   ~SmallDisk() {
+#if !defined(__EMSCRIPTEN__)
     if (mounted) ::umount2(folder.c_str(), MNT_DETACH);
+#endif
     std::error_code ec;
     if (!folder.empty()) std::filesystem::remove_all(folder, ec);
   }
@@ -40,8 +48,12 @@ class SmallDisk {
   bool Mounted() const { return mounted; }
   // From now on nothing may be created or changed on it, whoever asks (root included).
   bool MakeReadOnly() {
+#if defined(__EMSCRIPTEN__)
+    return false;
+#else
     return mounted &&
            ::mount("tmpfs", folder.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
+#endif
   }
   const std::string& Reason() const { return reason; }
   const std::filesystem::path& Path() const { return folder; }

@@ -216,6 +216,8 @@ TEST(FilePreferenceStorage, PathsThatAreNotRegularFilesAreRefusedAndLeftAlone) {
       std::printf("skipped the device case: this user may not make device nodes\n");
       continue;
     }
+    // The browser build's emulated file system makes a plain file instead.
+    if (TypeOf(path) != c.type) GTEST_SKIP() << "this file system cannot make " << c.named;
     // Before the fix the FIFO case blocked in open(); a writer that appears after two seconds
     // unblocks it, so the test fails on the time instead of hanging.
     std::atomic<bool> started{false};
@@ -254,6 +256,7 @@ TEST(FilePreferenceStorage, AWriteNeverReplacesANonRegularFile) {
   TempFolder temp;
   const fs::path path = temp.Path() / "preferences.json";
   ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
+  if (TypeOf(path) != static_cast<mode_t>(S_IFIFO)) GTEST_SKIP() << "this file system cannot make a FIFO";
   FilePreferenceStorage storage(path);
   EXPECT_FALSE(storage.Write("{}"));
   EXPECT_NE(storage.LastError().find("is a FIFO, not a regular file"), std::string::npos) << storage.LastError();

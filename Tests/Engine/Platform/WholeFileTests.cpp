@@ -62,6 +62,7 @@ TEST(WholeFile, NeverReplacesADeviceFifoOrFolderAndFollowsLinks) {
     if (special == device && !root) continue;  // making a device node needs root
     SCOPED_TRACE(special.string());
     const auto type = fs::symlink_status(special).type();
+    if (type == fs::file_type::regular) continue;  // an emulated file system (the browser build's) made a plain file
     const std::string error = Engine::WriteWholeFile(special, "bytes");
     EXPECT_NE(error.find("cannot write " + special.string() + ": it is not a regular file"), std::string::npos)
         << error;

@@ -281,6 +281,8 @@ TEST_F(HeadlessRun, AScriptBeyondItsLimitIsRefusedUnread) {
 TEST_F(HeadlessRun, FifosAsScriptOrPreferencesAreRefusedWithoutWaiting) {
   const std::filesystem::path fifo = assets.path / "pipe";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  struct stat made {};
+  if (::lstat(fifo.c_str(), &made) != 0 || !S_ISFIFO(made.st_mode)) GTEST_SKIP() << "this file system cannot make a FIFO";
   for (bool asScript : {true, false}) {
     SCOPED_TRACE(asScript ? "--script FIFO" : "--prefs FIFO");
     options.script = asScript ? fifo : std::filesystem::path{};
