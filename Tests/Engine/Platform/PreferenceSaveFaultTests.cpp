@@ -302,8 +302,11 @@ TEST(PreferenceSaveFaults, ASmallFullDiskKeepsTheOldFile) {
       }
       std::fclose(filler);
     } else {
-      for (int i = 0; i < 8; ++i)
-        if (std::FILE* empty = std::fopen((disk.Path() / ("f" + std::to_string(i))).c_str(), "wb")) std::fclose(empty);
+      for (int i = 0; i < 8; ++i) {
+        std::filesystem::path name = disk.Path() / "empty";
+        name += std::to_string(i);  // not `"f" + text`: that trips a false -Wrestrict in GCC 12
+        if (std::FILE* empty = std::fopen(name.c_str(), "wb")) std::fclose(empty);
+      }
     }
     Engine::LogCapture log;
     Engine::PreferenceStore store(std::make_unique<Engine::FilePreferenceStorage>(file));
