@@ -137,7 +137,7 @@ bool ParseHeadlessOptions(const std::vector<std::string>& args, HeadlessOptions&
     } else if (a == "--seed") {
       std::uint64_t seed = 0;
       if (!value(v)) return false;
-      if (!ParseNumber(v, seed)) return error = "--seed needs a whole number >= 0, not \"" + v + "\"", false;
+      if (!ParseNumber(v, seed)) return error = "--seed needs a whole number >= 0, not " + QuoteText(v), false;
       out.seed = seed;
     } else if (a == "--frames") {
       long long frames = 0;
@@ -149,7 +149,7 @@ bool ParseHeadlessOptions(const std::vector<std::string>& args, HeadlessOptions&
       if (!value(v)) return false;
       // The world steps in 32-bit floats: a step that is zero there would never advance.
       if (!ParseNumber(v, dt) || !std::isfinite(dt) || dt <= 0 || dt > 1 || static_cast<float>(dt) <= 0.0f)
-        return error = "--dt needs seconds in (0, 1] that a 32-bit float holds above 0, not \"" + v + "\"", false;
+        return error = "--dt needs seconds in (0, 1] that a 32-bit float holds above 0, not " + QuoteText(v), false;
       out.frameSeconds = dt;
     } else if (a == "--screen") {
       if (!value(v)) return false;
@@ -157,11 +157,11 @@ bool ParseHeadlessOptions(const std::vector<std::string>& args, HeadlessOptions&
       int w = 0, h = 0;
       if (x == std::string::npos || !ParseNumber(v.substr(0, x), w) || !ParseNumber(v.substr(x + 1), h) || w <= 0 ||
           h <= 0 || w > 16384 || h > 16384)
-        return error = "--screen needs WIDTHxHEIGHT in pixels, not \"" + v + "\"", false;
+        return error = "--screen needs WIDTHxHEIGHT in pixels, not " + QuoteText(v), false;
       out.screenWidth = w;
       out.screenHeight = h;
     } else {
-      error = "unknown option \"" + a + "\"";
+      error = "unknown option " + QuoteText(a);
       return false;
     }
   }
