@@ -223,15 +223,26 @@ bool ScanStructure(std::string_view file, std::string_view text, std::string& er
   return true;
 }
 
-// The parser's reason quotes the token it stopped at, which may be a megabyte of digits.
-std::string Bounded(std::string reason) {
+// The parser's reason quotes the token it stopped at, which may be a megabyte of digits or
+// carry bytes a terminal acts on (it escapes only those below 0x20 itself).
+std::string Bounded(const std::string& reason) {
   constexpr std::size_t Limit = 200;
-  if (reason.size() <= Limit) return reason;
-  std::size_t cut = Limit;
-  while (cut > 0 && (static_cast<unsigned char>(reason[cut]) & 0xC0) == 0x80) --cut;
-  return reason.substr(0, cut) + "... (cut)";
+  std::string out;
+  std::size_t i = 0;
+  for (; i < reason.size() && out.size() < Limit; ++i) {
+    const auto byte = static_cast<unsigned char>(reason[i]);
+    if (byte >= 0x20 && byte != 0x7F) {
+      out += reason[i];
+      continue;
+    }
+    static const char hex[] = "0123456789abcdef";
+    out.append("\\x").append(1, hex[byte >> 4]).append(1, hex[byte & 0xF]);
+  }
+  if (i == reason.size()) return out;
+  std::size_t cut = std::min(Limit, out.size());
+  while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+  return out.substr(0, cut) + "... (cut)";
 }
-
 }  // namespace
 
 std::string QuoteText(std::string_view text, std::size_t limit) {

@@ -90,6 +90,8 @@ TEST(HostileData, EveryLoaderGivesAClearErrorOrTheDocumentedClamp) {
       {Loader::Settings, std::string("\xFF\xFE{\0}\0", 6), false, "Settings/Hostile.json: the file is UTF-16 text"},
       {Loader::Settings, std::string("{\0\"\0}\0", 6), false, "the file is UTF-16 text"},
       {Loader::Settings, "\xEF\xBB\xBF{\"count\": 2}", true, ""},
+      // The parser's own reason quotes raw bytes it stopped at: escaped too (found by fuzzing).
+      {Loader::Settings, "{\"count\": \"x\x7f\n\"}", false, R"(last read: '"x\x7f<U+000A>')"},
       {Loader::Settings, R"({"count": 2, "speed": 1, "count": 3})", true,
        "Settings/Hostile.json:1:26: the key \"count\" is given twice in one object; the last one is used"},
       {Loader::Settings, R"({"steps": [{"count": 2}, {"count": 2, "count": 4}]})", true, "the key \"count\" is given twice"},
