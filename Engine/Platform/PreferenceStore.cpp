@@ -23,6 +23,19 @@ using PreferenceJson =
 constexpr const char* IntsSection = "ints";
 constexpr const char* FloatsSection = "floats";
 
+// Text from the file (a key, the parser's last token) is cut so the message stays a line, and
+// its control bytes are escaped so none reaches the terminal raw.
+std::string Shown(std::string_view text, std::size_t longest = 80) {
+  static const char hex[] = "0123456789abcdef";
+  std::string shown;
+  for (std::size_t i = 0; i < text.size() && i < longest; ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x20 && byte != 0x7F) shown += text[i];
+    else shown.append("\\x").append(1, hex[byte >> 4]).append(1, hex[byte & 0xF]);
+  }
+  return text.size() <= longest ? shown : shown + "...";
+}
+
 // Checks the syntax and keeps the parser's own reason (with line and column) without any
 // exception being thrown.
 class SyntaxCheck : public nlohmann::json_sax<PreferenceJson> {
@@ -56,16 +69,13 @@ class SyntaxCheck : public nlohmann::json_sax<PreferenceJson> {
     if (std::size_t tagEnd = what.find("] "); what.starts_with('[') && tagEnd != std::string_view::npos) {
       what.remove_prefix(tagEnd + 2);
     }
-    error = std::string(what);
+    error = Shown(what, 240);
     return false;
   }
 };
 
-// Keys come from the file: a long one is cut so the message stays a line.
 std::string Member(const char* section, const std::string& key) {
-  constexpr std::size_t Shown = 80;
-  std::string shown = key.size() <= Shown ? key : key.substr(0, Shown) + "...";
-  return std::string("\"") + section + "\".\"" + shown + "\"";
+  return std::string("\"") + section + "\".\"" + Shown(key) + "\"";
 }
 
 bool FitsInt(const PreferenceJson& value) {
@@ -190,7 +200,7 @@ std::string PreferenceStore::Parse(std::string_view text, IntMap& parsedInts, Fl
 
   for (const auto& [name, section] : document.items()) {
     if (name != IntsSection && name != FloatsSection)
-      return "unexpected member \"" + (name.size() <= 80 ? name : name.substr(0, 80) + "...") + "\" at the top level";
+      return "unexpected member \"" + Shown(name) + "\" at the top level";
     if (!section.is_object()) return "\"" + name + "\" is not an object";
   }
   if (auto section = document.find(IntsSection); section != document.end()) {

@@ -174,6 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
                     CorruptCase{"FloatOutOfRange", "{\"floats\": {\"A\": 1e39}}", "number overflow"},
                     CorruptCase{"DeepNesting", "{\"ints\": {\"A\": " + std::string(100000, '[') + std::string(100000, ']') + "}}",
                                 "nest more than 64 levels deep"},
+                    CorruptCase{"ControlBytesInKey", "{\"ints\": {\"A\\u0001\x7f\": 1.5}}",
+                                R"("ints"."A\x01\x7f" is not a 32-bit integer)"},
                     CorruptCase{"LongKey", "{\"ints\": {\"" + std::string(100000, 'k') + "\": 1.5}}",
                                 "\"ints\".\"" + std::string(80, 'k') + "...\" is not a 32-bit integer"}),
     [](const testing::TestParamInfo<CorruptCase>& caseInfo) { return std::string(caseInfo.param.name); });
