@@ -45,8 +45,19 @@ int RunWithoutWindow(const std::vector<std::string>& args, const Engine::Applica
     std::cerr << application.programName << ": " << error << "\n" << Engine::HeadlessUsage(application);
     return Engine::ExitBadInput;
   }
+  if (autoplay && (!options.script.empty() || !options.replay.empty())) {
+    // The autoplayer never acts while a script or a replay feeds the input.
+    std::cerr << application.programName << ": --autoplay plays by itself; it takes no "
+              << (options.script.empty() ? "--replay" : "--script") << "\n";
+    return Engine::ExitBadInput;
+  }
   Engine::OffscreenCapture capture;
   options.capture = &capture;
+  options.assembled = [](Engine::World& world) {
+    return world.GetScene().FindComponent<Harrowmark::GameManager>() != nullptr;
+  };
+  // An autoplayed run accepts the terms and changes settings: never in the player's own file.
+  options.preferencesInMemory = autoplay;
   Harrowmark::Autoplayer autoplayer;
   if (autoplay) {
     options.driver = [&autoplayer](Engine::World& world) { return autoplayer.BeforeFrame(world); };
@@ -104,12 +115,19 @@ int main(int argc, char** argv) {
     bool windowOpened = false;
     Harrowmark::Autoplayer autoplayer;
     if (autoplay) desktop.driver = [&autoplayer](Engine::World& world) { return autoplayer.BeforeFrame(world); };
+    desktop.preferencesInMemory = autoplay;
     int code = Engine::RunDesktop(desktop, Harrowmark::InstallGame, std::cerr, windowOpened);
     if (windowOpened) return code;
     reason = "the window could not open";
   }
+  // The program as it was started ("build/bin/harrowmark"), so the commands can be pasted as
+  // they are: the bare name is not on the PATH of a build tree.
+  std::string program = argc > 0 && argv[0][0] != '\0' ? argv[0] : application.programName;
+  if (program.find_first_of(" '\"") != std::string::npos) program = "'" + program + "'";
   std::cerr << application.programName << ": no window here (" << reason << "); the game runs headless.\n"
-            << "To see it, take a picture of it: " << application.programName
-            << " --headless --frames 600 --screenshot shot.png\n";
+            << "To see it, take a picture of it: the first screen with\n"
+            << "  " << program << " --headless --frames 600 --screenshot shot.png\n"
+            << "or a battle that the game plays by itself with\n"
+            << "  " << program << " --headless --autoplay --frames 1800 --screenshot battle.png\n";
   return RunWithoutWindow(HeadlessArguments(desktop), application, autoplay, true);
 }

@@ -1,4 +1,5 @@
 #include "Engine/Audio/AudioBackend.h"
+#include "Engine/Audio/AudioLibraryLogs.h"
 #include "Engine/Core/Log.h"
 
 #if HARROWMARK_HAS_OPENAL
@@ -225,6 +226,7 @@ std::unique_ptr<AudioBackend> CreateOpenALAudioBackend(std::string& whyNot) {
 namespace Engine {
 
 std::unique_ptr<AudioBackend> CreateDeviceAudioBackend() {
+  QuietAudioLibraryLogs();
   std::string whyNot;
   if (auto device = CreateOpenALAudioBackend(whyNot)) return device;
   Log::Warning("Audio: " + whyNot + "; the game runs without sound.");

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "Engine/Reflect/JsonFields.h"
+
 namespace Engine {
 
 namespace {
@@ -114,7 +116,7 @@ bool AudioClip::LoadFromBytes(const unsigned char* bytes, std::size_t size, std:
     const std::uint32_t chunkSize = U32(chunk + 4);
     const std::string id(reinterpret_cast<const char*>(chunk), 4);
     if (chunkSize > size - at - 8) {
-      error = "truncated: the \"" + id + "\" chunk declares " + std::to_string(chunkSize) + " bytes, " +
+      error = "truncated: the " + QuoteText(id) + " chunk declares " + std::to_string(chunkSize) + " bytes, " +
               std::to_string(size - at - 8) + " remain";
       return false;
     }

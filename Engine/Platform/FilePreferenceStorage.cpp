@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <system_error>
 #include <utility>
 
 #include "Engine/Core/Log.h"
+#include "Engine/Platform/WholeFile.h"
 
 namespace Engine {
 
@@ -47,18 +50,64 @@ void SyncFolder(const std::filesystem::path& folder) {
   ::close(fd);
 }
 
+// What a path names when it is not a regular file, for the message; null for a regular file.
+const char* NonRegularKind(mode_t mode) {
+  if (S_ISREG(mode)) return nullptr;
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a file";
+}
+
+// Beyond this many links in a row the path is taken to loop, as the system itself does.
+constexpr int MaximumLinks = 40;
+
+// Temporary files of saves that never finished (the process was killed mid-save). Only old
+// ones: a young one may be another copy's save in progress.
+void RemoveStaleTemporaries(const std::filesystem::path& target) {
+  namespace fs = std::filesystem;
+  constexpr auto OldEnough = std::chrono::minutes(10);
+  const std::string prefix = target.filename().string() + ".tmp.";
+  std::error_code ec;
+  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->path().filename().string().starts_with(prefix)) continue;
+    std::error_code entryError;
+    if (!it->is_regular_file(entryError)) continue;
+    auto written = fs::last_write_time(it->path(), entryError);
+    if (!entryError && fs::file_time_type::clock::now() - written > OldEnough) fs::remove(it->path(), entryError);
+  }
+}
+
 }  // namespace
 
 FilePreferenceStorage::FilePreferenceStorage(std::filesystem::path file_) : file(std::move(file_)) {}
 
 std::optional<std::string> FilePreferenceStorage::Read() {
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (inMemoryOnly) return memory.empty() ? std::nullopt : std::optional<std::string>(memory);
+  // Without O_NONBLOCK, opening a FIFO that nothing writes to would wait for ever.
+  int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
+    const int error = errno;
     // A missing file (or a missing folder) is a first start, not a fault.
-    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
-    Log::Warning("Could not read preferences file " + Quoted(file) + ": " + ErrnoText(errno) + "; using defaults");
+    if (error == ENOENT || error == ENOTDIR) return std::nullopt;
+    struct stat status {};
+    if (::stat(file.c_str(), &status) == 0 && NonRegularKind(status.st_mode)) {
+      RefuseNonRegular(NonRegularKind(status.st_mode));
+      return std::nullopt;
+    }
+    Log::Warning("Could not read preferences file " + Quoted(file) + ": " + ErrnoText(error) + "; using defaults");
     return std::nullopt;
   }
+  struct stat status {};
+  if (::fstat(fd, &status) == 0 && NonRegularKind(status.st_mode)) {
+    ::close(fd);
+    RefuseNonRegular(NonRegularKind(status.st_mode));
+    return std::nullopt;
+  }
+  RemoveStaleTemporaries(ResolvedFile());
   std::string contents;
   char buffer[4096];
   for (;;) {
@@ -82,22 +131,49 @@ std::optional<std::string> FilePreferenceStorage::Read() {
   return contents;
 }
 
+// Replacing a device or FIFO with a plain file would damage the machine (as root, /dev/null).
+void FilePreferenceStorage::RefuseNonRegular(const char* kind) {
+  inMemoryOnly = true;
+  Log::Warning("Preferences path " + Quoted(file) + " is " + kind +
+               ", not a regular file; it is left alone and preferences are kept in memory for this run");
+}
+
+std::filesystem::path FilePreferenceStorage::ResolvedFile() const {
+  namespace fs = std::filesystem;
+  fs::path path = file;
+  for (int i = 0; i < MaximumLinks; ++i) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(path, ec)) || ec) return path;
+    fs::path target = fs::read_symlink(path, ec);
+    if (ec) return path;
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+  return {};
+}
+
 // Moved, not copied: a file this size would cost as much again to keep, and nothing is lost.
 void FilePreferenceStorage::SetAsideOversized() {
   std::error_code ec;
-  std::filesystem::rename(file, CorruptFile(), ec);
+  std::filesystem::rename(ResolvedFile(), CorruptFile(), ec);
   std::string kept = ec ? "could not set it aside: " + ec.message() : "set aside as " + Quoted(CorruptFile());
   Log::Warning("Preferences file " + Quoted(file) + " is larger than the " + std::to_string(MaximumFileBytes >> 20) +
                " MB a preferences file may be; using defaults (" + kept + ")");
 }
 
 bool FilePreferenceStorage::Write(std::string_view contents) {
-  lastError = WriteAtomically(file, contents);
+  if (inMemoryOnly) {
+    memory.assign(contents);
+    lastError.clear();
+    return true;
+  }
+  const std::filesystem::path target = ResolvedFile();
+  lastError = target.empty() ? Quoted(file) + " is a loop of symbolic links" : WriteAtomically(target, contents);
   return lastError.empty();
 }
 
 void FilePreferenceStorage::KeepCorrupt(std::string_view contents) {
-  std::string error = WriteAtomically(CorruptFile(), contents);
+  if (inMemoryOnly) return;
+  std::string error = CorruptFile().empty() ? "the path loops" : WriteAtomically(CorruptFile(), contents);
   if (!error.empty()) Log::Warning("Could not keep the unusable preferences aside: " + error);
 }
 
@@ -108,19 +184,15 @@ std::string FilePreferenceStorage::LastError() const { return lastError; }
 const std::filesystem::path& FilePreferenceStorage::File() const { return file; }
 
 std::filesystem::path FilePreferenceStorage::CorruptFile() const {
-  std::filesystem::path corrupt = file;
+  std::filesystem::path corrupt = ResolvedFile();
+  if (corrupt.empty()) return {};
   corrupt += ".corrupt";
   return corrupt;
 }
 
-std::filesystem::path FilePreferenceStorage::TemporaryFile() const {
-  std::filesystem::path temporary = file;
-  temporary += ".tmp";
-  return temporary;
-}
-
 // The temporary file sits in the target's folder because a rename is only atomic within one
-// file system. A fixed name means a temporary left by a crash is simply overwritten next time.
+// file system, and has a name of its own: with a shared name, a second copy of the program
+// truncated the first one's file just before it was renamed, leaving an empty preferences file.
 std::string FilePreferenceStorage::WriteAtomically(const std::filesystem::path& target, std::string_view contents) {
   const std::filesystem::path folder = target.parent_path();
   if (!folder.empty()) {
@@ -129,10 +201,13 @@ std::string FilePreferenceStorage::WriteAtomically(const std::filesystem::path& 
     if (ec) return "cannot create folder " + Quoted(folder) + ": " + ec.message();
   }
 
-  std::filesystem::path temporary = target;
-  temporary += ".tmp";
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return "cannot create " + Quoted(temporary) + ": " + ErrnoText(errno);
+  struct stat status {};
+  if (::lstat(target.c_str(), &status) == 0 && NonRegularKind(status.st_mode))
+    return Quoted(target) + " is " + NonRegularKind(status.st_mode) + ", not a regular file; it is left alone";
+
+  std::filesystem::path temporary;
+  int fd = CreateTemporaryBeside(target, temporary);
+  if (fd < 0) return "cannot create a temporary file beside " + Quoted(target) + ": " + ErrnoText(errno);
 
   std::string error;
   if (!WriteAll(fd, contents)) {

@@ -23,11 +23,33 @@ using PreferenceJson =
 constexpr const char* IntsSection = "ints";
 constexpr const char* FloatsSection = "floats";
 
+// Text from the file (a key, the parser's last token) is cut so the message stays a line, and
+// its control bytes are escaped so none reaches the terminal raw.
+std::string Shown(std::string_view text, std::size_t longest = 80) {
+  static const char hex[] = "0123456789abcdef";
+  std::string shown;
+  for (std::size_t i = 0; i < text.size() && i < longest; ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x20 && byte != 0x7F) shown += text[i];
+    else shown.append("\\x").append(1, hex[byte >> 4]).append(1, hex[byte & 0xF]);
+  }
+  return text.size() <= longest ? shown : shown + "...";
+}
+
 // Checks the syntax and keeps the parser's own reason (with line and column) without any
 // exception being thrown.
 class SyntaxCheck : public nlohmann::json_sax<PreferenceJson> {
  public:
+  // Two levels are all a preferences file has; a deep one is refused before it is built.
+  static constexpr int MaximumNesting = 64;
   std::string error;
+  int depth = 0;
+
+  bool Open() {
+    if (++depth <= MaximumNesting) return true;
+    error = "lists and objects nest more than " + std::to_string(MaximumNesting) + " levels deep";
+    return false;
+  }
 
   bool null() override { return true; }
   bool boolean(bool) override { return true; }
@@ -36,23 +58,25 @@ class SyntaxCheck : public nlohmann::json_sax<PreferenceJson> {
   bool number_float(number_float_t, const string_t&) override { return true; }
   bool string(string_t&) override { return true; }
   bool binary(binary_t&) override { return true; }
-  bool start_object(std::size_t) override { return true; }
+  bool start_object(std::size_t) override { return Open(); }
   bool key(string_t&) override { return true; }
-  bool end_object() override { return true; }
-  bool start_array(std::size_t) override { return true; }
-  bool end_array() override { return true; }
+  bool end_object() override { return --depth, true; }
+  bool start_array(std::size_t) override { return Open(); }
+  bool end_array() override { return --depth, true; }
   bool parse_error(std::size_t, const std::string&, const PreferenceJson::exception& ex) override {
     // Drop the library's "[json.exception.parse_error.101] " tag; the rest reads well.
     std::string_view what = ex.what();
     if (std::size_t tagEnd = what.find("] "); what.starts_with('[') && tagEnd != std::string_view::npos) {
       what.remove_prefix(tagEnd + 2);
     }
-    error = std::string(what);
+    error = Shown(what, 240);
     return false;
   }
 };
 
-std::string Member(const char* section, const std::string& key) { return std::string("\"") + section + "\".\"" + key + "\""; }
+std::string Member(const char* section, const std::string& key) {
+  return std::string("\"") + section + "\".\"" + Shown(key) + "\"";
+}
 
 bool FitsInt(const PreferenceJson& value) {
   if (value.is_number_unsigned()) {
@@ -175,7 +199,8 @@ std::string PreferenceStore::Parse(std::string_view text, IntMap& parsedInts, Fl
   if (!document.is_object()) return "the top level is not an object";
 
   for (const auto& [name, section] : document.items()) {
-    if (name != IntsSection && name != FloatsSection) return "unexpected member \"" + name + "\" at the top level";
+    if (name != IntsSection && name != FloatsSection)
+      return "unexpected member \"" + Shown(name) + "\" at the top level";
     if (!section.is_object()) return "\"" + name + "\" is not an object";
   }
   if (auto section = document.find(IntsSection); section != document.end()) {

@@ -6,10 +6,12 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
 #include "Engine/Core/CharConv.h"
+#include "Engine/Core/Log.h"
 #include "Engine/Reflect/Asset.h"
 
 namespace Engine {
@@ -53,7 +55,7 @@ bool ReadWhole(const Json& value, T& out, std::string& reason, const char* typeT
   constexpr auto lo = std::numeric_limits<T>::min();
   constexpr auto hi = std::numeric_limits<T>::max();
   auto outOfRange = [&] {
-    reason = value.dump() + " is out of range for " + typeText + " (" + std::to_string(lo) + " to " +
+    reason = DescribeValue(value) + " is out of range for " + typeText + " (" + std::to_string(lo) + " to " +
              std::to_string(hi) + ")";
     return false;
   };
@@ -73,7 +75,7 @@ bool ReadWhole(const Json& value, T& out, std::string& reason, const char* typeT
   if (value.is_number_float()) {
     double d = value.get<double>();
     if (!std::isfinite(d) || d != std::floor(d)) {
-      reason = "expected a whole number, got " + value.dump();
+      reason = "expected a whole number, got " + DescribeValue(value);
       return false;
     }
     if (d < static_cast<double>(lo) || d > static_cast<double>(hi)) return outOfRange();
@@ -93,7 +95,7 @@ bool ReadNumber(const Json& value, double& out, std::string& reason) {
   }
   double d = value.get<double>();
   if (!std::isfinite(d)) {
-    reason = value.dump() + " is not a finite number";
+    reason = DescribeValue(value) + " is not a finite number";
     return false;
   }
   out = d;
@@ -105,7 +107,7 @@ bool ReadNumber(const Json& value, float& out, std::string& reason) {
   if (!ReadNumber(value, d, reason)) return false;
   // Beyond the largest float a conversion would give infinity (or be undefined).
   if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) {
-    reason = value.dump() + " is out of range for a 32-bit float";
+    reason = DescribeValue(value) + " is out of range for a 32-bit float";
     return false;
   }
   out = static_cast<float>(d);
@@ -160,7 +162,145 @@ std::string DescribeParseError(std::string_view file, std::string_view text, std
   return std::string(file) + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + std::string(reason);
 }
 
+namespace {
+
+// Length of the UTF-8 sequence at `text[i]`, or 0 when the bytes there are not one.
+std::size_t Utf8Length(std::string_view text, std::size_t i) {
+  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  unsigned char lead = byte(i);
+  std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+  if (length == 0 || i + length > text.size()) return 0;
+  for (std::size_t k = 1; k < length; ++k)
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+  return length;
+}
+
+struct Nesting {
+  bool object = false;
+  bool expectKey = false;
+  std::unordered_set<std::string_view> keys;
+};
+
+// One pass over the text before the parser builds anything: the nesting depth (refused past
+// the limit) and keys given twice in one object (warned about). It reads only as much of the
+// grammar as those need; the parser that follows judges everything else.
+bool ScanStructure(std::string_view file, std::string_view text, std::string& error) {
+  std::vector<Nesting> levels;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') {
+      std::size_t end = i + 1;
+      while (end < text.size() && text[end] != '"') end += text[end] == '\\' ? 2 : 1;
+      if (end >= text.size()) return true;  // unterminated: the parser names it
+      std::string_view token = text.substr(i + 1, end - i - 1);
+      if (!levels.empty() && levels.back().object && levels.back().expectKey) {
+        Nesting& top = levels.back();
+        top.expectKey = false;
+        if (!top.keys.insert(token).second)
+          Log::Warning(DescribeParseError(file, text, i, "the key " + QuoteText(token) +
+                                                             " is given twice in one object; the last one is used"));
+      }
+      i = end;
+    } else if (c == '/' && i + 1 < text.size() && (text[i + 1] == '/' || text[i + 1] == '*')) {
+      const bool line = text[i + 1] == '/';
+      std::size_t end = line ? text.find('\n', i + 2) : text.find("*/", i + 2);
+      if (end == std::string_view::npos) return true;
+      i = line ? end : end + 1;
+    } else if (c == '{' || c == '[') {
+      if (levels.size() >= static_cast<std::size_t>(MaximumJsonNesting)) {
+        error = DescribeParseError(file, text, i,
+                                   "lists and objects nest more than " + std::to_string(MaximumJsonNesting) +
+                                       " levels deep; no file needs that many");
+        return false;
+      }
+      levels.push_back({c == '{', c == '{', {}});
+    } else if (c == '}' || c == ']') {
+      if (!levels.empty()) levels.pop_back();
+    } else if (c == ',' && !levels.empty() && levels.back().object) {
+      levels.back().expectKey = true;
+    }
+  }
+  return true;
+}
+
+// The parser's reason quotes the token it stopped at, which may be a megabyte of digits or
+// carry bytes a terminal acts on (it escapes only those below 0x20 itself).
+std::string Bounded(const std::string& reason) {
+  constexpr std::size_t Limit = 200;
+  std::string out;
+  std::size_t i = 0;
+  for (; i < reason.size() && out.size() < Limit; ++i) {
+    const auto byte = static_cast<unsigned char>(reason[i]);
+    if (byte >= 0x20 && byte != 0x7F) {
+      out += reason[i];
+      continue;
+    }
+    static const char hex[] = "0123456789abcdef";
+    out.append("\\x").append(1, hex[byte >> 4]).append(1, hex[byte & 0xF]);
+  }
+  if (i == reason.size()) return out;
+  std::size_t cut = std::min(Limit, out.size());
+  while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+  return out.substr(0, cut) + "... (cut)";
+}
+}  // namespace
+
+std::string QuoteText(std::string_view text, std::size_t limit) {
+  std::string out = "\"";
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t length = Utf8Length(text, i);
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const bool plain = length > 1 || (length == 1 && byte >= 0x20 && byte != 0x7F);
+    if (i + std::max<std::size_t>(length, 1) > limit) break;
+    if (plain) {
+      if (byte == '"' || byte == '\\') out += '\\';
+      out.append(text.substr(i, length));
+      i += length;
+    } else {
+      static const char hex[] = "0123456789abcdef";
+      if (byte == '\n') out += "\\n";
+      else if (byte == '\t') out += "\\t";
+      else if (byte == '\r') out += "\\r";
+      else out.append("\\x").append(1, hex[byte >> 4]).append(1, hex[byte & 0xF]);
+      ++i;
+    }
+  }
+  out += '"';
+  if (i < text.size()) out.insert(out.size() - 1, "...").append(" (" + std::to_string(text.size()) + " bytes)");
+  return out;
+}
+
+// Without a byte order mark it shows as an ASCII character beside a zero byte.
+bool LooksLikeUtf16(std::string_view text) {
+  if (text.size() < 2) return false;
+  auto b0 = static_cast<unsigned char>(text[0]), b1 = static_cast<unsigned char>(text[1]);
+  auto ascii = [](unsigned char b) { return b == '{' || b == '[' || b == ' ' || b == '\n' || b == '\r' || b == '\t'; };
+  return (b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF) || (b0 == 0 && ascii(b1)) || (b1 == 0 && ascii(b0));
+}
+
+std::string ShownKey(std::string_view key) {
+  std::string quoted = QuoteText(key);
+  return quoted.size() == key.size() + 2 ? std::string(key) : quoted;
+}
+
+std::string DescribeValue(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::string: return QuoteText(value.get_ref<const std::string&>());
+    case Json::value_t::array: return "a list of " + std::to_string(value.size()) + " values";
+    case Json::value_t::object: return "an object with " + std::to_string(value.size()) + " fields";
+    case Json::value_t::binary: return "binary data";
+    default: return value.dump();  // a number, true, false or null: short by nature
+  }
+}
+
 bool ParseJson(std::string_view file, std::string_view text, Json& out, std::string& error) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a byte order mark says only "UTF-8"
+  if (LooksLikeUtf16(text)) {
+    error = std::string(file) + ": the file is UTF-16 text; save it as UTF-8";
+    return false;
+  }
+  if (!ScanStructure(file, text, error)) return false;
   try {
     out = Json::parse(text.begin(), text.end(), nullptr, true, /*ignore_comments=*/true);
     return true;
@@ -170,11 +310,11 @@ bool ParseJson(std::string_view file, std::string_view text, Json& out, std::str
     auto colon = what.find(": ", what.find("parse error"));
     std::string reason = colon == std::string::npos ? what : what.substr(colon + 2);
     std::size_t at = e.byte > 0 ? e.byte - 1 : 0;
-    error = DescribeParseError(file, text, at, "malformed JSON: " + reason);
+    error = DescribeParseError(file, text, at, "malformed JSON: " + Bounded(reason));
     return false;
   } catch (const Json::exception& e) {
     // Numbers such as 1e400 that no double holds.
-    error = std::string(file) + ": malformed JSON: " + e.what();
+    error = std::string(file) + ": malformed JSON: " + Bounded(e.what());
     return false;
   }
 }
@@ -186,11 +326,28 @@ std::string Megabytes(std::uintmax_t bytes) {
   s << std::fixed << static_cast<double>(bytes) / (1024.0 * 1024.0) << " MB";
   return s.str();
 }
+
+
+const char* NonRegularKind(std::filesystem::file_type type) {
+  switch (type) {
+    case std::filesystem::file_type::fifo: return "a FIFO";
+    case std::filesystem::file_type::character: return "a character device";
+    case std::filesystem::file_type::block: return "a block device";
+    case std::filesystem::file_type::directory: return "a folder";
+    case std::filesystem::file_type::socket: return "a socket";
+    default: return nullptr;
+  }
+}
 }  // namespace
 
 bool ReadTextFile(const std::filesystem::path& path, std::string_view label, std::string& out, std::string& error,
                   FileLimit limit) {
   std::error_code ec;
+  // Opening a FIFO that nothing writes to would wait for ever; a device may never end.
+  if (const char* kind = NonRegularKind(std::filesystem::status(path, ec).type())) {
+    error = std::string(label) + ": is " + kind + ", not a regular file";
+    return false;
+  }
   std::uintmax_t size = std::filesystem::file_size(path, ec);
   std::ifstream in(path, std::ios::binary);
   if (ec || !in) {
@@ -267,7 +424,8 @@ void JsonFieldReader::CheckUnknown(const Frame& frame) {
   if (!frame.node || !frame.node->is_object()) return;
   for (auto it = frame.node->begin(); it != frame.node->end(); ++it) {
     if (std::find(frame.visited.begin(), frame.visited.end(), it.key()) != frame.visited.end()) continue;
-    std::string path = frame.path.empty() ? it.key() : frame.path + "." + it.key();
+    std::string key = ShownKey(it.key());
+    std::string path = frame.path.empty() ? key : frame.path + "." + key;
     Warn(path, "unknown field, ignored");
   }
 }
@@ -371,7 +529,7 @@ void JsonFieldReader::VisitEnum(std::string_view name, int& value, std::span<con
       }
     std::string known;
     for (auto n : names) known += (known.empty() ? "" : ", ") + std::string(n);
-    return Error(path, "unknown value \"" + text + "\" (expected one of " + known + ")");
+    return Error(path, "unknown value " + QuoteText(text) + " (expected one of " + known + ")");
   }
   if (j->is_number_integer()) {
     int v = 0;

@@ -123,7 +123,24 @@ Json FloatToJson(float value);
 // "file:LINE:COLUMN: reason" for a JSON syntax error at `byteOffset` of `text`.
 std::string DescribeParseError(std::string_view file, std::string_view text, std::size_t byteOffset,
                                std::string_view reason);
-// Parses `text`; on failure returns false with `error` naming file, line and reason.
+// Deeper nesting than this is refused before anything walks the value: the JSON library
+// copies, compares and prints values recursively, and 100,000 '[' would overflow the stack.
+// Far above the real files: a hierarchy's children as deep as a reader allows, fields and all.
+inline constexpr int MaximumJsonNesting = 512;
+// A value from a file as an error message may quote it: numbers, true, false and null as
+// written, text as a quoted prefix (QuoteText), lists and objects by their size only.
+std::string DescribeValue(const Json& value);
+// Text from a file, quoted and bounded: at most `limit` bytes of it (never a partial UTF-8
+// sequence), control characters and bytes that are not UTF-8 escaped as \xNN, and the full
+// length named when it was cut ("\"abc...\" (12000 bytes)").
+std::string QuoteText(std::string_view text, std::size_t limit = 80);
+// True for text saved as UTF-16 (with or without its byte order mark), which our files are not.
+bool LooksLikeUtf16(std::string_view text);
+// A key from a file as a field path shows it: as it is when short and plain, else QuoteText.
+std::string ShownKey(std::string_view key);
+// Parses `text`; on failure returns false with `error` naming file, line and reason. Nesting
+// beyond MaximumJsonNesting and UTF-16 text are refused by name; a UTF-8 byte order mark is
+// skipped; a key given twice in one object logs a warning naming it (the last one counts).
 bool ParseJson(std::string_view file, std::string_view text, Json& out, std::string& error);
 // The largest file of one kind a loader reads: far above any real one, low enough that a
 // runaway or hostile file is refused before it costs gigabytes.

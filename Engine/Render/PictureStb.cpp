@@ -2,7 +2,9 @@
 #include <stb_image_write.h>
 
 #include <cstring>
+#include <string>
 
+#include "Engine/Platform/WholeFile.h"
 #include "Engine/Render/Picture.h"
 
 namespace Engine {
@@ -12,13 +14,18 @@ bool WritePng(const std::filesystem::path& file, const Picture& image, std::stri
     error = "cannot write " + file.string() + ": the picture is empty";
     return false;
   }
-  std::error_code ec;
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-  if (!stbi_write_png(file.string().c_str(), image.width, image.height, 3, image.rgb.data(), image.width * 3)) {
-    error = "cannot write " + file.string() + " (is the folder writable?)";
+  // Encoded in memory, then written whole: the library's own file writing ignores a failed
+  // write, which left a truncated picture on a full disk and reported success.
+  std::string png;
+  auto append = [](void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+  };
+  if (!stbi_write_png_to_func(append, &png, image.width, image.height, 3, image.rgb.data(), image.width * 3)) {
+    error = "cannot write " + file.string() + ": the picture could not be encoded";
     return false;
   }
-  return true;
+  error = WriteWholeFile(file, png);
+  return error.empty();
 }
 
 bool ReadPng(const std::filesystem::path& file, Picture& image, std::string& error) {

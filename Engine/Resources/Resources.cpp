@@ -103,7 +103,7 @@ std::shared_ptr<const Asset> Resources::LoadAsset(std::string_view path, std::un
 std::shared_ptr<const Asset> Resources::LoadAsset(std::string_view path, std::unique_ptr<Asset> asset) {
   if (auto it = assets.find(path); it != assets.end()) return it->second;
   std::shared_ptr<const Asset> result;
-  std::string label = std::string(path) + std::string(asset->FileExtension());
+  std::string label = ShownKey(path) + std::string(asset->FileExtension());
   std::filesystem::path file = FileFor(path, asset->FileExtension());
   if (!IsSafeResourcePath(path)) {
     Log::Error(label + ": resource paths stay inside the resource root");
@@ -124,7 +124,7 @@ std::shared_ptr<const Asset> Resources::LoadAsset(std::string_view path, std::un
 
 SceneObject* Resources::LoadTemplate(std::string_view path) {
   if (auto it = templates.find(path); it != templates.end()) return it->second.get();
-  std::string label = std::string(path) + ".json";
+  std::string label = ShownKey(path) + ".json";
   if (std::find(loadingTemplates.begin(), loadingTemplates.end(), path) != loadingTemplates.end()) {
     Log::Error(label + ": the template refers to itself");
     return nullptr;
@@ -172,7 +172,7 @@ std::string Resources::TemplatePathOf(const SceneObject* object) const {
 bool Resources::ReadScene(std::string_view sceneName, std::string& nameOut,
                           std::vector<std::unique_ptr<SceneObject>>& roots) {
   std::string path = "Scenes/" + std::string(sceneName);
-  std::string label = path + ".json";
+  std::string label = ShownKey(path) + ".json";
   std::filesystem::path file = FileFor(path, ".json");
   if (!IsSafeResourcePath(path) || !FileExists(file)) {
     Log::Error(label + ": scene not found");
@@ -194,7 +194,8 @@ bool Resources::ReadScene(std::string_view sceneName, std::string& nameOut,
   }
   nameOut = json.value("name", std::string(sceneName));
   for (auto it = json.begin(); it != json.end(); ++it)
-    if (it.key() != "name" && it.key() != "objects") Log::Warning(label + ": unknown field '" + it.key() + "', ignored");
+    if (it.key() != "name" && it.key() != "objects")
+      Log::Warning(label + ": unknown field '" + ShownKey(it.key()) + "', ignored");
   HierarchyReader reader(*this, label);
   bool ok = reader.Read(json["objects"], roots);
   ReportWarnings(reader.Warnings());
@@ -219,11 +220,11 @@ std::unique_ptr<SceneObject> HierarchyReader::ReadObject(const Json& j, const st
   if (!j.is_object()) return fail("expected an object");
   if (!j.contains("name") || !j["name"].is_string()) return fail("every object needs a \"name\" text");
   auto object = std::make_unique<SceneObject>(j["name"].get<std::string>());
-  std::string where = label + " \"" + object->Name() + "\"";
+  std::string where = label + " " + QuoteText(object->Name());
   static const char* known[] = {"name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"};
   for (auto it = j.begin(); it != j.end(); ++it)
     if (std::find(std::begin(known), std::end(known), it.key()) == std::end(known))
-      warnings.push_back(file + ": " + where + ": unknown field '" + it.key() + "', ignored");
+      warnings.push_back(file + ": " + where + ": unknown field '" + ShownKey(it.key()) + "', ignored");
   if (j.contains("tag")) {
     if (!j["tag"].is_string()) return fail(where + ": \"tag\" must be text");
     object->SetTag(j["tag"].get<std::string>());
@@ -232,7 +233,7 @@ std::unique_ptr<SceneObject> HierarchyReader::ReadObject(const Json& j, const st
     int layer = -1;
     std::string reason;
     if (!j["layer"].is_number_integer() || !ReadNumber(j["layer"], layer, reason) || layer < 0 || layer > 31)
-      return fail(where + ": \"layer\" must be a whole number from 0 to 31, not " + j["layer"].dump());
+      return fail(where + ": \"layer\" must be a whole number from 0 to 31, not " + DescribeValue(j["layer"]));
     object->SetLayer(layer);
   }
   if (j.contains("active")) {
@@ -265,10 +266,10 @@ std::unique_ptr<SceneObject> HierarchyReader::ReadObject(const Json& j, const st
         return fail(cLabel + ": needs a \"type\" text");
       std::string type = c["type"].get<std::string>();
       std::unique_ptr<Component> component = ComponentRegistry::Create(type);
-      if (!component) return fail(cLabel + ": unknown component type \"" + type + "\"");
+      if (!component) return fail(cLabel + ": unknown component type " + QuoteText(type));
       for (auto it = c.begin(); it != c.end(); ++it)
         if (it.key() != "type" && it.key() != "enabled" && it.key() != "fields")
-          warnings.push_back(file + ": " + cLabel + ": unknown field '" + it.key() + "', ignored");
+          warnings.push_back(file + ": " + cLabel + ": unknown field '" + ShownKey(it.key()) + "', ignored");
       if (c.contains("enabled")) {
         if (!c["enabled"].is_boolean()) return fail(cLabel + ": \"enabled\" must be true or false");
         component->SetEnabled(c["enabled"].get<bool>());
@@ -402,9 +403,13 @@ bool PathRefCodec::DecodeObjectRef(const Json& value, ObjectRefSlot& slot, std::
       inner = path.substr(hash + 1);
       path = path.substr(0, hash);
     }
+    if (path.empty()) {
+      error = "the template reference \"@\" names no template";
+      return false;
+    }
     SceneObject* templateRoot = resources->LoadTemplate(path);
     if (!templateRoot) {
-      error = "template \"" + path + "\" not found";
+      error = "template " + QuoteText(path) + " not found";
       return false;
     }
     target = inner.empty() ? templateRoot : templateRoot->FindChild(inner);
@@ -418,11 +423,11 @@ bool PathRefCodec::DecodeObjectRef(const Json& value, ObjectRefSlot& slot, std::
     }
   }
   if (!target) {
-    error = "dangling reference: nothing at \"" + text + "\"";
+    error = text.empty() ? "the reference is empty (null names no object)" : "dangling reference: nothing at " + QuoteText(text);
     return false;
   }
   if (!slot.AssignObject(target)) {
-    error = "\"" + text + "\" has no " + std::string(slot.TargetTypeName()) + " component";
+    error = QuoteText(text) + " has no " + std::string(slot.TargetTypeName()) + " component";
     return false;
   }
   return true;
@@ -442,13 +447,17 @@ bool PathRefCodec::DecodeAssetRef(const Json& value, AssetRefSlot& slot, std::st
     return false;
   }
   std::string path = value.get<std::string>();
+  if (path.empty()) {
+    error = "the resource path is empty (null names no " + std::string(slot.TargetTypeName()) + ")";
+    return false;
+  }
   std::shared_ptr<const Asset> asset = resources->LoadAsset(path, slot.MakeEmpty());
   if (!asset) {
-    error = std::string(slot.TargetTypeName()) + " \"" + path + "\" not found";
+    error = std::string(slot.TargetTypeName()) + " " + QuoteText(path) + " not found";
     return false;
   }
   if (!slot.Assign(asset)) {
-    error = "\"" + path + "\" is not a " + std::string(slot.TargetTypeName());
+    error = QuoteText(path) + " is not a " + std::string(slot.TargetTypeName());
     return false;
   }
   return true;

@@ -28,6 +28,8 @@ struct DesktopOptions {
   std::filesystem::path screenshot;
   // Runs before each frame (a player that plays by itself); false ends the run.
   std::function<bool(World&)> driver;
+  // Without a preferences file named, start from defaults and write nothing (such a player).
+  bool preferencesInMemory = false;
 };
 
 bool ParseDesktopOptions(const std::vector<std::string>& args, DesktopOptions& out, std::string& error);

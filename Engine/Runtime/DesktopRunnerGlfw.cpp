@@ -8,6 +8,7 @@
 #include "Engine/Audio/AudioBackend.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Platform/FramePacer.h"
+#include "Engine/Platform/MemoryPreferenceStorage.h"
 #include "Engine/Platform/PointerTouch.h"
 #include "Engine/Runtime/FramePainter.h"
 #include "Engine/Render/Picture.h"
@@ -178,6 +179,8 @@ int RunDesktop(const DesktopOptions& options, const GameInstaller& install, std:
     WorldOptions worldOptions;
     worldOptions.assetsRoot = options.assets.empty() ? app.defaultAssets : options.assets;
     worldOptions.preferencesFile = options.preferences;
+    if (options.preferencesInMemory && options.preferences.empty())
+      worldOptions.preferenceStorage = std::make_unique<MemoryPreferenceStorage>();
     worldOptions.applicationFolder = app.preferencesFolder;
     worldOptions.applicationVersion = app.version;
     int fw = 0, fh = 0;

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <new>
 #include <ostream>
 #include <sstream>
 
@@ -12,6 +16,7 @@
 
 #include "Engine/Core/CharConv.h"
 #include "Engine/Core/Log.h"
+#include "Engine/Reflect/JsonFields.h"
 #include "Engine/Render/ScreenCapture.h"
 #include "Engine/Platform/MemoryPreferenceStorage.h"
 #include "Engine/Runtime/HeadlessScript.h"
@@ -86,8 +91,10 @@ std::string HeadlessUsage(const ApplicationInfo& application) {
          "exit codes:\n"
          "  0  the run finished\n"
          "  1  the scene could not be loaded\n"
-         "  2  a bad option, script line or file (the message names it)\n"
-         "  3  a script command this build or machine cannot serve (no OpenGL ES for screenshots)\n";
+         "  2  a bad option, script line or file, or an output (--dump, --record, --screenshot)\n"
+         "     that could not be written whole (the message names it)\n"
+         "  3  a script command this build or machine cannot serve (no OpenGL ES for screenshots)\n"
+         "  4  the game could not assemble its battle (a broken or missing asset: the log names it)\n";
 }
 
 bool ParseHeadlessOptions(const std::vector<std::string>& args, HeadlessOptions& out, std::string& error) {
@@ -130,7 +137,7 @@ bool ParseHeadlessOptions(const std::vector<std::string>& args, HeadlessOptions&
     } else if (a == "--seed") {
       std::uint64_t seed = 0;
       if (!value(v)) return false;
-      if (!ParseNumber(v, seed)) return error = "--seed needs a whole number >= 0, not \"" + v + "\"", false;
+      if (!ParseNumber(v, seed)) return error = "--seed needs a whole number >= 0, not " + QuoteText(v), false;
       out.seed = seed;
     } else if (a == "--frames") {
       long long frames = 0;
@@ -142,7 +149,7 @@ bool ParseHeadlessOptions(const std::vector<std::string>& args, HeadlessOptions&
       if (!value(v)) return false;
       // The world steps in 32-bit floats: a step that is zero there would never advance.
       if (!ParseNumber(v, dt) || !std::isfinite(dt) || dt <= 0 || dt > 1 || static_cast<float>(dt) <= 0.0f)
-        return error = "--dt needs seconds in (0, 1] that a 32-bit float holds above 0, not \"" + v + "\"", false;
+        return error = "--dt needs seconds in (0, 1] that a 32-bit float holds above 0, not " + QuoteText(v), false;
       out.frameSeconds = dt;
     } else if (a == "--screen") {
       if (!value(v)) return false;
@@ -150,11 +157,11 @@ bool ParseHeadlessOptions(const std::vector<std::string>& args, HeadlessOptions&
       int w = 0, h = 0;
       if (x == std::string::npos || !ParseNumber(v.substr(0, x), w) || !ParseNumber(v.substr(x + 1), h) || w <= 0 ||
           h <= 0 || w > 16384 || h > 16384)
-        return error = "--screen needs WIDTHxHEIGHT in pixels, not \"" + v + "\"", false;
+        return error = "--screen needs WIDTHxHEIGHT in pixels, not " + QuoteText(v), false;
       out.screenWidth = w;
       out.screenHeight = h;
     } else {
-      error = "unknown option \"" + a + "\"";
+      error = "unknown option " + QuoteText(a);
       return false;
     }
   }
@@ -180,10 +187,12 @@ class Run {
         return ExitBadInput;
       }
     }
+    if (!CheckScreenshotSize(commands, replay)) return ExitBadInput;
     if (!options.dump.empty()) {
-      dumpFile.open(options.dump, std::ios::binary | std::ios::trunc);
+      dumpFile = std::fopen(options.dump.c_str(), "wb");
       if (!dumpFile) {
-        errors << Prefix() << "cannot write the dump file " << options.dump.string() << "\n";
+        errors << Prefix() << "cannot write the dump file " << options.dump.string() << ": " << std::strerror(errno)
+               << "\n";
         return ExitBadInput;
       }
     }
@@ -198,6 +207,8 @@ class Run {
     worldOptions.applicationVersion = app.version;
     worldOptions.screenWidth = options.screenWidth;
     worldOptions.screenHeight = options.screenHeight;
+    if (options.preferencesInMemory && options.preferences.empty())
+      worldOptions.preferenceStorage = std::make_unique<MemoryPreferenceStorage>();
     if (!options.replay.empty()) {
       // The session's own screen and preferences; a replay never writes the player's file.
       worldOptions.screenWidth = replay.screenWidth;
@@ -208,14 +219,17 @@ class Run {
     world = &running;
     if (options.seed) running.GetRandom().Seed(*options.seed);
     if (!options.replay.empty()) running.GetRandom().Seed(replay.seed);
+    if (!replay.warning.empty()) errors << Prefix() << "warning: " << replay.warning << "\n";
     SessionRecorder recorder;
     if (!options.record.empty()) {
       std::string error;
       if (!recorder.Start(running, options.record, options.seed.value_or(ClockSeed()), error)) {
         errors << Prefix() << error << "\n";
         Log::RemoveListener(listener);
+        CloseDump();
         return ExitBadInput;
       }
+      activeRecorder = &recorder;
     }
     if (install) install(running);
     int code = ExitOk;
@@ -236,9 +250,23 @@ class Run {
     // A dump file asked for without a dump command gets the state the run ended in.
     bool scriptDumps = std::any_of(commands.begin(), commands.end(),
                                    [](const ScriptCommand& c) { return c.kind == ScriptCommand::Kind::Dump; });
-    if (dumpFile.is_open() && !scriptDumps && code != ExitSceneFailed) WriteDump({});
-    if (code == ExitOk && !options.screenshot.empty()) code = Screenshot(options.screenshot, "--screenshot: ");
+    if (dumpFile && !scriptDumps && code != ExitSceneFailed) WriteDump({});
+    if (code == ExitOk && outputError.empty() && !options.screenshot.empty())
+      code = Screenshot(options.screenshot, "--screenshot: ");
+    std::string recordError;
+    if (activeRecorder && !recorder.Stop(&recordError) && outputError.empty()) outputError = recordError;
+    activeRecorder = nullptr;
+    CloseDump();
     Log::RemoveListener(listener);
+    if (code == ExitOk && options.assembled && !options.assembled(running)) {
+      errors << Prefix() << "the game could not assemble its battle; the log above says why\n";
+      code = ExitNotAssembled;
+    }
+    if (!outputError.empty()) {
+      // Whatever else happened, an output that is not whole is what the caller must hear.
+      errors << Prefix() << outputError << "\n";
+      if (code == ExitOk || code == ExitNotAssembled) code = ExitBadInput;
+    }
     if (finished && code != ExitSceneFailed) finished(running);
     return code;
   }
@@ -277,8 +305,31 @@ class Run {
     return true;
   }
 
+  // A screenshot of a screen larger than a picture may hold is refused before the run, not
+  // met with an allocation failure at its end.
+  bool CheckScreenshotSize(const std::vector<ScriptCommand>& commands, const SessionRecord& replay) {
+    const bool shots = !options.screenshot.empty() ||
+                       std::any_of(commands.begin(), commands.end(),
+                                   [](const ScriptCommand& c) { return c.kind == ScriptCommand::Kind::Screenshot; });
+    const long long width = options.replay.empty() ? options.screenWidth : replay.screenWidth;
+    const long long height = options.replay.empty() ? options.screenHeight : replay.screenHeight;
+    if (!shots || width * height <= MaximumScreenshotPixels) return true;
+    errors << Prefix() << "a screenshot of " << width << "x" << height << " pixels is more than the "
+           << MaximumScreenshotPixels << " pixels (8192x8192) a screenshot may hold; choose a smaller --screen\n";
+    return false;
+  }
+
+  // A failed output write ends the run: what follows could not be kept anyway.
   bool LimitReached() const {
-    return (options.frames && framesRun >= *options.frames) || world->GetDevice().QuitRequested();
+    return (options.frames && framesRun >= *options.frames) || world->GetDevice().QuitRequested() ||
+           !outputError.empty() || (activeRecorder && activeRecorder->Failed());
+  }
+
+  void CloseDump() {
+    if (!dumpFile) return;
+    if (std::fclose(dumpFile) != 0 && outputError.empty())
+      outputError = "cannot write the dump file " + options.dump.string() + ": " + std::strerror(errno);
+    dumpFile = nullptr;
   }
 
   // False once the frame limit is reached or the game asked to quit.
@@ -332,7 +383,7 @@ class Run {
           Vec2 point;
           std::string reason;
           if (!FindPressPoint(world->GetScene(), c.arguments[0], point, reason)) {
-            errors << Prefix() << at() << "press \"" << c.arguments[0] << "\" not pressed: " << reason << "\n";
+            errors << Prefix() << at() << "press " << QuoteText(c.arguments[0]) << " not pressed: " << reason << "\n";
             return ExitBadInput;
           }
           world->GetTouch().QueueDown(ScriptedPressFingerId, point);
@@ -359,7 +410,15 @@ class Run {
       return ExitUnsupported;
     }
     std::string error;
-    switch (options.capture->Capture(*world, file, error)) {
+    ScreenCapture::Result result = ScreenCapture::Result::WriteFailed;
+    try {
+      result = options.capture->Capture(*world, file, error);
+    } catch (const std::bad_alloc&) {
+      error = "cannot write " + file.string() + ": no memory for a picture of " +
+              std::to_string(world->GetDevice().ScreenWidth()) + "x" + std::to_string(world->GetDevice().ScreenHeight()) +
+              " pixels";
+    }
+    switch (result) {
       case ScreenCapture::Result::Written: return ExitOk;
       case ScreenCapture::Result::NoRenderer:
         errors << Prefix() << where << error << "\n";
@@ -373,14 +432,19 @@ class Run {
   void WriteDump(const std::vector<std::string>& paths) {
     Json line = DumpWorld(*world, paths, pendingLog);
     pendingLog.clear();
-    if (dumpFile) dumpFile << line.dump(-1, ' ', false, Json::error_handler_t::replace) << "\n" << std::flush;
+    if (!dumpFile || !outputError.empty()) return;
+    const std::string text = line.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+    if (std::fwrite(text.data(), 1, text.size(), dumpFile) != text.size() || std::fflush(dumpFile) != 0)
+      outputError = "cannot write the dump file " + options.dump.string() + ": " + std::strerror(errno);
   }
 
   std::string Prefix() const { return options.application.programName + ": "; }
 
   const HeadlessOptions& options;
   std::ostream& errors;
-  std::ofstream dumpFile;
+  std::FILE* dumpFile = nullptr;
+  std::string outputError;  // the first output that could not be written, with the reason
+  SessionRecorder* activeRecorder = nullptr;
   World* world = nullptr;
   long long framesRun = 0;
   std::vector<LogEntry> pendingLog;

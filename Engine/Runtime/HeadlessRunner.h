@@ -42,10 +42,26 @@ struct HeadlessOptions {
   // A player in code (the game's autoplayer): called before every frame to queue its input, in
   // place of a script; the run ends when it returns false or the frame limit is reached.
   std::function<bool(World&)> driver;
+  // Whether the game put itself together once the scene loaded (asked after the run); a run
+  // whose game never did ends with ExitNotAssembled. Null: not asked.
+  std::function<bool(World&)> assembled;
+  // Without a preferences file named, the run starts from defaults and writes nothing (a
+  // player in code must not accept the terms in the real player's file).
+  bool preferencesInMemory = false;
 };
 
 // Exit codes of a headless run.
-enum HeadlessExit : int { ExitOk = 0, ExitSceneFailed = 1, ExitBadInput = 2, ExitUnsupported = 3 };
+enum HeadlessExit : int {
+  ExitOk = 0,
+  ExitSceneFailed = 1,
+  ExitBadInput = 2,  // a bad option, script line or input file, or an output that could not be written whole
+  ExitUnsupported = 3,
+  ExitNotAssembled = 4,  // the scene loaded but the game could not assemble its battle
+};
+
+// The most pixels a screenshot may hold: its picture, the pixels read back and the encoded
+// file each take hundreds of megabytes beyond this.
+inline constexpr long long MaximumScreenshotPixels = 8192LL * 8192LL;
 
 // Reads the options after the program name ("--headless" itself is accepted and ignored);
 // `out.application` is the caller's and stays as it is.

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "Engine/Core/CharConv.h"
+#include "Engine/Reflect/JsonFields.h"
 
 namespace Engine {
 
@@ -55,7 +56,12 @@ bool QuotedArguments(const std::string& rest, std::vector<std::string>& out) {
 
 bool ParseHeadlessScript(const std::string& text, const std::string& fileLabel, std::vector<ScriptCommand>& out,
                          std::string& error) {
-  std::istringstream in(text);
+  if (LooksLikeUtf16(text)) {
+    error = fileLabel + ": the file is UTF-16 text; save it as UTF-8";
+    return false;
+  }
+  // A byte order mark says only "UTF-8"; editors on some systems add one.
+  std::istringstream in(text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text);
   std::string raw;
   std::uint64_t lineNumber = 0;
   while (std::getline(in, raw)) {
@@ -104,7 +110,7 @@ bool ParseHeadlessScript(const std::string& text, const std::string& fileLabel, 
         c.kind = ScriptCommand::Kind::TouchEnd;
         if (w.size() != 3) return fail("touch end needs only a finger id");
       } else {
-        return fail("touch needs begin, move or end, not \"" + w[1] + "\"");
+        return fail("touch needs begin, move or end, not " + QuoteText(w[1]));
       }
     } else if (name == "press" || name == "screenshot") {
       c.kind = name == "press" ? ScriptCommand::Kind::Press : ScriptCommand::Kind::Screenshot;
@@ -125,7 +131,7 @@ bool ParseHeadlessScript(const std::string& text, const std::string& fileLabel, 
       c.kind = ScriptCommand::Kind::Quit;
       if (w.size() != 1) return fail("quit takes no arguments");
     } else {
-      return fail("unknown command \"" + name + "\"");
+      return fail("unknown command " + QuoteText(name));
     }
     out.push_back(std::move(c));
   }

@@ -15,14 +15,23 @@ namespace Engine {
 
 namespace {
 
-// The file's first line; a later format gets a new number.
-constexpr std::string_view Magic = "session 1";
+// The file's first line; a later format gets a new number. The first format had no end line.
+constexpr std::string_view Magic = "session 2";
+constexpr std::string_view FirstFormatMagic = "session 1";
+
+// FNV-1a, 64 bits: enough to tell a damaged or spliced copy, cheap enough to run per line.
+constexpr std::uint64_t ChecksumStart = 14695981039346656037ull;
+std::uint64_t Checksum(std::uint64_t hash, std::string_view bytes) {
+  for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
+  return hash;
+}
 
 // Event lines, one letter each, then the frame line "f SECONDS" that follows its events ("f"
 // alone repeats the previous frame's time step, which is most frames):
 //   d ID X Y   finger down      m ID X Y   finger moved     u ID   finger up
 //   c ID       finger cancelled C          every finger cancelled
 //   focus 0|1  application focus          pause 0|1   application paused by the system
+// and last "end FRAMES CHECKSUM", the checksum in 16 hexadecimal digits.
 // Floats are written with nine significant digits, enough to read back the same float.
 constexpr int FloatDigits = std::numeric_limits<float>::max_digits10;
 
@@ -99,14 +108,19 @@ const char* ReadLine(const Words& w, SessionRecord& record, std::uint32_t& pendi
 
 // The header: the magic line, then seed, screen and preferences lines in that order.
 // `lineNumber` ends at the line that was read, or that was missing.
-const char* ReadHeader(std::istream& in, SessionRecord& record, int& lineNumber) {
+const char* ReadHeader(std::istream& in, SessionRecord& record, int& lineNumber, bool& firstFormat,
+                       std::uint64_t& checksum) {
   std::string line;
   auto next = [&] {
     ++lineNumber;
-    return static_cast<bool>(std::getline(in, line));
+    if (!std::getline(in, line)) return false;
+    checksum = Checksum(Checksum(checksum, line), "\n");
+    return true;
   };
-  if (!next() || std::string_view(line).substr(0, line.find_last_not_of('\r') + 1) != Magic)
-    return "not a session recording (its first line must be \"session 1\")";
+  if (!next()) return "not a session recording (its first line must be \"session 2\")";
+  const std::string_view magic = std::string_view(line).substr(0, line.find_last_not_of('\r') + 1);
+  firstFormat = magic == FirstFormatMagic;
+  if (magic != Magic && !firstFormat) return "not a session recording (its first line must be \"session 2\")";
   if (!next()) return "the seed is missing";
   Words w = Split(line);
   if (w.count != 2 || w.items[0] != "seed" || !Number(w.items[1], record.seed)) return "expected \"seed N\"";
@@ -137,18 +151,49 @@ bool ReadSessionRecord(const std::filesystem::path& file, SessionRecord& out, st
   std::ifstream in(file, std::ios::binary);
   if (!in) return error = file.string() + ": cannot be read", false;
   int lineNumber = 0;
-  if (const char* reason = ReadHeader(in, out, lineNumber))
-    return error = file.string() + ":" + std::to_string(lineNumber) + ": " + reason, false;
+  bool firstFormat = false;
+  std::uint64_t checksum = ChecksumStart;
+  auto fail = [&](const std::string& reason) { return error = file.string() + ":" + std::to_string(lineNumber) + ": " + reason, false; };
+  if (const char* reason = ReadHeader(in, out, lineNumber, firstFormat, checksum)) return fail(reason);
   std::uint32_t pendingEvents = 0;
   std::string line;
+  bool ended = false;
   while (std::getline(in, line)) {
     ++lineNumber;
     Words w = Split(line);
+    if (ended) {
+      if (w.count == 0) continue;
+      return fail("lines after the end of the recording");
+    }
+    if (!firstFormat && w.count > 0 && w.items[0] == "end") {
+      std::uint64_t frames = 0, written = 0;
+      const std::string_view digits = w.count == 3 ? w.items[2] : std::string_view();
+      auto hex = std::from_chars(digits.data(), digits.data() + digits.size(), written, 16);
+      if (w.count != 3 || !Number(w.items[1], frames) || digits.size() != 16 || hex.ec != std::errc() ||
+          hex.ptr != digits.data() + digits.size())
+        return fail("the end needs \"end FRAMES CHECKSUM\"; it was cut off or damaged");
+      if (frames > out.frames.size())
+        return fail("the recording ends early (frame " + std::to_string(out.frames.size()) + " of " +
+                    std::to_string(frames) + ")");
+      if (frames < out.frames.size())
+        return fail("the recording is damaged: its end counts " + std::to_string(frames) + " frames, not " +
+                    std::to_string(out.frames.size()));
+      if (written != checksum) return fail("the recording is damaged: its checksum does not match what came before it");
+      ended = true;
+      continue;
+    }
+    checksum = Checksum(Checksum(checksum, line), "\n");
     if (w.count == 0) continue;
-    if (w.count > 5) return error = file.string() + ":" + std::to_string(lineNumber) + ": too many words", false;
-    if (const char* reason = ReadLine(w, out, pendingEvents))
-      return error = file.string() + ":" + std::to_string(lineNumber) + ": " + reason, false;
+    if (w.count > 5) return fail("too many words");
+    if (const char* reason = ReadLine(w, out, pendingEvents)) return fail(reason);
   }
+  if (!firstFormat && !ended)
+    return error = file.string() + ": the recording has no end: it was cut off (after frame " +
+                   std::to_string(out.frames.size()) + ")",
+           false;
+  if (firstFormat)
+    out.warning = file.string() + ": recorded before recordings marked their end; if it was cut off, it replays as a "
+                                  "shorter session";
   // Events after the last frame never reached a frame: they are dropped, as the session did.
   out.events.resize(out.events.size() - pendingEvents);
   return true;
@@ -175,34 +220,46 @@ SessionRecorder::~SessionRecorder() { Stop(); }
 bool SessionRecorder::Start(World& target, const std::filesystem::path& file, std::uint64_t seed,
                             std::string& error) {
   Stop();
-  out = std::fopen(file.string().c_str(), "wb");
-  if (!out) return error = "cannot write the recording " + file.string(), false;
+  if (!out.Open(file, error)) return error = "cannot record: " + error, false;
   world = &target;
   framesWritten = 0;
+  checksum = ChecksumStart;
   world->GetRandom().Seed(seed);
   // One line: the stored JSON's line breaks are only white space to it.
   std::string preferences = world->GetPreferences().Serialize();
   for (char& c : preferences)
     if (c == '\n' || c == '\r') c = ' ';
-  std::fprintf(out, "%.*s\nseed %llu\nscreen %d %d\nprefs %s\n", static_cast<int>(Magic.size()), Magic.data(),
-               static_cast<unsigned long long>(seed), world->GetDevice().ScreenWidth(),
-               world->GetDevice().ScreenHeight(), preferences.c_str());
+  char head[96];
+  int length = std::snprintf(head, sizeof head, "%.*s\nseed %llu\nscreen %d %d\nprefs ", static_cast<int>(Magic.size()),
+                             Magic.data(), static_cast<unsigned long long>(seed), world->GetDevice().ScreenWidth(),
+                             world->GetDevice().ScreenHeight());
+  Line(head, length);
+  preferences += '\n';
+  Line(preferences.data(), static_cast<int>(preferences.size()));
   world->SetRecorder(this);
   world->GetTouch().SetObserver(this);
   return true;
 }
 
-void SessionRecorder::Stop() {
-  if (!out) return;
+bool SessionRecorder::Stop(std::string* error) {
+  if (!out.IsOpen()) return true;
   world->SetRecorder(nullptr);
   if (world->GetTouch().Observer() == this) world->GetTouch().SetObserver(nullptr);
-  std::fclose(out);
-  out = nullptr;
   world = nullptr;
+  char end[64];
+  const int length = std::snprintf(end, sizeof end, "end %llu %016llx\n", static_cast<unsigned long long>(framesWritten),
+                                   static_cast<unsigned long long>(checksum));
+  out.Write(end, static_cast<std::size_t>(length));
+  std::string reason;
+  if (out.Finish(reason)) return true;
+  if (error) *error = reason;
+  return false;
 }
 
 void SessionRecorder::Line(const char* text, int length) {
-  if (out && length > 0) std::fwrite(text, 1, static_cast<std::size_t>(length), out);
+  if (!out.IsOpen() || length <= 0) return;
+  checksum = Checksum(checksum, std::string_view(text, static_cast<std::size_t>(length)));
+  out.Write(text, static_cast<std::size_t>(length));
 }
 
 void SessionRecorder::OnFrame(float deltaSeconds) {

@@ -8,6 +8,7 @@
 
 #include "Engine/Math/Vec2.h"
 #include "Engine/Platform/TouchInput.h"
+#include "Engine/Platform/WholeFile.h"
 
 namespace Engine {
 
@@ -38,20 +39,27 @@ struct SessionRecord {
   std::string preferences;  // the store's serialised contents at the start
   std::vector<SessionEvent> events;
   std::vector<SessionFrame> frames;
+  // Set when the file was readable but deserves a word: one recorded before recordings said
+  // where they end, which cannot tell a cut-off copy from a short session.
+  std::string warning;
 };
 
 // Refuses files larger than this: a real recording of an hour of play is a few megabytes.
 constexpr std::uintmax_t MaximumSessionFileBytes = 256u * 1024u * 1024u;
 
-// Reads a recording; false with `error` naming the file, the line and the reason.
+// Reads a recording; false with `error` naming the file, the line and the reason. A recording
+// ends with "end FRAMES CHECKSUM" (the frame count and a 64-bit FNV-1a of every byte before
+// the line): without it, with fewer frames or another checksum, it is refused as cut off or
+// damaged. Files of the first format, which had no end, are read with `warning` set.
 bool ReadSessionRecord(const std::filesystem::path& file, SessionRecord& out, std::string& error);
 
 // Queues a frame's events into the world, as the platform would have.
 void ApplySessionEvents(World& world, const SessionRecord& record, const SessionFrame& frame);
 
 // Writes what reaches a world to a file as it happens. Lines are formatted in stack buffers
-// and go through the file's own buffer, so recording allocates nothing per frame; the file is
-// flushed when recording stops.
+// and go through the file's own buffer, so recording allocates nothing per frame. The file is
+// written beside its target under a temporary name and appears only when Stop has written its
+// end and every byte reached the disk: a failed write (a full disk) leaves no partial file.
 class SessionRecorder final : public TouchObserver {
  public:
   SessionRecorder() = default;
@@ -62,8 +70,13 @@ class SessionRecorder final : public TouchObserver {
   // Seeds the world's random generator with `seed`, writes the header and starts listening.
   // False with `error` when the file cannot be written.
   bool Start(World& world, const std::filesystem::path& file, std::uint64_t seed, std::string& error);
-  void Stop();
-  bool Recording() const { return out != nullptr; }
+  // Writes the end and puts the file in place; false with `error` (the file and the reason)
+  // when any of it could not be written, and then no file is left. Without `error` a failure
+  // is silent (a recorder destroyed while a run unwinds).
+  bool Stop(std::string* error = nullptr);
+  bool Recording() const { return out.IsOpen(); }
+  // True once a write failed (a full disk): Stop will then refuse to put the file in place.
+  bool Failed() const { return out.Failed(); }
 
   void OnFrame(float deltaSeconds);
   void OnFocus(bool hasFocus);
@@ -74,7 +87,8 @@ class SessionRecorder final : public TouchObserver {
   void Line(const char* text, int length);
 
   World* world = nullptr;
-  std::FILE* out = nullptr;
+  WholeFileWriter out;
+  std::uint64_t checksum = 0;
   float lastDeltaSeconds = 0.0f;
   std::uint64_t framesWritten = 0;
 };

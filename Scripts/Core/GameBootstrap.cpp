@@ -24,6 +24,9 @@
 #include "Scripts/Enemies/TargetDummy.h"
 #include "Scripts/Feedback/CameraShake.h"
 #include "Scripts/GameTypes.h"
+#include "Scripts/Input/DragAimInput.h"
+#include "Scripts/Input/TapFireInput.h"
+#include "Scripts/Player/TurretAimController.h"
 #include "Scripts/Player/PlayerBase.h"
 #include "Scripts/UI/GameUI.h"
 #include "Scripts/Weapons/WeaponController.h"
@@ -129,6 +132,34 @@ void DeactivateTargetDummies(Engine::Scene& scene) {
 
 }  // namespace
 
+namespace {
+// The game wires and asks for one of each of these; a second (a turret copied in the scene)
+// would act on its own, unseen by the game, so it is named.
+template <class T>
+void WarnUnlessSingle(Engine::Scene& scene) {
+  std::vector<T*> found;
+  scene.FindComponents(found, /*includeInactive=*/true);
+  if (found.size() <= 1) return;
+  std::string where;
+  for (T* component : found) where += (where.empty() ? "" : ", ") + component->Object().Path();
+  Engine::Log::Warning("The scene has " + std::to_string(found.size()) + " " + std::string(found.front()->TypeName()) +
+                       " components (" + where + "); the game expects one and uses the first");
+}
+
+void WarnAboutSecondInstances(Engine::Scene& scene) {
+  WarnUnlessSingle<PlayerBase>(scene);
+  WarnUnlessSingle<WeaponController>(scene);
+  WarnUnlessSingle<TurretAimController>(scene);
+  WarnUnlessSingle<DragAimInput>(scene);
+  WarnUnlessSingle<TapFireInput>(scene);
+  WarnUnlessSingle<CameraShake>(scene);
+  WarnUnlessSingle<GameManager>(scene);
+  WarnUnlessSingle<AudioDirector>(scene);
+  WarnUnlessSingle<GameUI>(scene);
+  WarnUnlessSingle<Engine::EventDispatcher>(scene);
+}
+}  // namespace
+
 void GameBootstrap::BuildGameFromEditableAssets(Engine::World& world) {
   Engine::Scene& scene = world.GetScene();
   if (scene.Name() != PrototypeSceneName) return;
@@ -174,6 +205,7 @@ void GameBootstrap::BuildGameFromEditableAssets(Engine::World& world) {
 
   world.GetTime().SetTargetFrameRate(TargetFrameRate);
   world.GetDevice().SetSleepTimeout(Engine::SleepTimeout::NeverSleep);
+  WarnAboutSecondInstances(scene);
 }
 
 std::span<const GameBootstrap::EditableResource> GameBootstrap::EditableResources() { return ResourceTable; }

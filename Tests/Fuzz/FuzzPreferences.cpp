@@ -11,6 +11,7 @@ int FuzzTargets::Preferences(const std::uint8_t* data, std::size_t size) {
   FuzzSupport::Quiet quiet;
   Engine::PreferenceStore store(std::make_unique<Engine::MemoryPreferenceStorage>(
       std::string(reinterpret_cast<const char*>(data), size)));
+  FuzzSupport::CheckMessagesAreBounded(quiet);
   const std::string saved = store.Serialize();
   Engine::PreferenceStore again(std::make_unique<Engine::MemoryPreferenceStorage>(saved));
   if (again.Serialize() != saved) std::abort();

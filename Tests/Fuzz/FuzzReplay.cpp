@@ -8,7 +8,7 @@ int FuzzTargets::Replay(const std::uint8_t* data, std::size_t size) {
   const auto file = FuzzSupport::WriteInput("fuzz.replay", data, size);
   Engine::SessionRecord record;
   std::string error;
-  Engine::ReadSessionRecord(file, record, error);
+  if (!Engine::ReadSessionRecord(file, record, error)) FuzzSupport::CheckMessageIsBounded(error);
   return 0;
 }
 

@@ -20,6 +20,7 @@ int FuzzTargets::Scene(const std::uint8_t* data, std::size_t size) {
     for (const auto& root : roots) read.push_back(root.get());
     FuzzSupport::CheckHierarchyRoundTrip(resources, read);
   }
+  FuzzSupport::CheckMessagesAreBounded(quiet);
   return 0;
 }
 

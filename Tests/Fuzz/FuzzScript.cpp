@@ -1,4 +1,5 @@
 // The automation script, and the runner's command line (arguments split at newlines).
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,16 @@ int FuzzTargets::Script(const std::uint8_t* data, std::size_t size) {
     }
   }
   if (!arg.empty()) args.push_back(arg);
+  std::string scriptError = error;
   Engine::HeadlessOptions options;
+  error.clear();
   Engine::ParseHeadlessOptions(args, options, error);
+  // A message shows what it quotes escaped and briefly: no raw control bytes reach a terminal.
+  for (const std::string* message : {&scriptError, &error}) {
+    if (message->size() > 4096) std::abort();
+    for (char c : *message)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) std::abort();
+  }
   return 0;
 }
 

@@ -47,7 +47,10 @@ int FuzzTargets::Settings(const std::uint8_t* data, std::size_t size) {
   FuzzSupport::Quiet quiet;
   Engine::Json json;
   std::string error;
-  if (!Engine::ParseJson("Fuzz.json", std::string_view(reinterpret_cast<const char*>(data), size), json, error)) return 0;
+  if (!Engine::ParseJson("Fuzz.json", std::string_view(reinterpret_cast<const char*>(data), size), json, error)) {
+    FuzzSupport::CheckMessageIsBounded(error);
+    return 0;
+  }
   Engine::Resources resources(FuzzSupport::Folder());
   LoadAndRoundTrip<Harrowmark::GameBalanceSettings>(json, resources);
   LoadAndRoundTrip<Harrowmark::WeaponSettings>(json, resources);

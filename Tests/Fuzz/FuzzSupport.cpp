@@ -68,4 +68,16 @@ void CheckHierarchyRoundTrip(Engine::Resources& resources, const std::vector<con
   if (!Same(written, Written(resources, againRoots))) std::abort();
 }
 
+void CheckMessageIsBounded(const std::string& message) {
+  // The longest honest message names an object 100 children deep, each level with its name.
+  constexpr std::size_t Longest = 16384;
+  if (message.size() > Longest) std::abort();
+  for (char c : message)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) std::abort();
+}
+
+void CheckMessagesAreBounded(const Quiet& quiet) {
+  for (const Engine::LogEntry& entry : quiet.capture.Entries()) CheckMessageIsBounded(entry.message);
+}
+
 }  // namespace FuzzSupport

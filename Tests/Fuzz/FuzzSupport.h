@@ -53,6 +53,11 @@ struct Quiet {
   Engine::LogCapture capture;
 };
 
+// Aborts when a message logged while `quiet` was alive is longer than any error should be, or
+// carries a raw control byte: values from a file are quoted briefly and escaped.
+void CheckMessagesAreBounded(const Quiet& quiet);
+void CheckMessageIsBounded(const std::string& message);
+
 // Every component type the game's files may name, the engine's as the world registers them and
 // the game's; once per process.
 void RegisterTypes();

@@ -11,6 +11,7 @@ int FuzzTargets::Template(const std::uint8_t* data, std::size_t size) {
   Engine::Resources resources(FuzzSupport::Folder());
   if (const Engine::SceneObject* original = resources.LoadTemplate("Prefabs/Fuzz"))
     FuzzSupport::CheckHierarchyRoundTrip(resources, {original});
+  FuzzSupport::CheckMessagesAreBounded(quiet);
   return 0;
 }
 

@@ -7,7 +7,7 @@ int FuzzTargets::Wav(const std::uint8_t* data, std::size_t size) {
   FuzzSupport::Quiet quiet;
   Engine::AudioClip clip;
   std::string error;
-  clip.LoadFromBytes(data, size, error);
+  if (!clip.LoadFromBytes(data, size, error)) FuzzSupport::CheckMessageIsBounded(error);
   return 0;
 }
 

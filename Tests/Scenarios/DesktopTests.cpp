@@ -50,7 +50,9 @@ struct VirtualDisplay {
       if (std::filesystem::exists(socket) || std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
       pid_t child = fork();
       if (child == 0) {
-        std::string display = ":" + std::to_string(n);
+        // Appended, not `":" + text`: that trips a false -Wrestrict in GCC 12.
+        std::string display(1, ':');
+        display += std::to_string(n);
         execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp", nullptr);
         _exit(127);
       }
@@ -93,6 +95,26 @@ TEST(Desktop, WithoutADisplayTheGameRunsHeadlessAndSaysHowToSeeIt) {
   EXPECT_NE(d.err.find("no window here"), std::string::npos) << d.err;
   EXPECT_NE(d.err.find("--screenshot"), std::string::npos) << "directions to a picture: " << d.err;
   EXPECT_NE(d.out.find("Ran 5 frames"), std::string::npos) << d.out;
+  // Commands that paste as they are: the program as started (not a bare name that is not on
+  // the PATH of a build tree), and a picture of a battle as well as of the first screen.
+  const std::string program = std::string(HARROWMARK_BIN_DIR) + "/harrowmark";
+  EXPECT_NE(d.err.find("  " + program + " --headless --frames 600 --screenshot shot.png"), std::string::npos) << d.err;
+  EXPECT_NE(d.err.find("  " + program + " --headless --autoplay --frames 1800 --screenshot battle.png"),
+            std::string::npos)
+      << d.err;
+}
+
+// On a machine without sound the sound libraries once printed nine lines of their own before
+// the game's one warning; now that warning is all there is.
+TEST(Desktop, WithoutSoundOnlyTheGamesOwnWarningIsPrinted) {
+  VirtualDisplay display;
+  if (!display.ready) GTEST_SKIP() << display.Problem();
+  Desktop d;
+  ASSERT_EQ(d.Run("env -u ALSOFT_LOGLEVEL " + display.Environment(), "--seed 5 --window 320x180 --frames 5"), 0) << d.err;
+  EXPECT_EQ(d.err.find("ALSA lib"), std::string::npos) << d.err;
+  EXPECT_EQ(d.err.find("AL lib"), std::string::npos) << d.err;
+  const std::string noSound = "the game runs without sound";
+  EXPECT_EQ(d.err.find(noSound), d.err.rfind(noSound)) << "at most one warning: " << d.err;
 }
 
 TEST(Desktop, BadWindowOptionsAreNamed) {

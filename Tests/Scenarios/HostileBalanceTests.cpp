@@ -239,7 +239,9 @@ TEST(HostileBalance, EveryCaseClampsOrPlaysOnWithoutAFault) {
       EXPECT_EQ(outcome.reserveBullets, INT_MAX);
       EXPECT_EQ(outcome.areaBlastCharges, INT_MAX);
     }
-    if (c.kills) EXPECT_GT(outcome.kills, 0);
+    if (c.kills) {
+      EXPECT_GT(outcome.kills, 0);
+    }
     EXPECT_TRUE(outcome.finite);
     // A frame that takes a second is a hang in the making (the sanitizer build's frames are
     // a few milliseconds).

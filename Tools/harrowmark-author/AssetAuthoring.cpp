@@ -11,6 +11,7 @@
 
 #include "Engine/Core/Log.h"
 #include "Engine/Physics/HeightField.h"
+#include "Engine/Platform/ExecutableFolder.h"
 #include "Engine/Resources/Resources.h"
 #include "Engine/Runtime/EngineTypes.h"
 #include "Scripts/Core/GameBootstrap.h"
@@ -365,6 +366,11 @@ int UpgradeRoster(const fs::path& assets, std::ostream& out) {
   return ExitOk;
 }
 
+fs::path DefaultAssets() {
+  const Engine::ApplicationInfo game = GameApplication();
+  return Engine::LocateAssets(game.preferencesFolder, game.defaultAssets);
+}
+
 std::string AuthorUsage() {
   return "usage: harrowmark-author COMMAND [--assets DIR]\n"
          "\n"
@@ -376,13 +382,13 @@ std::string AuthorUsage() {
          "  upgrade-roster   replace stale balance content by the starter roster and phases, keeping\n"
          "                   a backup of the old file\n"
          "\n"
-         "--assets DIR       the resource root (default: " +
-         Engine::Resources::DefaultRoot().string() + ")\n";
+         "--assets DIR       the resource root (default: the game's own, now " +
+         DefaultAssets().string() + ")\n";
 }
 
 int RunAuthor(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
   std::string command;
-  fs::path assets = Engine::Resources::DefaultRoot();
+  fs::path assets = DefaultAssets();
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {

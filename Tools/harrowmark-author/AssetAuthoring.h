@@ -24,6 +24,10 @@ int Check(const std::filesystem::path& assets, std::ostream& out);
 // backup beside it. A current or unreadable asset is left as it is.
 int UpgradeRoster(const std::filesystem::path& assets, std::ostream& out);
 
+// The resource root without --assets, found as the game finds its own: beside an installed or
+// copied program, else the source tree's, so the tool works from any folder.
+std::filesystem::path DefaultAssets();
+
 // The whole command line after the program name: `COMMAND [--assets DIR]`.
 int RunAuthor(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 std::string AuthorUsage();

@@ -11,6 +11,7 @@
 
 #include "Engine/Core/Log.h"
 #include "Engine/Platform/MemoryPreferenceStorage.h"
+#include "Engine/Reflect/JsonFields.h"
 #include "Engine/Runtime/World.h"
 #include "Engine/Scene/Scene.h"
 #include "Scripts/Core/GameBootstrap.h"
@@ -25,6 +26,25 @@ namespace Harrowmark {
 namespace {
 
 constexpr const char* BalanceFile = "Settings/GameBalanceSettings.json";
+constexpr const char* WeaponFile = "Settings/StandardMachineGunSettings.json";
+// Bullets for about 3,400 hours of the autoplayer's fire: with the shipped 1,000 it ran dry
+// after about four game hours and the battle froze, kills and phases and all.
+constexpr int SoakReserveBullets = 100000000;
+
+// Reads a JSON asset of the copy, lets `change` edit it, and writes it back.
+// Read as the game reads its files (nesting limited), since the copy is printed back whole.
+template <class Change>
+bool EditAsset(const std::filesystem::path& file, Change change, std::string& error) {
+  Engine::Json data;
+  if (!Engine::ReadJsonFile(file, file.string(), data, error)) return false;
+  if (!data.is_object()) return error = file.string() + ": not a JSON object to change", false;
+  if (!change(data)) return error = file.string() + ": " + error, false;
+  std::ofstream out(file, std::ios::trunc);
+  out << data.dump(2) << "\n";
+  out.close();
+  if (!out) return error = "cannot write " + file.string(), false;
+  return true;
+}
 
 bool Finite(Engine::Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -56,20 +76,40 @@ std::string Problem(const SoakSample& now, const SoakSample* before) {
 
 }  // namespace
 
+std::string ProgressWatch::Check(const SoakSample& sample) {
+  if (!started || sample.kills != kills) killsSince = sample.minutes;
+  if (!started || sample.phase != phase) phaseSince = sample.minutes;
+  started = true;
+  kills = sample.kills;
+  phase = sample.phase;
+  char text[160];
+  if (sample.minutes - killsSince >= stallMinutes) {
+    std::snprintf(text, sizeof text, "no kill for %.0f game minutes (kills stayed at %d since minute %.0f)",
+                  sample.minutes - killsSince, kills, killsSince);
+    return text;
+  }
+  if (sample.minutes - phaseSince >= stallMinutes) {
+    std::snprintf(text, sizeof text, "the phase stayed at %d for %.0f game minutes (since minute %.0f)", phase,
+                  sample.minutes - phaseSince, phaseSince);
+    return text;
+  }
+  return {};
+}
+
 bool MakeHarmlessAssets(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error) {
   std::error_code ec;
   std::filesystem::remove_all(to, ec);
   std::filesystem::copy(from, to, std::filesystem::copy_options::recursive, ec);
   if (ec) return error = "cannot copy " + from.string() + " to " + to.string() + ": " + ec.message(), false;
-  const std::filesystem::path balance = to / BalanceFile;
-  nlohmann::json data = nlohmann::json::parse(std::ifstream(balance), nullptr, false);
-  if (data.is_discarded() || !data.contains("enemyUnits") || !data["enemyUnits"].is_array())
-    return error = balance.string() + ": no list of enemy units to disarm", false;
-  for (auto& unit : data["enemyUnits"]) unit["attackDamage"] = 0.0;
-  std::ofstream out(balance, std::ios::trunc);
-  out << data.dump(2) << "\n";
-  if (!out) return error = "cannot write " + balance.string(), false;
-  return true;
+  const bool disarmed = EditAsset(to / BalanceFile, [&](nlohmann::json& data) {
+    if (!data.contains("enemyUnits") || !data["enemyUnits"].is_array()) return error = "no list of enemy units to disarm", false;
+    for (auto& unit : data["enemyUnits"]) unit["attackDamage"] = 0.0;
+    return true;
+  }, error);
+  return disarmed && EditAsset(to / WeaponFile, [](nlohmann::json& data) {
+    data["startingReserveBullets"] = SoakReserveBullets;
+    return true;
+  }, error);
 }
 
 long ResidentKiB() {
@@ -103,6 +143,7 @@ SoakResult RunSoak(const SoakOptions& options, const std::function<void(const So
   const auto framesPerSample = static_cast<long long>(std::llround(options.sampleMinutes * 60.0 / options.frameSeconds));
   const auto samples = static_cast<long long>(std::floor(options.hours * 60.0 / options.sampleMinutes));
   result.samples.reserve(static_cast<std::size_t>(samples));
+  ProgressWatch progress(options.stallMinutes);
   long long frames = 0;
   for (long long s = 0; s < samples; ++s) {
     for (long long f = 0; f < framesPerSample; ++f, ++frames) {
@@ -135,6 +176,7 @@ SoakResult RunSoak(const SoakOptions& options, const std::function<void(const So
         if (enemy) ++sample.activeEnemies;
     }
     std::string problem = Problem(sample, result.samples.empty() ? nullptr : &result.samples.back());
+    if (problem.empty()) problem = progress.Check(sample);
     result.samples.push_back(sample);
     if (onSample) onSample(sample);
     if (!problem.empty()) {

@@ -14,6 +14,8 @@ struct SoakOptions {
   std::uint64_t seed = 1;
   float frameSeconds = 1.0f / 60.0f;
   double sampleMinutes = 1.0;
+  // A battle whose kills or phase stand still this long has stopped: the run fails.
+  double stallMinutes = 60.0;
 };
 
 // What the run looked like at one game minute.
@@ -41,15 +43,34 @@ struct SoakResult {
 };
 
 // Copies `from` to `to` (replaced) with every enemy's attack damage set to 0 in the balance
-// settings, so the autoplayer can play on for as long as wanted. False with `error`.
+// settings and the weapon's reserve so large it never runs dry, so the autoplayer can play on,
+// killing and advancing, for as long as wanted. False with `error`.
 bool MakeHarmlessAssets(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error);
+
+// Watches that the battle keeps moving: kills and the phase each advance at least once in every
+// `stallMinutes` of game time. A soak that only keeps the process alive would pass a frozen
+// battle (the phase stood still for the last two of six hours, and the run passed).
+class ProgressWatch {
+ public:
+  explicit ProgressWatch(double limitMinutes) : stallMinutes(limitMinutes) {}
+  // Empty while the battle moves; else what stood still and since when.
+  std::string Check(const SoakSample& sample);
+
+ private:
+  double stallMinutes;
+  bool started = false;
+  int kills = 0;
+  int phase = 0;
+  double killsSince = 0.0;
+  double phaseSince = 0.0;
+};
 
 // Resident memory of this process in KiB; 0 when /proc cannot tell.
 long ResidentKiB();
 
 // Plays one autoplayed battle for `options.hours` of game time, checking each sample as it is
 // taken: positions finite, pools within their caps, counters never going back or below zero,
-// the game never over. `onSample` sees each one (may be empty).
+// the game never over, kills and phases still advancing (ProgressWatch). `onSample` sees each one (may be empty).
 SoakResult RunSoak(const SoakOptions& options, const std::function<void(const SoakSample&)>& onSample);
 
 // Memory and objects flat after the first phase: the largest value in the last quarter of the

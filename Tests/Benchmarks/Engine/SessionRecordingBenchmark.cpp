@@ -2,8 +2,11 @@
 // frame, with the recorder on and off. Recording writes into the file's buffer and allocates
 // nothing.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "Engine/Platform/MemoryPreferenceStorage.h"
 #include "Engine/Runtime/SessionRecording.h"
@@ -23,7 +26,10 @@ void FrameWithFingers(benchmark::State& state) {
   world.GetTouch().EnableTracking();
   SessionRecorder recorder;
   std::string error;
-  if (recording && !recorder.Start(world, "/dev/null", 1, error)) state.SkipWithError(error.c_str());
+  // A real file: a recording is put in place by a rename, which /dev/null must never get.
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("harrowmark-bench-session-" + std::to_string(::getpid()) + ".txt");
+  if (recording && !recorder.Start(world, file, 1, error)) state.SkipWithError(error.c_str());
   world.GetTouch().QueueDown(1, {300, 300});
   world.GetTouch().QueueDown(2, {1500, 500});
   world.Tick(1.0f / 60.0f);
@@ -36,6 +42,9 @@ void FrameWithFingers(benchmark::State& state) {
   }
   meter.Report(state);
   state.SetLabel(recording ? "recording" : "not recording");
+  recorder.Stop();
+  std::error_code ec;
+  std::filesystem::remove(file, ec);
 }
 BENCHMARK(FrameWithFingers)->Arg(0)->Arg(1);
 

@@ -10,12 +10,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <chrono>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "Engine/Core/Log.h"
 #include "Engine/Platform/FilePreferenceStorage.h"
 #include "Engine/Platform/PreferenceStore.h"
+#include "Support/SmallDisk.h"
 #include "TempFolder.h"
 
 // A save interrupted by a kill or by a full disk: whatever moment it stops at, the file reads
@@ -43,6 +46,14 @@ void WriteNew(Engine::PreferenceStore& store) {
 
 enum class Generation { Old, New, Neither };
 
+// Temporary files beside `file`: a failed save leaves none.
+int Temporaries(const std::filesystem::path& file) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
+    count += entry.path().filename().string().starts_with(file.filename().string() + ".tmp");
+  return count;
+}
+
 Generation ReadBack(const std::filesystem::path& file) {
   Engine::LogCapture quiet;
   Engine::PreferenceStore loaded(std::make_unique<Engine::FilePreferenceStorage>(file));
@@ -65,8 +76,6 @@ struct SaveFixture {
   }
   // Puts the old file back, as it was before any interrupted save.
   void Reset() {
-    std::error_code ec;
-    std::filesystem::remove(file.string() + ".tmp", ec);
     Engine::LogCapture quiet;
     Engine::PreferenceStore store(std::make_unique<Engine::FilePreferenceStorage>(file));
     WriteOld(store);
@@ -202,7 +211,7 @@ TEST(PreferenceSaveFaults, FullDiskAtEverySizeKeepsTheOldValues) {
     EXPECT_EQ(WEXITSTATUS(status), 1) << "a save that could not be written reported success at " << limit;
     const Generation got = ReadBack(f.file);
     EXPECT_EQ(got, Generation::Old) << "disk full at " << limit << " bytes";
-    EXPECT_FALSE(std::filesystem::exists(f.file.string() + ".tmp")) << "a half-written temporary was left";
+    EXPECT_EQ(Temporaries(f.file), 0) << "a half-written temporary was left";
     if (got == Generation::Old && WEXITSTATUS(status) == 1) ++survived;
   }
   // With room again the next save goes through.
@@ -215,6 +224,100 @@ TEST(PreferenceSaveFaults, FullDiskAtEverySizeKeepsTheOldValues) {
   RecordProperty("faultsInjected", injected);
   RecordProperty("faultsSurvived", survived);
   std::printf("full disk at every size: %d injected, %d survived\n", injected, survived);
+}
+
+// Two copies of the game saving at once (two windows, a test beside a game): each save has a
+// temporary file of its own, so a reader only ever sees one copy's whole file. With one shared
+// temporary name, each truncated the other's just before its rename, and readers saw an empty
+// file (3,231 of 302,344 reads with three copies).
+TEST(PreferenceSaveFaults, TwoProcessesSavingInALoopNeverShowAReaderAPartOrEmptyFile) {
+  SaveFixture f;
+  Engine::PreferenceStore oldValues(std::make_unique<Engine::MemoryPreferenceStorage>());
+  Engine::PreferenceStore newValues(std::make_unique<Engine::MemoryPreferenceStorage>());
+  WriteOld(oldValues);
+  WriteNew(newValues);
+  const std::string wholeOld = oldValues.Serialize(), wholeNew = newValues.Serialize();
+  const auto runFor = std::chrono::milliseconds(1500);
+  std::vector<pid_t> savers;
+  for (int copy = 0; copy < 2; ++copy) {
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      Engine::LogCapture quiet;
+      Engine::FilePreferenceStorage storage(f.file);
+      const std::string& mine = copy == 0 ? wholeOld : wholeNew;
+      int failed = 0;
+      for (auto end = std::chrono::steady_clock::now() + runFor; std::chrono::steady_clock::now() < end;)
+        failed += !storage.Write(mine);
+      ::_exit(failed == 0 ? 0 : 1);
+    }
+    savers.push_back(pid);
+  }
+  int reads = 0, partial = 0;
+  for (auto end = std::chrono::steady_clock::now() + runFor; std::chrono::steady_clock::now() < end; ++reads) {
+    const std::string text = ReadText(f.file);
+    if (text != wholeOld && text != wholeNew) ++partial;
+  }
+  for (pid_t pid : savers) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save failed while the other copy saved";
+  }
+  EXPECT_GT(reads, 100);
+  EXPECT_EQ(partial, 0) << "of " << reads << " reads";
+  EXPECT_NE(ReadBack(f.file), Generation::Neither) << "the last save wins, whole";
+  EXPECT_EQ(Temporaries(f.file), 0);
+  RecordProperty("reads", reads);
+  std::printf("two copies saving in a loop: %d reads, %d saw a partial or empty file\n", reads, partial);
+}
+
+// A real full disk (a small tmpfs of its own): out of space mid-write, and out of files so the
+// temporary cannot even be made. Each save fails with the reason, the old file stays whole,
+// and no temporary is left to fill the disk further.
+TEST(PreferenceSaveFaults, ASmallFullDiskKeepsTheOldFile) {
+  struct Case {
+    const char* name;
+    std::size_t bytes;
+    int files;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"no space left", 8192, 64, "No space left on device"},
+      {"no file left", 65536, 3, "cannot create a temporary file beside"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestSupport::SmallDisk disk(c.bytes, c.files);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Reason();
+    const std::filesystem::path file = disk.Path() / "preferences.json";
+    Engine::FilePreferenceStorage storage(file);
+    ASSERT_TRUE(storage.Write("{\"ints\": {\"TermsAccepted\": 1}}\n")) << storage.LastError();
+    // Fill what is left: blocks with one big file, inodes with empty ones.
+    if (c.files > 3) {
+      std::FILE* filler = std::fopen((disk.Path() / "filler").c_str(), "wb");
+      ASSERT_NE(filler, nullptr);
+      const std::string block(1024, 'x');
+      while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() && std::fflush(filler) == 0) {
+      }
+      std::fclose(filler);
+    } else {
+      for (int i = 0; i < 8; ++i) {
+        std::filesystem::path name = disk.Path() / "empty";
+        name += std::to_string(i);  // not `"f" + text`: that trips a false -Wrestrict in GCC 12
+        if (std::FILE* empty = std::fopen(name.c_str(), "wb")) std::fclose(empty);
+      }
+    }
+    Engine::LogCapture log;
+    Engine::PreferenceStore store(std::make_unique<Engine::FilePreferenceStorage>(file));
+    EXPECT_EQ(store.GetInt("TermsAccepted"), 1);
+    for (int i = 0; i < 200; ++i) store.SetInt("Setting" + std::to_string(i), i);
+    EXPECT_FALSE(store.Save());
+    EXPECT_TRUE(log.Contains(c.reason)) << (log.Entries().empty() ? "" : log.Entries().back().message);
+    EXPECT_TRUE(log.Contains(file.string()));
+    EXPECT_EQ(ReadText(file), "{\"ints\": {\"TermsAccepted\": 1}}\n");
+    EXPECT_EQ(Temporaries(file), 0);
+  }
 }
 
 }  // namespace

@@ -124,8 +124,8 @@ TEST_F(PreferenceStoreFiles, MissingFileGivesDefaultsQuietly) {
 
 struct CorruptCase {
   const char* name;
-  const char* contents;
-  const char* reason;  // part of the one warning
+  std::string contents;
+  std::string reason;  // part of the one warning
 };
 // The test list shows the case ("GetParam() = Truncated"), not the bytes of its pointers.
 void PrintTo(const CorruptCase& c, std::ostream* out) { *out << c.name; }
@@ -171,7 +171,13 @@ INSTANTIATE_TEST_SUITE_P(
                     CorruptCase{"IntTooSmall", "{\"ints\": {\"A\": -2147483649}}", "\"ints\".\"A\""},
                     CorruptCase{"HalfValid", "{\"ints\": {\"A\": 1, \"B\": null}}", "\"ints\".\"B\""},
                     CorruptCase{"BoolInFloats", "{\"floats\": {\"A\": true}}", "\"floats\".\"A\" is not a finite number"},
-                    CorruptCase{"FloatOutOfRange", "{\"floats\": {\"A\": 1e39}}", "number overflow"}),
+                    CorruptCase{"FloatOutOfRange", "{\"floats\": {\"A\": 1e39}}", "number overflow"},
+                    CorruptCase{"DeepNesting", "{\"ints\": {\"A\": " + std::string(100000, '[') + std::string(100000, ']') + "}}",
+                                "nest more than 64 levels deep"},
+                    CorruptCase{"ControlBytesInKey", "{\"ints\": {\"A\\u0001\x7f\": 1.5}}",
+                                R"("ints"."A\x01\x7f" is not a 32-bit integer)"},
+                    CorruptCase{"LongKey", "{\"ints\": {\"" + std::string(100000, 'k') + "\": 1.5}}",
+                                "\"ints\".\"" + std::string(80, 'k') + "...\" is not a 32-bit integer"}),
     [](const testing::TestParamInfo<CorruptCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(PreferenceStore, CorruptCasesPrintAsTheirNames) {

@@ -69,7 +69,7 @@ TEST(HostileData, EveryLoaderGivesAClearErrorOrTheDocumentedClamp) {
     Loader loader;
     std::string text;
     bool loads;
-    const char* message;  // part of the error, or of a warning when it loads; "" for none
+    std::string message;  // part of the error, or of a warning when it loads; "" for none
   };
   const Case cases[] = {
       // Settings: numbers no float holds, counts and durations below their minimum, empty lists.
@@ -83,11 +83,32 @@ TEST(HostileData, EveryLoaderGivesAClearErrorOrTheDocumentedClamp) {
       {Loader::Settings, R"({"steps": [{"count": 0}]})", true, "field 'steps[0].count': 0 is below the minimum 1"},
       {Loader::Settings, R"({"offset": [1e39, 0, 0]})", false, "field 'offset': element 0: 1e+39 is out of range"},
       {Loader::Settings, R"({"samples": )" + Nested("[", "1", "]", 10000) + "}", false,
+       "Settings/Hostile.json:1:524: lists and objects nest more than 512 levels deep"},
+      {Loader::Settings, R"({"samples": )" + Nested("[", "1", "]", 500) + "}", false,
        "field 'samples[0]': expected a number, got a list"},
+      // Text in other encodings, keys given twice.
+      {Loader::Settings, std::string("\xFF\xFE{\0}\0", 6), false, "Settings/Hostile.json: the file is UTF-16 text"},
+      {Loader::Settings, std::string("{\0\"\0}\0", 6), false, "the file is UTF-16 text"},
+      {Loader::Settings, "\xEF\xBB\xBF{\"count\": 2}", true, ""},
+      // The parser's own reason quotes raw bytes it stopped at: escaped too (found by fuzzing).
+      {Loader::Settings, "{\"count\": \"x\x7f\n\"}", false, R"(last read: '"x\x7f<U+000A>')"},
+      {Loader::Settings, R"({"count": 2, "speed": 1, "count": 3})", true,
+       "Settings/Hostile.json:1:26: the key \"count\" is given twice in one object; the last one is used"},
+      {Loader::Settings, R"({"steps": [{"count": 2}, {"count": 2, "count": 4}]})", true, "the key \"count\" is given twice"},
+      {Loader::Settings, R"({"count": 2, "steps": [{"count": 2}, {"count": 4}]})", true, ""},
       {Loader::Settings, Padded(R"({"count": 2})", 5), false, "more than the 4.0 MB allowed for a settings asset"},
       // Templates and scenes: deep nesting, bad layers, empty parts, files far too large.
       {Loader::Template, Nested(R"({"name": "n", "children": [)", R"({"name": "leaf"})", "]}", 20000), false,
-       "children nest more than 100 levels deep"},
+       "lists and objects nest more than 512 levels deep"},
+      // A bad value is quoted briefly: a 140 kB one once overflowed the stack as it was printed.
+      {Loader::Template, R"({"name": "P", "layer": )" + Nested("[", "", "]", 100000) + "}", false,
+       "Prefabs/Hostile.json:1:535: lists and objects nest more than 512 levels deep"},
+      {Loader::Template, R"({"name": "P", "layer": )" + Nested("[", "", "]", 300) + "}", false,
+       "\"layer\" must be a whole number from 0 to 31, not a list of 1 values"},
+      {Loader::Template, R"({"name": "P", "layer": ")" + std::string(100000, 'x') + R"("})", false,
+       "must be a whole number from 0 to 31, not \"" + std::string(80, 'x') + "...\" (100000 bytes)"},
+      {Loader::Template, R"({"name": "P", "components": [{"type": "Bad\u0001\n\u00e9"}]})", false,
+       R"(unknown component type "Bad\x01\né")"},
       {Loader::Template, R"({"name": "L", "layer": -1})", false, "\"layer\" must be a whole number from 0 to 31"},
       {Loader::Template, R"({"name": "E", "components": [], "children": [], "scale": [0, 0, 0]})", true, ""},
       {Loader::Template, Padded(R"({"name": "Big"})", 9), false, "more than the 8.0 MB allowed for a template"},
@@ -115,6 +136,12 @@ TEST(HostileData, EveryLoaderGivesAClearErrorOrTheDocumentedClamp) {
       {Loader::Script, "touch begin 1 nan 0\n", false, "touch begin needs ID X Y"},
       {Loader::Script, "touch begin 99999999999 1 1\n", false, "a finger id"},
       {Loader::Script, "", true, ""},
+      // Binary bytes and terminal escapes come back escaped, never raw.
+      {Loader::Script, "frames 1\n\x01\x7f\xfe\xff\n", false, R"(hostile.txt:2: unknown command "\x01\x7f\xfe\xff")"},
+      {Loader::Script, "\xEF\xBB\xBF" "frames 1\n", true, ""},
+      {Loader::Script, std::string("\xFF\xFE" "f\0r\0", 6), false, "hostile.txt: the file is UTF-16 text; save it as UTF-8"},
+      {Loader::Script, "touch \x1b[31m 1\n", false, R"(touch needs begin, move or end, not "\x1b[31m")"},
+      {Loader::Script, "s\xc3\xa9" "conds 1\n", false, "unknown command \"s\xc3\xa9" "conds\""},  // UTF-8 kept
   };
 
   TestSupport::TempFolder assets;
@@ -151,10 +178,13 @@ TEST(HostileData, EveryLoaderGivesAClearErrorOrTheDocumentedClamp) {
         break;
       }
     }
-    for (const LogEntry& e : w.log.Entries()) outcome.messages += e.message + "\n";
+    for (const LogEntry& e : w.log.Entries()) {
+      outcome.messages += e.message + "\n";
+      EXPECT_LT(e.message.size(), 400u) << "a message quotes too much of the file";
+    }
     outcome.messages += error;
     EXPECT_EQ(outcome.loaded, c.loads) << outcome.messages;
-    if (*c.message) {
+    if (!c.message.empty()) {
       EXPECT_NE(outcome.messages.find(c.message), std::string::npos) << outcome.messages;
     } else {
       EXPECT_EQ(w.log.Count(LogLevel::Warning) + w.log.Count(LogLevel::Error), 0) << outcome.messages;

@@ -239,6 +239,29 @@ TEST_F(ResourcesFixture, DanglingReferencesAndUnknownTypesFailTheTemplate) {
   EXPECT_TRUE(w.log.Contains("unknown component type \"NoSuchThing\""));
 }
 
+// An empty reference is named as empty, not as a file or object called "".
+TEST_F(ResourcesFixture, EmptyReferencesAreNamedAsEmpty) {
+  struct Case {
+    const char* fields;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {R"({"settings": ""})", "field 'settings': the resource path is empty (null names no SampleSettings)"},
+      {R"({"muzzle": ""})", "field 'muzzle': the reference is empty (null names no object)"},
+      {R"({"other": "@"})", "field 'other': the template reference \"@\" names no template"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields);
+    w.log.Clear();
+    Res().Clear();
+    assets.Write("Prefabs/Empty.json", std::string(R"({"name": "E", "components": [{"type": "Linker", "fields": )") +
+                                           c.fields + "}]}");
+    EXPECT_EQ(Res().LoadTemplate("Prefabs/Empty"), nullptr);
+    ASSERT_EQ(w.log.Count(LogLevel::Error), 1);
+    EXPECT_TRUE(w.log.Contains(c.expected)) << w.log.Entries().back().message;
+  }
+}
+
 TEST_F(ResourcesFixture, WrittenHierarchyReadsBackTheSame) {
   assets.Write("Prefabs/Gun.json", R"({"name": "Gun", "components": [{"type": "Linker",
       "fields": {"muzzle": "Gun/Muzzle", "power": 0.1}}], "children": [{"name": "Muzzle", "rotation": [10, 20, 0]}]})");
@@ -359,7 +382,9 @@ TEST_F(ResourcesFixture, HostileHierarchiesAreRefusedWithTheReason) {
     const char* expected;
   };
   const Case cases[] = {
-      {NestedObject(20000), "children nest more than 100 levels deep"},
+      // Children past the reader's limit but within the JSON nesting limit; deeper files are
+      // refused by the parser (HostileData).
+      {NestedObject(HierarchyReader::MaximumDepth + 20), "children nest more than 100 levels deep"},
       {R"({"name": "L", "layer": 4294967298})", "\"layer\" must be a whole number from 0 to 31, not 4294967298"},
       {R"({"name": "P", "position": [0, 1e39, 0]})", "\"position\" must be a list of 3 numbers: element 1: 1e+39"},
       {R"({"name": "S", "scale": [1, 1, -1e39]})", "\"scale\" must be a list of 3 numbers: element 2"},

@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -193,7 +200,8 @@ TEST(HeadlessOptions, HelpListsEveryOptionCommandAndExitCode) {
                               "dump [PATH ...]", "quit"})
     EXPECT_NE(help.find(command), std::string::npos) << command;
   for (const char* code : {"0  the run finished", "1  the scene could not be loaded", "2  a bad option",
-                           "3  a script command this build or machine cannot serve"})
+                           "3  a script command this build or machine cannot serve",
+                           "4  the game could not assemble its battle"})
     EXPECT_NE(help.find(code), std::string::npos) << code;
   EXPECT_NE(help.find("usage: runner --headless"), std::string::npos);
   EXPECT_NE(help.find("(default: Start)"), std::string::npos);
@@ -266,4 +274,78 @@ TEST_F(HeadlessRun, AScriptBeyondItsLimitIsRefusedUnread) {
   EXPECT_NE(errors.str().find("script.txt: the file is 17.0 MB, more than the 16.0 MB allowed for a script"),
             std::string::npos)
       << errors.str();
+}
+
+// A FIFO that nothing writes to once hung the start for ever. As the script it is refused
+// (exit 2, named); as the preferences the run goes on with them in memory and the FIFO stays.
+TEST_F(HeadlessRun, FifosAsScriptOrPreferencesAreRefusedWithoutWaiting) {
+  const std::filesystem::path fifo = assets.path / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  struct stat made {};
+  if (::lstat(fifo.c_str(), &made) != 0 || !S_ISFIFO(made.st_mode)) GTEST_SKIP() << "this file system cannot make a FIFO";
+  for (bool asScript : {true, false}) {
+    SCOPED_TRACE(asScript ? "--script FIFO" : "--prefs FIFO");
+    options.script = asScript ? fifo : std::filesystem::path{};
+    options.preferences = asScript ? assets.path / "prefs.json" : fifo;
+    options.frames = 2;
+    errors.str("");
+    std::atomic<bool> done{false};
+    // Unblocks the old behaviour after two seconds so it fails on time rather than hanging.
+    std::thread unblock([&] {
+      for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+           !done && std::chrono::steady_clock::now() < end;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) ::close(fd);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    LogCapture log;
+    const int code = RunHeadless(options, nullptr, errors);
+    done = true;
+    unblock.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << "the start waited";
+    if (asScript) {
+      EXPECT_EQ(code, ExitBadInput);
+      EXPECT_NE(errors.str().find(fifo.string() + ": is a FIFO, not a regular file"), std::string::npos) << errors.str();
+    } else {
+      EXPECT_EQ(code, ExitOk) << errors.str();
+      EXPECT_TRUE(log.Contains("is a FIFO, not a regular file"));
+    }
+    struct stat status {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode)) << "the FIFO was replaced";
+  }
+}
+
+// A screenshot of the largest --screen once aborted the run on std::bad_alloc; a screen beyond
+// what a picture may hold is refused before the run starts, with the limit.
+TEST_F(HeadlessRun, AScreenshotLargerThanAPictureMayHoldIsRefusedWithTheLimit) {
+  struct Case {
+    int width, height;
+    bool screenshot;
+    int code;  // without a renderer a screenshot the size allows is unsupported (3)
+  };
+  const Case cases[] = {
+      {16384, 16384, true, ExitBadInput},
+      {16384, 4097, true, ExitBadInput},
+      {8192, 8192, true, ExitUnsupported},
+      {16384, 4096, true, ExitUnsupported},
+      {16384, 16384, false, ExitOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    options.screenWidth = c.width;
+    options.screenHeight = c.height;
+    options.frames = 1;
+    options.screenshot = c.screenshot ? assets.path / "shot.png" : std::filesystem::path{};
+    errors.str("");
+    EXPECT_EQ(RunHeadless(options, nullptr, errors), c.code) << errors.str();
+    if (c.code == ExitBadInput) {
+      EXPECT_NE(errors.str().find("more than the 67108864 pixels (8192x8192) a screenshot may hold"), std::string::npos)
+          << errors.str();
+    }
+  }
+  // A script's screenshot command counts too.
+  options.screenWidth = options.screenHeight = 16384;
+  options.screenshot.clear();
+  EXPECT_EQ(RunScript("frames 1\nscreenshot shot.png\n"), ExitBadInput) << errors.str();
 }

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "Engine/Core/Log.h"
+#include "Engine/Runtime/HeadlessRunner.h"
 #include "Engine/Runtime/World.h"
 #include "Support/TestWorld.h"
 
@@ -140,4 +142,98 @@ TEST(SessionRecording, AReplayEndsWhereTheRecordedSessionEnded) {
   EXPECT_EQ(ReadText(folder.path / "prefs.json"), prefsBefore) << "a replay never writes the player's file";
   EXPECT_GT(std::filesystem::file_size(folder.path / "session.txt"), 0u);
   EXPECT_LT(std::filesystem::file_size(folder.path / "session.txt"), 4096u) << "a recording stays small";
+}
+
+namespace {
+// A recording of `frames` frames with a touch now and then, as the recorder writes it.
+std::string RecordSession(const std::filesystem::path& file, int frames) {
+  TestSupport::TestWorld w;
+  SessionRecorder recorder;
+  std::string error;
+  EXPECT_TRUE(recorder.Start(w.world, file, 7, error)) << error;
+  for (int i = 0; i < frames; ++i) {
+    if (i % 5 == 0) w.world.GetTouch().QueueDown(1, {10.0f * i, 20.0f});
+    if (i % 5 == 2) w.world.GetTouch().QueueUp(1);
+    w.world.Tick(i % 7 == 0 ? 0.02f : 1.0f / 60.0f);
+  }
+  EXPECT_TRUE(recorder.Stop(&error)) << error;
+  return ReadText(file);
+}
+}  // namespace
+
+// 318 of 807 cut-off copies of a recording once replayed as a shorter session. A recording now
+// ends with its frame count and a checksum: every copy cut short is refused, as is one with a
+// line taken out or a byte changed.
+TEST(SessionRecording, ACopyCutAnywhereIsRefusedNotReplayedAsAShorterSession) {
+  TestSupport::TempFolder folder;
+  const std::string whole = RecordSession(folder.path / "whole.txt", 40);
+  ASSERT_EQ(whole.substr(0, 10), "session 2\n");
+  SessionRecord record;
+  std::string error;
+  ASSERT_TRUE(ReadSessionRecord(folder.path / "whole.txt", record, error)) << error;
+  EXPECT_EQ(record.frames.size(), 40u);
+  EXPECT_TRUE(record.warning.empty()) << record.warning;
+
+  // Every cut but the last byte, the end line's newline, without which nothing is missing.
+  int refused = 0, noEnd = 0;
+  for (std::size_t cut = 0; cut + 1 < whole.size(); ++cut) {
+    const auto file = folder.Write("cut.txt", whole.substr(0, cut));
+    const bool read = ReadSessionRecord(file, record, error);
+    EXPECT_FALSE(read) << "cut at byte " << cut << " of " << whole.size() << " read as " << record.frames.size()
+                       << " frames";
+    refused += !read;
+    noEnd += error.find("the recording has no end: it was cut off (after frame ") != std::string::npos;
+  }
+  EXPECT_EQ(refused, static_cast<int>(whole.size()) - 1);
+  EXPECT_GT(noEnd, static_cast<int>(whole.size()) / 2) << "most cuts fall between the lines";
+
+  struct Damage {
+    const char* name;
+    std::string text;
+    const char* expected;
+  };
+  const std::size_t lastFrame = whole.rfind("\nf");
+  const std::size_t digit = whole.find("d 1 ") + 4;
+  std::string changed = whole;
+  changed[digit] = changed[digit] == '1' ? '2' : '1';
+  const Damage damages[] = {
+      {"a frame taken out", whole.substr(0, lastFrame) + whole.substr(whole.find('\n', lastFrame + 1)),
+       ": the recording ends early (frame 39 of 40)"},
+      {"a byte changed", changed, ": the recording is damaged: its checksum does not match"},
+      {"a line after the end", whole + "f\n", ": lines after the end of the recording"},
+      {"the end cut in two", whole.substr(0, whole.size() - 5) + "\n", ": the end needs \"end FRAMES CHECKSUM\""},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.name);
+    const auto file = folder.Write("damaged.txt", d.text);
+    EXPECT_FALSE(ReadSessionRecord(file, record, error));
+    EXPECT_NE(error.find(file.string() + ":"), std::string::npos) << error;
+    EXPECT_NE(error.find(d.expected), std::string::npos) << error;
+  }
+}
+
+// Recordings made before the end line existed still play, with one warning that they cannot
+// tell a cut-off copy from a short session.
+TEST(SessionRecording, RecordingsOfTheFirstFormatStillPlayWithOneWarning) {
+  TestSupport::TempFolder folder;
+  const auto file = folder.Write("old.txt", "session 1\nseed 5\nscreen 800 600\nprefs {}\nf 0.02\nd 1 4 5\nf\nu 1\nf\n");
+  SessionRecord record;
+  std::string error;
+  ASSERT_TRUE(ReadSessionRecord(file, record, error)) << error;
+  EXPECT_EQ(record.frames.size(), 3u);
+  EXPECT_NE(record.warning.find(file.string() + ": recorded before recordings marked their end"), std::string::npos)
+      << record.warning;
+
+  folder.Write("Scenes/Empty.json", R"({"objects": []})");
+  HeadlessOptions options;
+  options.assets = folder.path;
+  options.replay = file;
+  options.application.firstScene = "Empty";
+  std::ostringstream errors;
+  LogCapture quiet;
+  EXPECT_EQ(RunHeadless(options, nullptr, errors), ExitOk) << errors.str();
+  const std::string text = errors.str();
+  EXPECT_NE(text.find("warning: " + file.string() + ": recorded before recordings marked their end"), std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("warning:"), text.rfind("warning:")) << "one warning";
 }

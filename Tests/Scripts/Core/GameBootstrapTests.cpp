@@ -28,6 +28,7 @@
 #include "Scripts/Feedback/CameraShake.h"
 #include "Scripts/GameTypes.h"
 #include "Scripts/Player/PlayerBase.h"
+#include "Scripts/Player/TurretAimController.h"
 #include "Scripts/UI/GameUI.h"
 #include "Scripts/Weapons/WeaponController.h"
 #include "Scripts/Weapons/WeaponFeedback.h"
@@ -228,6 +229,28 @@ TEST(GameBootstrap, FindsTheBaseByEitherNameAndPrefersPlayerBase) {
     EXPECT_EQ(legacy.Name(), "PlayerDefence");
     EXPECT_EQ(legacy.GetComponent<Harrowmark::PlayerBase>(), nullptr);
   }
+}
+
+// A second turret copied into the scene would aim on its own, unseen by the game: it is named.
+TEST(GameBootstrap, ASecondInstanceOfAComponentTheGameExpectsOnceIsWarnedAbout) {
+  Assembly a;
+  a.AddBase();
+  GameBootstrap::BuildGameFromEditableAssets(a.w.world);
+  ASSERT_NE(a.Manager(), nullptr);
+  EXPECT_FALSE(a.w.log.Contains("the game expects one")) << "one of each is the normal case";
+
+  Assembly b;
+  b.AddBase().AddComponent<Harrowmark::TurretAimController>();
+  Engine::SceneObject& copy = b.Scene().CreateObject("Turret Copy");
+  copy.AddComponent<Harrowmark::TurretAimController>();
+  copy.SetActive(false);  // even switched off: it may be switched on
+  b.Scene().CreateObject("Weapon Copy").AddComponent<Harrowmark::WeaponController>();
+  GameBootstrap::BuildGameFromEditableAssets(b.w.world);
+  ASSERT_NE(b.Manager(), nullptr) << "a warning, not a failure";
+  EXPECT_EQ(b.Errors(), 0);
+  EXPECT_TRUE(b.w.log.Contains(
+      "The scene has 2 TurretAimController components (PlayerBase, Turret Copy); the game expects one and uses the first"));
+  EXPECT_TRUE(b.w.log.Contains("The scene has 2 WeaponController components (PlayerBase, Weapon Copy)"));
 }
 
 TEST(GameBootstrap, AnAddedPlayerBaseHasTheDefaults) {

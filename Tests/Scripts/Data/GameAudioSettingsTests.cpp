@@ -130,7 +130,9 @@ TEST(GameAudioSettings, TwentyFiveSlotsInOrderAllEmptyByDefault) {
   const Engine::Json written = Written(audio);
   EXPECT_EQ(written.size(), 25u);
   for (const auto& [name, value] : written.items())
-    if (name != "surfaceImpacts") EXPECT_TRUE(value.is_null()) << name;
+    if (name != "surfaceImpacts") {
+      EXPECT_TRUE(value.is_null()) << name;
+    }
 }
 
 struct LimitCase {

@@ -297,3 +297,30 @@ TEST_F(AssetAuthoring, ProgramExitCodeTellsWhetherTheGameWouldAssemble) {
   EXPECT_EQ(std::system((tool + " create-missing" + folder).c_str()), 0);
   EXPECT_EQ(std::system((tool + " check" + folder).c_str()), 0);
 }
+
+// The tool meant to diagnose broken files once crashed on this one: a layer nested 100,000
+// levels deep, printed whole into the error message.
+TEST_F(AssetAuthoring, CheckReportsAValueNestedTooDeepInsteadOfCrashing) {
+  CreateAll();
+  const fs::path file = tmp.path / "Prefabs/PracticeTarget.json";
+  std::string text = ReadText(file);
+  const std::size_t layer = text.find("\"layer\": ");
+  ASSERT_NE(layer, std::string::npos);
+  const std::size_t end = text.find_first_of(",\n}", layer);
+  text.replace(layer, end - layer, "\"layer\": " + std::string(100000, '[') + std::string(100000, ']'));
+  tmp.Write("Prefabs/PracticeTarget.json", text);
+  EXPECT_EQ(Run(Authoring::Check), Authoring::ExitProblems);
+  EXPECT_TRUE(Printed("malformed: Prefabs/PracticeTarget.json:")) << output;
+  EXPECT_TRUE(Printed("nest more than 512 levels deep")) << output;
+  EXPECT_LT(output.size(), 8000u) << "the report quotes the bad value whole";
+}
+
+// Run from a folder with no Assets in it, the tool checks the game's own resources, as the
+// game would find them.
+TEST_F(AssetAuthoring, ProgramFindsTheGamesResourcesFromAnyFolder) {
+  const std::string tool = std::string(HARROWMARK_BIN_DIR) + "/harrowmark-author";
+  const std::string report = (tmp.path / "report.txt").string();
+  const std::string command = "cd '" + tmp.path.string() + "' && '" + tool + "' check > '" + report + "' 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << ReadText(report);
+  EXPECT_NE(ReadText(report).find("The game assembles from this folder"), std::string::npos) << ReadText(report);
+}

@@ -67,7 +67,9 @@ TEST(BattlefieldTerrain, EachFeatureLiesWhereTheRoutesExpectIt) {
   // The plateau of the base and the road are flat at 0, and walkable all along.
   for (float x = -28.0f; x <= 28.0f; x += 4.0f)
     for (float z = -12.0f; z <= 28.0f; z += 4.0f)
-      if (x * x + z * z <= 30.0f * 30.0f) EXPECT_EQ(Height(field, x, z), 0.0f) << x << ", " << z;
+      if (x * x + z * z <= 30.0f * 30.0f) {
+        EXPECT_EQ(Height(field, x, z), 0.0f) << x << ", " << z;
+      }
   for (float x = 16.0f; x <= 196.0f; x += 4.0f) {
     EXPECT_EQ(Height(field, x, 10.0f), 0.0f) << x;
     EXPECT_EQ(Height(field, x, 4.0f), 0.0f) << x;

@@ -23,6 +23,14 @@ TEST(Soak, ShortEndlessRunOnDisarmedAssetsStaysWithinItsBounds) {
   for (const auto& unit : units) EXPECT_EQ(unit["attackDamage"], 0.0);
   auto shipped = nlohmann::json::parse(std::ifstream(std::string(HARROWMARK_SOURCE_ASSETS) + "/Settings/GameBalanceSettings.json"));
   EXPECT_EQ(shipped["enemyUnits"][1]["attackDamage"], 15.0);
+  // The copy's gun never runs dry: with the shipped 1,000 bullets the battle froze after about
+  // four game hours. Its other settings stay as shipped.
+  auto weapon = nlohmann::json::parse(std::ifstream(assets / "Settings/StandardMachineGunSettings.json"));
+  EXPECT_GE(weapon["startingReserveBullets"].get<long long>(), 8LL * 3600 * 48);
+  EXPECT_EQ(weapon["magazineSize"], 100);
+  auto shippedWeapon =
+      nlohmann::json::parse(std::ifstream(std::string(HARROWMARK_SOURCE_ASSETS) + "/Settings/StandardMachineGunSettings.json"));
+  EXPECT_EQ(shippedWeapon["startingReserveBullets"], 1000);
 
   Harrowmark::SoakOptions options;
   options.assets = assets;
@@ -41,6 +49,35 @@ TEST(Soak, ShortEndlessRunOnDisarmedAssetsStaysWithinItsBounds) {
   // The autoplayer gets through the first phase in these minutes.
   EXPECT_GT(result.samples.back().phase, 1);
   EXPECT_GT(result.samples.back().kills, result.samples.front().kills);
+}
+
+// Kills and the phase must each move within every stall window; a frozen battle fails by name.
+TEST(Soak, ABattleWhoseKillsOrPhaseStandStillForAnHourFails) {
+  struct Case {
+    const char* name;
+    int killsFrozenFrom;  // minute from which kills stop, or -1
+    int phaseFrozenFrom;  // minute from which the phase stops, or -1
+    const char* expected;  // "" for a pass
+  };
+  const Case cases[] = {
+      {"moving", -1, -1, ""},
+      {"kills stop", 100, -1, "no kill for 60 game minutes (kills stayed at 1000 since minute 100)"},
+      {"phase stops", -1, 90, "the phase stayed at 11 for 60 game minutes (since minute 90)"},
+      {"both stop late", 170, 170, ""},  // still less than an hour by the last sample
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harrowmark::ProgressWatch watch(60.0);
+    std::string problem;
+    for (int minute = 1; minute <= 220 && problem.empty(); ++minute) {
+      Harrowmark::SoakSample s;
+      s.minutes = minute;
+      s.kills = 10 * (c.killsFrozenFrom < 0 ? minute : std::min(minute, c.killsFrozenFrom));
+      s.phase = (c.phaseFrozenFrom < 0 ? minute : std::min(minute, c.phaseFrozenFrom)) / 9 + 1;
+      problem = watch.Check(s);
+    }
+    EXPECT_EQ(problem, c.expected);
+  }
 }
 
 TEST(Soak, FlatnessIsJudgedAfterTheFirstPhase) {
