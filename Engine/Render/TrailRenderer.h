@@ -4,6 +4,7 @@
 #include "Engine/Math/Rgba.h"
 #include "Engine/Math/Vec3.h"
 #include "Engine/Scene/Component.h"
+#include "Engine/Scene/ComponentList.h"
 
 namespace Engine {
 
@@ -38,9 +39,11 @@ class TrailRenderer : public Component {
 
  protected:
   void OnAfterFrame() override;
-  void OnEnabled() override { Clear(); }
+  void OnEnabled() override;
+  void OnDisabled() override;
 
  private:
+  ListMembership<TrailRenderer> drawn;
   struct TrailPoint {
     Vec3 position;
     double bornAt = 0.0;
