@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <vector>
 #include <memory>
 
 #include "Engine/Render/Camera.h"
 #include "Engine/Render/MeshRenderer.h"
+#include "Engine/UI/Canvas.h"
 #include "Support/TestWorld.h"
 
 using namespace Engine;
@@ -99,4 +102,29 @@ TEST(SceneRegistries, ServiceSlotsHoldOneLiveServicePerType) {
   EXPECT_EQ(slots.Get<Director>(), nullptr) << "a destroyed holder reads as absent";
   EXPECT_TRUE(slots.Claim(*second));
   EXPECT_EQ(slots.Get<Director>(), second);
+}
+
+TEST(SceneRegistries, RootCanvasesInDrawingOrderWhateverOrderTheyJoinedIn) {
+  // First { Nested }, Second, Back (sortingOrder -1)
+  TestSupport::TestWorld test;
+  Scene& scene = test.GetScene();
+  SceneObject& first = scene.CreateObject("First");
+  Canvas* firstCanvas = first.AddComponent<Canvas>();
+  Canvas* nested = scene.CreateObject("Nested", &first).AddComponent<Canvas>();
+  Canvas* second = scene.CreateObject("Second").AddComponent<Canvas>();
+  Canvas* back = scene.CreateObject("Back").AddComponent<Canvas>();
+  back->sortingOrder = -1;
+  auto collect = [&] {
+    std::array<Canvas*, MaximumCanvases> out{};
+    int count = CollectCanvases(scene, out);
+    return std::vector<Canvas*>(out.begin(), out.begin() + count);
+  };
+  EXPECT_EQ(collect(), (std::vector<Canvas*>{back, firstCanvas, second})) << "a nested canvas belongs to its root";
+
+  firstCanvas->SetEnabled(false);
+  firstCanvas->SetEnabled(true);  // joins the list last
+  EXPECT_EQ(collect(), (std::vector<Canvas*>{back, firstCanvas, second})) << "equal orders keep scene order";
+
+  firstCanvas->SetEnabled(false);
+  EXPECT_EQ(collect(), (std::vector<Canvas*>{back, nested, second})) << "under a disabled canvas a nested one is a root";
 }
