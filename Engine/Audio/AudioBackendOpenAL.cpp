@@ -1,7 +1,7 @@
 #include "Engine/Audio/AudioBackend.h"
 #include "Engine/Core/Log.h"
 
-#if HARROWMARK_HAS_OPENAL
+#if ENGINE_HAS_OPENAL
 
 #include <AL/al.h>
 #include <AL/alc.h>
