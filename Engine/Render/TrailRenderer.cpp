@@ -26,7 +26,6 @@ void TrailRenderer::DescribeFields(FieldVisitor& v) {
 void TrailRenderer::Clear() {
   first = 0;
   count = 0;
-  ++clears;
 }
 
 void TrailRenderer::OnAfterFrame() {

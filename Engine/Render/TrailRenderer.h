@@ -35,7 +35,6 @@ class TrailRenderer : public Component {
     ENGINE_ASSERT(index < count, "trail point index out of range");
     return points[(first + index) % Capacity].bornAt;
   }
-  int ClearCount() const { return clears; }
 
  protected:
   void OnAfterFrame() override;
@@ -51,7 +50,6 @@ class TrailRenderer : public Component {
   std::array<TrailPoint, Capacity> points{};
   std::size_t first = 0;
   std::size_t count = 0;
-  int clears = 0;
 };
 
 }  // namespace Engine

@@ -66,7 +66,6 @@ class ListMembership {
     list = nullptr;
     member = nullptr;
   }
-  bool Joined() const { return list != nullptr; }
 
  private:
   ComponentList<T>* list = nullptr;
