@@ -7,7 +7,7 @@
 #include "Scripts/Core/GameBootstrap.h"
 #include "Tests/Fuzz/FuzzSupport.h"
 #include "Tests/Fuzz/FuzzTargets.h"
-#include "Tools/harrowmark-autoplay/Autoplayer.h"
+#include "Scripts/Input/Autoplayer.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "Scripts/Core/GameManager.h"
 #include "Scripts/Weapons/WeaponController.h"
 #include "Support/TestWorld.h"
-#include "Tools/harrowmark-autoplay/Autoplayer.h"
+#include "Scripts/Input/Autoplayer.h"
 
 // The shipped game with a balance file that is well formed but hostile, played by the autoplayer
 // for two minutes: each gets the documented clamp (with a warning naming the field) or plays on

@@ -18,7 +18,7 @@
 #include "Scripts/Data/WeaponSettings.h"
 #include "Scripts/Enemies/EnemyProjectile.h"
 #include "Scripts/Weapons/WeaponController.h"
-#include "Tools/harrowmark-autoplay/Autoplayer.h"
+#include "Scripts/Input/Autoplayer.h"
 
 namespace Harrowmark {
 

@@ -21,7 +21,7 @@
 #include "Scripts/Core/GameBootstrap.h"
 #include "Scripts/Core/GameManager.h"
 #include "Support/TestWorld.h"
-#include "Tools/harrowmark-autoplay/Autoplayer.h"
+#include "Scripts/Input/Autoplayer.h"
 
 using namespace Engine;
 
