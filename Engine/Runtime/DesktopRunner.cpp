@@ -7,16 +7,6 @@
 
 namespace Engine {
 
-namespace {
-
-template <class T>
-bool ParseNumber(const std::string& s, T& out) {
-  auto r = FromChars(s.data(), s.data() + s.size(), out);
-  return r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
-
-}  // namespace
-
 std::string DesktopUsage(const ApplicationInfo& application) {
   std::string indent(application.programName.size() + 7, ' ');
   return "usage: " + application.programName + " [--assets DIR] [--prefs FILE] [--seed N] [--window WxH]\n" + indent +

@@ -24,12 +24,6 @@ namespace Engine {
 
 namespace {
 
-template <class T>
-bool ParseNumber(const std::string& s, T& out) {
-  auto r = FromChars(s.data(), s.data() + s.size(), out);
-  return r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
-
 std::uint64_t ClockSeed() {
   return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^
          static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());

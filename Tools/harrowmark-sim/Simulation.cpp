@@ -12,19 +12,10 @@
 #include "Engine/Runtime/World.h"
 #include "Scripts/Core/GameBootstrap.h"
 #include "Scripts/Core/GameManager.h"
+#include "Engine/Core/CharConv.h"
 #include "Scripts/Input/Autoplayer.h"
 
 namespace Harrowmark {
-
-namespace {
-
-template <class T>
-bool Number(const std::string& text, T& out) {
-  auto r = std::from_chars(text.data(), text.data() + text.size(), out);
-  return r.ec == std::errc() && r.ptr == text.data() + text.size();
-}
-
-}  // namespace
 
 std::string SimulationUsage() {
   return "usage: harrowmark-sim --battles N [--jobs J] [--assets DIR] [--seed S] [--max-minutes M] [--out DIR]\n"
@@ -47,18 +38,18 @@ bool ParseSimulationOptions(const std::vector<std::string>& args, SimulationOpti
                                       false;
     const std::string& v = args[++i];
     if (a == "--battles") {
-      if (!Number(v, out.battles) || out.battles < 1 || out.battles > 100000)
+      if (!Engine::ParseNumber(v, out.battles) || out.battles < 1 || out.battles > 100000)
         return error = "--battles needs a whole number from 1 to 100000, not \"" + v + "\"", false;
       battlesGiven = true;
     } else if (a == "--jobs") {
-      if (!Number(v, out.jobs) || out.jobs < 1 || out.jobs > 1024)
+      if (!Engine::ParseNumber(v, out.jobs) || out.jobs < 1 || out.jobs > 1024)
         return error = "--jobs needs a whole number from 1 to 1024, not \"" + v + "\"", false;
     } else if (a == "--assets") {
       out.assets = v;
     } else if (a == "--seed") {
-      if (!Number(v, out.seed)) return error = "--seed needs a whole number >= 0, not \"" + v + "\"", false;
+      if (!Engine::ParseNumber(v, out.seed)) return error = "--seed needs a whole number >= 0, not \"" + v + "\"", false;
     } else if (a == "--max-minutes") {
-      if (!Number(v, out.maxMinutes) || !std::isfinite(out.maxMinutes) || out.maxMinutes <= 0.0 ||
+      if (!Engine::ParseNumber(v, out.maxMinutes) || !std::isfinite(out.maxMinutes) || out.maxMinutes <= 0.0 ||
           out.maxMinutes > 24 * 60)
         return error = "--max-minutes needs minutes above 0 and at most a day, not \"" + v + "\"", false;
     } else if (a == "--out") {
