@@ -22,10 +22,12 @@
 #include "Engine/Audio/AudioBackend.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Platform/LocalStoragePreferenceStorage.h"
+#include "Engine/Platform/FramePacer.h"
 #include "Engine/Platform/TouchIdMap.h"
 #include "Engine/Reflect/JsonFields.h"
 #include "Engine/Runtime/FramePainter.h"
 #include "Engine/Runtime/StateDump.h"
+#include "Engine/Runtime/GameHost.h"
 #include "Engine/Runtime/World.h"
 #include "Engine/UI/InterfacePress.h"
 
@@ -184,8 +186,6 @@ enum PointerKind : int { PointerDown = 0, PointerMove = 1, PointerUp = 2, Pointe
 // Log lines kept for the next state read; older ones go once the page has not asked for a
 // long while, so a page nobody reads cannot fill its memory.
 constexpr std::size_t MaximumPendingLogLines = 500;
-// Frames may come a little early from the browser and still count for the target rate.
-constexpr double FramePacingTolerance = 0.004;
 
 // The log lines since the page last read the state, from the very first one (the storage
 // and the preference store report while the world is being made).
@@ -209,12 +209,8 @@ class PendingLog {
 };
 
 WorldOptions MakeWorldOptions(const BrowserOptions& options, const ApplicationInfo& info) {
-  WorldOptions worldOptions;
-  worldOptions.assetsRoot = options.assetsRoot;
-  worldOptions.applicationFolder = info.preferencesFolder;
-  worldOptions.applicationVersion = info.version;
-  worldOptions.preferenceStorage = std::make_unique<LocalStoragePreferenceStorage>(options.preferencesKey);
-  return worldOptions;
+  return WorldOptionsFor(info, {.assets = options.assetsRoot,
+                                .preferenceStorage = std::make_unique<LocalStoragePreferenceStorage>(options.preferencesKey)});
 }
 
 // The last frames' durations in a fixed ring: measuring allocates nothing.
@@ -462,17 +458,7 @@ class BrowserApplication {
     return false;
   }
 
-  bool DueForTick(double elapsed) {
-    int target = world.GetTime().targetFrameRate;
-    if (target <= 0) return true;
-    // A display faster than the target (90, 120, 144 Hz) skips callbacks so that the game
-    // runs at its target on average; the budget carries the remainder to the next frame.
-    double interval = 1.0 / target;
-    tickBudget = std::min(tickBudget + elapsed, 2.0 * interval);
-    if (tickBudget < interval - FramePacingTolerance) return false;
-    tickBudget = std::max(tickBudget - interval, -interval);
-    return true;
-  }
+  bool DueForTick(double elapsed) { return pacer.DueForFrame(elapsed, world.GetTime().targetFrameRate); }
 
   void UpdateCanvasSize() {
     double cssWidth = 0.0, cssHeight = 0.0;
@@ -540,7 +526,7 @@ class BrowserApplication {
   double pixelRatio = 0.0;
   double lastFrame = 0.0;
   double lastTick = 0.0;
-  double tickBudget = 0.0;
+  FramePacer pacer{true};  // the browser's callbacks come at the display's rate
   bool hasFocus = true;
   bool quitScreenShown = false;
   bool screenKeptOn = false;

@@ -15,6 +15,7 @@
 
 #include "Engine/Core/Log.h"
 #include "Engine/Platform/MemoryPreferenceStorage.h"
+#include "Engine/Runtime/GameHost.h"
 #include "Engine/Runtime/World.h"
 #include "Engine/Scene/Scene.h"
 #include "Scripts/Core/GameBootstrap.h"
@@ -73,15 +74,11 @@ Outcome Play(const std::function<void(Json&)>& edit) {
   Engine::LogCapture log;
   {
     const Engine::ApplicationInfo app = Harrowmark::GameApplication();
-    Engine::WorldOptions options;
-    options.assetsRoot = assets;
-    options.preferenceStorage = std::make_unique<Engine::MemoryPreferenceStorage>();
-    options.applicationFolder = app.preferencesFolder;
-    options.applicationVersion = app.version;
-    Engine::World world(std::move(options));
-    world.GetRandom().Seed(5);
-    Harrowmark::InstallGame(world);
-    outcome.assembled = world.LoadScene(app.firstScene);
+    const auto owned = Engine::MakeWorld(
+        app, {.assets = assets, .preferenceStorage = std::make_unique<Engine::MemoryPreferenceStorage>(), .seed = 5});
+    Engine::World& world = *owned;
+    std::string error;
+    outcome.assembled = Engine::StartGame(world, app, Harrowmark::InstallGame, {}, error);
     auto* manager = world.GetScene().FindComponent<Harrowmark::GameManager>();
     outcome.assembled = outcome.assembled && manager;
     Harrowmark::Autoplayer player;

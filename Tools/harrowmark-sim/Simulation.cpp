@@ -9,6 +9,7 @@
 
 #include "Engine/Core/Log.h"
 #include "Engine/Platform/MemoryPreferenceStorage.h"
+#include "Engine/Runtime/GameHost.h"
 #include "Engine/Runtime/World.h"
 #include "Scripts/Core/GameBootstrap.h"
 #include "Scripts/Core/GameManager.h"
@@ -66,18 +67,14 @@ bool RunBattle(const SimulationOptions& options, std::uint64_t seed, BattleRecor
   out = BattleRecord{};
   out.seed = seed;
   const Engine::ApplicationInfo app = GameApplication();
-  Engine::WorldOptions worldOptions;
   const std::filesystem::path assets = options.assets.empty() ? app.defaultAssets : options.assets;
-  worldOptions.assetsRoot = assets;
-  // Each battle starts from a player's first launch and never touches the player's file.
-  worldOptions.preferenceStorage = std::make_unique<Engine::MemoryPreferenceStorage>();
-  worldOptions.applicationFolder = app.preferencesFolder;
-  worldOptions.applicationVersion = app.version;
   Engine::LogCapture log;  // per thread: this battle's lines only
-  Engine::World world(std::move(worldOptions));
-  world.GetRandom().Seed(seed);
-  InstallGame(world);
-  if (!world.LoadScene(app.firstScene) || !world.GetScene().FindComponent<GameManager>()) {
+  // Each battle starts from a player's first launch and never touches the player's file.
+  const auto owned = Engine::MakeWorld(
+      app, {.assets = assets, .preferenceStorage = std::make_unique<Engine::MemoryPreferenceStorage>(), .seed = seed});
+  Engine::World& world = *owned;
+  if (std::string ignored; !Engine::StartGame(world, app, InstallGame, {}, ignored) ||
+                           !world.GetScene().FindComponent<GameManager>()) {
     error = "the game did not assemble from " + assets.string();
     for (const Engine::LogEntry& e : log.Entries())
       if (e.level == Engine::LogLevel::Error) error += "\n  " + e.message;

@@ -12,6 +12,7 @@
 #include "Engine/Physics/RayHit.h"
 #include "Engine/Platform/MemoryPreferenceStorage.h"
 #include "Engine/Physics/SphereCollider.h"
+#include "Engine/Runtime/GameHost.h"
 #include "Engine/Runtime/World.h"
 #include "Engine/Scene/ComponentRegistry.h"
 #include "Engine/Scene/Routine.h"
@@ -97,15 +98,11 @@ Outcome RunAlone(std::uint64_t seed) {
 struct WholeGame {
   explicit WholeGame(std::uint64_t seed) {
     const ApplicationInfo app = Harrowmark::GameApplication();
-    WorldOptions options;
-    options.assetsRoot = HARROWMARK_SOURCE_ASSETS;
-    options.preferenceStorage = std::make_unique<MemoryPreferenceStorage>();
-    options.applicationFolder = app.preferencesFolder;
-    options.applicationVersion = app.version;
-    world = std::make_unique<World>(std::move(options));
-    world->GetRandom().Seed(seed);
-    Harrowmark::InstallGame(*world);
-    loaded = world->LoadScene(app.firstScene);
+    world = MakeWorld(app, {.assets = HARROWMARK_SOURCE_ASSETS,
+                            .preferenceStorage = std::make_unique<MemoryPreferenceStorage>(),
+                            .seed = seed});
+    std::string error;
+    loaded = StartGame(*world, app, Harrowmark::InstallGame, {}, error);
   }
   void Frame() {
     player.BeforeFrame(*world);
