@@ -71,6 +71,16 @@ namespace {
 
 bool Drawn(const Component& c) { return !c.IsPendingDestroy(); }
 
+// An item placed where its object stands, turned and scaled as it is.
+DrawItem Placed(const SceneObject& object) {
+  DrawItem item;
+  Vec3 scale = object.LossyScale();
+  Quat rotation = object.Rotation();
+  item.model = Mat4::Trs(object.Position(), rotation, scale);
+  item.normalMatrix = NormalMatrix(rotation, scale);
+  return item;
+}
+
 // The one of a kind that applies: the first in scene order, as a scene walk would meet it.
 template <class T>
 const T* FirstDrawn(const ComponentList<T>& list) {
@@ -101,12 +111,7 @@ void RenderList::AddMesh(const MeshRenderer& renderer) {
     WarnUnknownMesh(renderer.mesh, &renderer);
     return;
   }
-  const SceneObject& object = renderer.Object();
-  DrawItem item;
-  Vec3 scale = object.LossyScale();
-  Quat rotation = object.Rotation();
-  item.model = Mat4::Trs(object.Position(), rotation, scale);
-  item.normalMatrix = NormalMatrix(rotation, scale);
+  DrawItem item = Placed(renderer.Object());
   item.color = renderer.DisplayColor();
   item.mesh = *mesh;
   item.transparent = renderer.transparent;
@@ -117,12 +122,7 @@ void RenderList::AddMesh(const MeshRenderer& renderer) {
 
 void RenderList::AddTerrain(const TerrainCollider& terrain) {
   if (terrain.TerrainData().Empty()) return;
-  const SceneObject& object = terrain.Object();
-  DrawItem item;
-  Vec3 scale = object.LossyScale();
-  Quat rotation = object.Rotation();
-  item.model = Mat4::Trs(object.Position(), rotation, scale);
-  item.normalMatrix = NormalMatrix(rotation, scale);
+  DrawItem item = Placed(terrain.Object());
   item.terrain = &terrain;
   opaque.push_back(item);
 }
