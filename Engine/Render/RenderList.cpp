@@ -54,15 +54,7 @@ void RenderList::Gather(const Scene& scene, double now, int width, int height) {
   view = RenderView{};
   view.lightDirection = DefaultLightDirection;
   view.lightColor = defaultLight->color;
-  const RenderEnvironment& defaults = *defaultEnvironment;
-  view.ambientColor = defaults.ambientColor;
-  view.skyZenithColor = defaults.skyZenithColor;
-  view.skyHorizonColor = defaults.skyHorizonColor;
-  view.groundColor = defaults.groundColor;
-  view.fogColor = defaults.fogColor;
-  view.fogStartDistance = defaults.fogStartDistance;
-  view.fogEndDistance = defaults.fogEndDistance;
-  view.fogMaximum = defaults.fogMaximum;
+  UseEnvironment(*defaultEnvironment);
   if (const SceneRegistries* registries = scene.Services().registries) Collect(*registries);
   Finish(width, height);
 }
