@@ -14,15 +14,10 @@ bool ParseDesktopOptions(const std::vector<std::string>& args, DesktopOptions& o
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     std::string v;
-    auto path = [&](std::filesystem::path& target) {
-      if (!Options::TakeValue(args, i, v, error)) return false;
-      target = v;
-      return true;
-    };
     bool ok = true;
-    if (a == "--assets") ok = path(out.assets);
-    else if (a == "--prefs") ok = path(out.preferences);
-    else if (a == "--screenshot") ok = path(out.screenshot);
+    if (a == "--assets") ok = Options::TakePath(args, i, out.assets, error);
+    else if (a == "--prefs") ok = Options::TakePath(args, i, out.preferences, error);
+    else if (a == "--screenshot") ok = Options::TakePath(args, i, out.screenshot, error);
     else if (a == "--fullscreen") out.fullscreen = true;
     else if (a == "--no-vsync") out.vsync = false;
     else if (a == "--seed") ok = Options::TakeValue(args, i, v, error) && Options::Seed(v, out.seed, error);

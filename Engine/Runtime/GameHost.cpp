@@ -51,6 +51,13 @@ bool TakeValue(const std::vector<std::string>& args, std::size_t& i, std::string
   return true;
 }
 
+bool TakePath(const std::vector<std::string>& args, std::size_t& i, std::filesystem::path& value, std::string& error) {
+  std::string text;
+  if (!TakeValue(args, i, text, error)) return false;
+  value = text;
+  return true;
+}
+
 bool Seed(const std::string& value, std::optional<std::uint64_t>& out, std::string& error) {
   std::uint64_t seed = 0;
   if (!ParseNumber(value, seed)) return error = "--seed needs a whole number >= 0, not \"" + value + "\"", false;

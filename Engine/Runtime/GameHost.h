@@ -60,6 +60,8 @@ bool StartGame(World& world, const ApplicationInfo& application, const GameInsta
 namespace Options {
 // args[i]'s value: args[i + 1], with i moved onto it.
 bool TakeValue(const std::vector<std::string>& args, std::size_t& i, std::string& value, std::string& error);
+// The same, for an option whose value is a path.
+bool TakePath(const std::vector<std::string>& args, std::size_t& i, std::filesystem::path& value, std::string& error);
 bool Seed(const std::string& value, std::optional<std::uint64_t>& out, std::string& error);
 bool Frames(const std::string& value, std::optional<long long>& out, std::string& error);
 // A frame time in (0, 1] seconds that stays above 0 as the world's 32-bit float.

@@ -89,19 +89,14 @@ bool ParseHeadlessOptions(const std::vector<std::string>& args, HeadlessOptions&
     const std::string& a = args[i];
     if (a == "--headless") continue;
     std::string v;
-    auto path = [&](std::filesystem::path& target) {
-      if (!Options::TakeValue(args, i, v, error)) return false;
-      target = v;
-      return true;
-    };
     bool ok = true;
-    if (a == "--assets") ok = path(out.assets);
-    else if (a == "--prefs") ok = path(out.preferences);
-    else if (a == "--script") ok = path(out.script);
-    else if (a == "--dump") ok = path(out.dump);
-    else if (a == "--screenshot") ok = path(out.screenshot);
-    else if (a == "--record") ok = path(out.record);
-    else if (a == "--replay") ok = path(out.replay);
+    if (a == "--assets") ok = Options::TakePath(args, i, out.assets, error);
+    else if (a == "--prefs") ok = Options::TakePath(args, i, out.preferences, error);
+    else if (a == "--script") ok = Options::TakePath(args, i, out.script, error);
+    else if (a == "--dump") ok = Options::TakePath(args, i, out.dump, error);
+    else if (a == "--screenshot") ok = Options::TakePath(args, i, out.screenshot, error);
+    else if (a == "--record") ok = Options::TakePath(args, i, out.record, error);
+    else if (a == "--replay") ok = Options::TakePath(args, i, out.replay, error);
     else if (a == "--scene") ok = Options::TakeValue(args, i, out.scene, error);
     else if (a == "--seed") ok = Options::TakeValue(args, i, v, error) && Options::Seed(v, out.seed, error);
     else if (a == "--frames") ok = Options::TakeValue(args, i, v, error) && Options::Frames(v, out.frames, error);
