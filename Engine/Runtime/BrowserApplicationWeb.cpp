@@ -209,8 +209,8 @@ class PendingLog {
 };
 
 WorldOptions MakeWorldOptions(const BrowserOptions& options, const ApplicationInfo& info) {
-  return WorldOptionsFor(info, {.assets = options.assetsRoot,
-                                .preferenceStorage = std::make_unique<LocalStoragePreferenceStorage>(options.preferencesKey)});
+  auto storage = std::make_unique<LocalStoragePreferenceStorage>(options.preferencesKey);
+  return WorldOptionsFor(info, {.assets = options.assetsRoot, .preferenceStorage = std::move(storage)});
 }
 
 // The last frames' durations in a fixed ring: measuring allocates nothing.

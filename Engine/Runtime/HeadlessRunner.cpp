@@ -100,7 +100,8 @@ bool ParseHeadlessOptions(const std::vector<std::string>& args, HeadlessOptions&
     else if (a == "--scene") ok = Options::TakeValue(args, i, out.scene, error);
     else if (a == "--seed") ok = Options::TakeValue(args, i, v, error) && Options::Seed(v, out.seed, error);
     else if (a == "--frames") ok = Options::TakeValue(args, i, v, error) && Options::Frames(v, out.frames, error);
-    else if (a == "--dt") ok = Options::TakeValue(args, i, v, error) && Options::FrameSeconds(v, out.frameSeconds, error);
+    else if (a == "--dt")
+      ok = Options::TakeValue(args, i, v, error) && Options::FrameSeconds(v, out.frameSeconds, error);
     else if (a == "--screen")
       ok = Options::TakeValue(args, i, v, error) &&
            Options::ScreenSize(a, v, 1, out.screenWidth, out.screenHeight, error);

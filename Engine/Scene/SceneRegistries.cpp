@@ -29,8 +29,9 @@ bool ComesBefore(const SceneObject& a, const SceneObject& b) {
 }
 
 Component* SceneRegistries::MainCamera() const {
-  return FirstInSceneOrder(cameras.Components(),
-                           [](const Component& camera) { return !camera.IsPendingDestroy() && camera.Object().CompareTag(MainCameraTag); });
+  return FirstInSceneOrder(cameras.Components(), [](const Component& camera) {
+    return !camera.IsPendingDestroy() && camera.Object().CompareTag(MainCameraTag);
+  });
 }
 
 }  // namespace Engine

@@ -26,9 +26,10 @@
 //   - an Image's sprite, a TextLabel's Text(), font, fontSize (canvas units: multiply by the
 //     canvas's ScaleFactor(), which the walk hands over, for pixels), alignment, lineSpacing
 //     and Revision();
-//   - the Outline on the same object (the last active one; the walk hands it over): draw the graphic first in effectColor (alpha times the
-//     graphic's DrawColor alpha when useGraphicAlpha) shifted by (±x, ±y) of effectDistance
-//     times the scale factor, then the graphic itself.
+//   - the Outline on the same object (the last active one; the walk hands it over): draw the
+//     graphic first in effectColor (alpha times the graphic's DrawColor alpha when
+//     useGraphicAlpha) shifted by (±x, ±y) of effectDistance times the scale factor, then the
+//     graphic itself.
 // Every value is plain component state; the layout is computed on demand from the layout
 // rectangles, so headless runs, tests and the renderer agree on where everything is.
 //

@@ -47,7 +47,8 @@ struct EnemyFire : Engine::Component {
     if (untilNext > 0.0f) return;
     untilNext += interval;
     AudioDirector::PlayPoint(GetWorld(), audio->baseHit.get(), Object().Position());
-    AudioDirector::PlayInterface(GetWorld(), audio->GetWarning(static_cast<BattlefieldSide>(static_cast<int>(untilNext * 10) % 4)));
+    AudioDirector::PlayInterface(GetWorld(),
+                                 audio->GetWarning(static_cast<BattlefieldSide>(static_cast<int>(untilNext * 10) % 4)));
   }
 };
 

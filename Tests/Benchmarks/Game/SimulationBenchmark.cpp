@@ -19,7 +19,8 @@ constexpr float Step = 1.0f / 60.0f;
 struct AutoplayedBattle {
   AutoplayedBattle() {
     const Engine::ApplicationInfo app = Harrowmark::GameApplication();
-    world = Engine::MakeWorld(app, {.preferenceStorage = std::make_unique<Engine::MemoryPreferenceStorage>(), .seed = 17});
+    world = Engine::MakeWorld(app,
+                              {.preferenceStorage = std::make_unique<Engine::MemoryPreferenceStorage>(), .seed = 17});
     std::string error;
     Engine::StartGame(*world, app, Harrowmark::InstallGame, {}, error);
   }
