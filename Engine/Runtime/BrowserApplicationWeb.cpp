@@ -23,7 +23,7 @@
 #include "Engine/Core/Log.h"
 #include "Engine/Platform/LocalStoragePreferenceStorage.h"
 #include "Engine/Platform/FramePacer.h"
-#include "Engine/Platform/TouchIdMap.h"
+#include "Engine/Platform/PointerFingers.h"
 #include "Engine/Reflect/JsonFields.h"
 #include "Engine/Runtime/FramePainter.h"
 #include "Engine/Runtime/StateDump.h"
@@ -305,31 +305,11 @@ class BrowserApplication {
 
   void Pointer(int kind, double pointerId, float x, float y) {
     auto id = static_cast<std::int64_t>(pointerId);
-    TouchInput& touch = world.GetTouch();
     switch (kind) {
-      case PointerDown: {
-        int finger = fingers.Acquire(id);
-        if (finger != TouchIdMap::NoFinger) touch.QueueDown(finger, {x, y});
-        break;
-      }
-      case PointerMove: {
-        int finger = fingers.Find(id);
-        if (finger != TouchIdMap::NoFinger) touch.QueueMove(finger, {x, y});
-        break;
-      }
-      case PointerUp: {
-        int finger = fingers.Find(id);
-        if (finger == TouchIdMap::NoFinger) break;
-        // The last position counts: a quick flick may end away from its last move.
-        touch.QueueMove(finger, {x, y});
-        touch.QueueUp(fingers.Release(id));
-        break;
-      }
-      case PointerCancel: {
-        int finger = fingers.Release(id);
-        if (finger != TouchIdMap::NoFinger) touch.QueueCancel(finger);
-        break;
-      }
+      case PointerDown: fingers.Down(id, {x, y}); break;
+      case PointerMove: fingers.Move(id, {x, y}); break;
+      case PointerUp: fingers.Up(id, {x, y}); break;
+      case PointerCancel: fingers.Cancel(id); break;
       default: break;
     }
   }
@@ -339,7 +319,7 @@ class BrowserApplication {
     bool nowFocused = visible && focused;
     if (nowFocused == hasFocus) return;
     hasFocus = nowFocused;
-    if (!hasFocus) fingers.Clear();
+    if (!hasFocus) fingers.Forget();
     world.SetFocus(hasFocus);
     UpdateSound();
     if (hasFocus) {
@@ -506,7 +486,7 @@ class BrowserApplication {
 
   void ShowQuitScreen() {
     quitScreenShown = true;
-    fingers.Clear();
+    fingers.Forget();
     world.GetTouch().CancelAll();
     UpdateSound();
     HarrowmarkNotifyPage("quit", "");
@@ -517,7 +497,7 @@ class BrowserApplication {
   BrowserOptions options;
   PendingLog pendingLog;  // before the world, whose making may log
   World world;
-  TouchIdMap fingers;
+  PointerFingers fingers{world.GetTouch()};
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
   std::unique_ptr<FramePainter> painter;
   bool contextLost = false;
