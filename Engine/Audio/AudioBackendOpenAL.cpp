@@ -2,7 +2,7 @@
 #include "Engine/Audio/AudioLibraryLogs.h"
 #include "Engine/Core/Log.h"
 
-#if HARROWMARK_HAS_OPENAL
+#if ENGINE_HAS_OPENAL
 
 #include <AL/al.h>
 #include <AL/alc.h>

@@ -1,21 +1,11 @@
 #include "Engine/Audio/AudioListener.h"
 
-#include "Engine/Audio/AudioSystem.h"
-#include "Engine/Scene/Scene.h"
+#include "Engine/Scene/SceneRegistries.h"
 
 namespace Engine {
 
-AudioListener::~AudioListener() {
-  if (system) system->RemoveListener(*this);
-}
+void AudioListener::OnEnabled() { listening.Join(ListOf(*this, &SceneRegistries::audioListeners), *this); }
 
-void AudioListener::OnEnabled() {
-  Scene* scene = SceneOrNull();
-  if (AudioSystem* audio = scene ? scene->Services().audio : nullptr) audio->AddListener(*this);
-}
-
-void AudioListener::OnDisabled() {
-  if (system) system->RemoveListener(*this);
-}
+void AudioListener::OnDisabled() { listening.Leave(); }
 
 }  // namespace Engine

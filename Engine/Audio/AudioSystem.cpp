@@ -7,8 +7,8 @@
 #include "Engine/Audio/AudioSource.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Math/MathUtil.h"
-#include "Engine/Render/Camera.h"
 #include "Engine/Scene/SceneObject.h"
+#include "Engine/Scene/SceneRegistries.h"
 
 namespace Engine {
 
@@ -19,16 +19,14 @@ constexpr std::size_t ReservedSources = 128;
 
 AudioSystem::AudioSystem() {
   playing.reserve(ReservedSources);
-  listeners.reserve(4);
   groupVolumes.reserve(8);
   SetBackend(nullptr);
 }
 
 AudioSystem::~AudioSystem() {
-  // Sources and listeners may outlive this (template originals never register, but a world
-  // may end before a stray object): they forget it.
+  // Sources may outlive this (template originals never register, but a world may end before
+  // a stray object): they forget it.
   SetBackend(nullptr);
-  for (AudioListener* listener : listeners) listener->system = nullptr;
 }
 
 void AudioSystem::SetBackend(std::unique_ptr<AudioBackend> next) {
@@ -70,24 +68,11 @@ void AudioSystem::Unregister(AudioSource& source) {
   source.system = nullptr;
 }
 
-void AudioSystem::AddListener(AudioListener& listener) {
-  if (listener.system == this) return;
-  listener.system = this;
-  listeners.push_back(&listener);
-}
-
-void AudioSystem::RemoveListener(AudioListener& listener) {
-  if (listener.system != this) return;
-  for (std::size_t i = 0; i < listeners.size(); ++i)
-    if (listeners[i] == &listener) {
-      listeners.erase(listeners.begin() + static_cast<std::ptrdiff_t>(i));
-      break;
-    }
-  listener.system = nullptr;
-}
-
 void AudioSystem::PlaceListener(Scene& scene) {
   const SceneObject* hearing = nullptr;
+  const SceneRegistries* registries = scene.Services().registries;
+  std::span<AudioListener* const> listeners;
+  if (registries) listeners = registries->audioListeners.Items();
   if (!listeners.empty()) {
     hearing = &listeners.front()->Object();
     if (listeners.size() > 1 && !warnedListeners) {
@@ -96,7 +81,7 @@ void AudioSystem::PlaceListener(Scene& scene) {
                    hearing);
       warnedListeners = true;
     }
-  } else if (const Camera* camera = Camera::Main(scene)) {
+  } else if (const Component* camera = registries ? registries->MainCamera() : nullptr) {
     hearing = &camera->Object();
   }
   listenerPosition = hearing ? hearing->Position() : Vec3::Zero();

@@ -49,18 +49,14 @@ class AudioSystem {
 
  private:
   friend class AudioSource;
-  friend class AudioListener;
   void Register(AudioSource& source);
   void Unregister(AudioSource& source);
-  void AddListener(AudioListener& listener);
-  void RemoveListener(AudioListener& listener);
   void PlaceListener(Scene& scene);
   SoundMix MixFor(const AudioSource& source, float volumeScale, bool loop) const;
 
   std::unique_ptr<AudioBackend> backend;
   NullAudioBackend* nullBackend = nullptr;
   std::vector<AudioSource*> playing;
-  std::vector<AudioListener*> listeners;
   std::vector<std::pair<const AudioMixerGroup*, float>> groupVolumes;
   Vec3 listenerPosition;
   Quat listenerRotation;

@@ -1,6 +1,8 @@
 #pragma once
 #include <charconv>
 #include <concepts>
+#include <string_view>
+#include <system_error>
 
 namespace Engine {
 
@@ -15,6 +17,15 @@ std::from_chars_result FromChars(const char* first, const char* last, T& value) 
 }
 std::from_chars_result FromChars(const char* first, const char* last, float& value);
 std::from_chars_result FromChars(const char* first, const char* last, double& value);
+
+// The whole of `text` as a number: no blanks, no sign other than a leading '-', nothing after it,
+// within the type's range. False leaves `out` unspecified. What options, scripts and recordings
+// read their numbers with.
+template <class T>
+bool ParseNumber(std::string_view text, T& out) {
+  auto result = FromChars(text.data(), text.data() + text.size(), out);
+  return result.ec == std::errc() && result.ptr == text.data() + text.size();
+}
 
 // The shortest text that reads back as the same value.
 std::to_chars_result ToChars(char* first, char* last, float value);

@@ -17,12 +17,8 @@ struct Rgba {
   constexpr float operator[](int i) const { return i == 0 ? r : (i == 1 ? g : (i == 2 ? b : a)); }
 
   static constexpr Rgba White() { return {1, 1, 1, 1}; }
-  static constexpr Rgba Black() { return {0, 0, 0, 1}; }
   static constexpr Rgba Clear() { return {0, 0, 0, 0}; }
   static constexpr Rgba Red() { return {1, 0, 0, 1}; }
-  static constexpr Rgba Green() { return {0, 1, 0, 1}; }
-  static constexpr Rgba Blue() { return {0, 0, 1, 1}; }
-  static constexpr Rgba Yellow() { return {1, 0.92f, 0.016f, 1}; }
 };
 
 inline Rgba Lerp(Rgba a, Rgba b, float t) {

@@ -5,6 +5,7 @@
 #include "Engine/Core/Log.h"
 #include "Engine/Resources/Resources.h"
 #include "Engine/Scene/Scene.h"
+#include "Engine/Scene/SceneRegistries.h"
 
 namespace Engine {
 
@@ -39,6 +40,12 @@ void TerrainCollider::DescribeFields(FieldVisitor& v) {
 void TerrainCollider::OnEnabled() {
   if (!built) Build();
   Collider::OnEnabled();
+  drawn.Join(ListOf(*this, &SceneRegistries::terrains), *this);
+}
+
+void TerrainCollider::OnDisabled() {
+  drawn.Leave();
+  Collider::OnDisabled();
 }
 
 void TerrainCollider::Build() {

@@ -5,6 +5,7 @@
 
 #include "Engine/Physics/Collider.h"
 #include "Engine/Physics/HeightField.h"
+#include "Engine/Scene/ComponentList.h"
 
 namespace Engine {
 
@@ -32,8 +33,10 @@ class TerrainCollider : public Collider {
 
  protected:
   void OnEnabled() override;
+  void OnDisabled() override;
 
  private:
+  ListMembership<TerrainCollider> drawn;
   void Build();
 
   std::string heightFieldPath;

@@ -1,5 +1,7 @@
 #include "Engine/Platform/FramePacer.h"
 
+#include <algorithm>
+
 namespace Engine {
 
 double FramePacer::WaitAfterFrame(double now, int targetFrameRate) {
@@ -27,6 +29,15 @@ double FramePacer::WaitAfterFrame(double now, int targetFrameRate) {
   }
   deadline += interval;
   return deadline > now ? deadline - now : 0.0;
+}
+
+bool FramePacer::DueForFrame(double elapsed, int targetFrameRate) {
+  if (targetFrameRate <= 0) return true;
+  const double interval = 1.0 / static_cast<double>(targetFrameRate);
+  callbackBudget = std::min(callbackBudget + elapsed, 2.0 * interval);
+  if (callbackBudget < interval - CallbackTolerance) return false;
+  callbackBudget = std::max(callbackBudget - interval, -interval);
+  return true;
 }
 
 }  // namespace Engine

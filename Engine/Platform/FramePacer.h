@@ -21,12 +21,22 @@ class FramePacer {
   double WaitAfterFrame(double now, int targetFrameRate);
   bool Pacing() const { return !vsync; }
 
+  // For a front-end whose frames come from a callback at the display's rate (the browser):
+  // whether the callback `elapsed` seconds after the previous one runs a frame. A display
+  // faster than the target (90, 120, 144 Hz) skips callbacks so that the game runs at its
+  // target on average; the budget carries the remainder to the next callback. A target of 0 or
+  // below runs every callback.
+  bool DueForFrame(double elapsed, int targetFrameRate);
+  // How early a callback may come and still run a frame: displays jitter.
+  static constexpr double CallbackTolerance = 0.004;
+
  private:
   bool vsync;
   bool started = false;
   double deadline = 0.0;
   double judgeStart = 0.0;
   int judged = 0;
+  double callbackBudget = 0.0;
 };
 
 }  // namespace Engine

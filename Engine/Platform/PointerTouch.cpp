@@ -1,7 +1,6 @@
 #include "Engine/Platform/PointerTouch.h"
 
 #include "Engine/Math/MathUtil.h"
-#include "Engine/Platform/TouchInput.h"
 
 namespace Engine {
 
@@ -22,29 +21,28 @@ void PointerTouch::MouseButton(bool down, Vec2 cursor) {
   if (down == mouseHeld) return;
   mouseHeld = down;
   if (down)
-    touches.QueueDown(MouseFinger, ToScreen(cursor));
-  else {
-    touches.QueueMove(MouseFinger, ToScreen(cursor));
-    touches.QueueUp(MouseFinger);
-  }
+    fingers.Down(MouseFinger, ToScreen(cursor));
+  else
+    fingers.Up(MouseFinger, ToScreen(cursor));
 }
 
 void PointerTouch::MouseMove(Vec2 cursor) {
-  if (mouseHeld) touches.QueueMove(MouseFinger, ToScreen(cursor));
+  if (mouseHeld) fingers.Move(MouseFinger, ToScreen(cursor));
 }
 
 void PointerTouch::FireKey(bool down) {
   if (down == keyHeld) return;
   keyHeld = down;
   if (down)
-    touches.QueueDown(KeyFinger, {screen.x * KeyFingerX, screen.y * KeyFingerY});
+    fingers.Down(KeyFinger, {screen.x * KeyFingerX, screen.y * KeyFingerY});
   else
-    touches.QueueUp(KeyFinger);
+    fingers.Up(KeyFinger);
 }
 
 void PointerTouch::ReleaseAll() {
   mouseHeld = false;
   keyHeld = false;
+  fingers.Forget();
 }
 
 }  // namespace Engine

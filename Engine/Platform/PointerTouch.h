@@ -1,9 +1,8 @@
 #pragma once
 #include "Engine/Math/Vec2.h"
+#include "Engine/Platform/PointerFingers.h"
 
 namespace Engine {
-
-class TouchInput;
 
 // A desktop player's hands as touches: the left mouse button is one finger that goes down,
 // moves and lifts with the cursor; a held key is a second finger resting on the fire side
@@ -13,13 +12,15 @@ class TouchInput;
 // kept on the screen as a finger would be.
 class PointerTouch {
  public:
+  // The two pointers; each gets the lowest free finger id as it goes down, so the mouse pressed
+  // first is finger 0 and the key pressed while it is held finger 1.
   static constexpr int MouseFinger = 0;
   static constexpr int KeyFinger = 1;
   // Where the key's finger rests, as fractions of the screen: the middle of the left half.
   static constexpr float KeyFingerX = 0.25f;
   static constexpr float KeyFingerY = 0.5f;
 
-  explicit PointerTouch(TouchInput& touch) : touches(touch) {}
+  explicit PointerTouch(TouchInput& touch) : fingers(touch) {}
 
   void SetGeometry(Vec2 windowSize, Vec2 screenPixels);
   Vec2 ToScreen(Vec2 cursor) const;
@@ -35,7 +36,7 @@ class PointerTouch {
   bool KeyHeld() const { return keyHeld; }
 
  private:
-  TouchInput& touches;
+  PointerFingers fingers;
   Vec2 window{1.0f, 1.0f};
   Vec2 screen{1.0f, 1.0f};
   bool mouseHeld = false;

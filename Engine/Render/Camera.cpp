@@ -15,24 +15,16 @@ constexpr float MinimumFieldOfView = 1e-5f;
 constexpr float MaximumFieldOfView = 179.0f;
 constexpr float MinimumNearPlane = 1e-4f;
 
-Camera* FindMain(const SceneObject& object) {
-  if (!object.ActiveSelf()) return nullptr;
-  if (object.CompareTag(Camera::MainCameraTag)) {
-    for (const auto& component : object.Components())
-      if (auto* camera = dynamic_cast<Camera*>(component.get()); camera && camera->IsActiveAndEnabled()) return camera;
-  }
-  for (std::size_t i = 0; i < object.ChildCount(); ++i)
-    if (Camera* camera = FindMain(*object.Child(i))) return camera;
-  return nullptr;
-}
-
 }  // namespace
 
 Camera* Camera::Main(const Scene& scene) {
-  for (const auto& root : scene.Roots())
-    if (Camera* camera = FindMain(*root)) return camera;
-  return nullptr;
+  const SceneRegistries* registries = scene.Services().registries;
+  return registries ? static_cast<Camera*>(registries->MainCamera()) : nullptr;
 }
+
+void Camera::OnEnabled() { listed.Join(ListOf(*this, &SceneRegistries::cameras), *this); }
+
+void Camera::OnDisabled() { listed.Leave(); }
 
 void Camera::SetFieldOfView(float degrees) {
   fieldOfView = std::isfinite(degrees) ? Clamp(degrees, MinimumFieldOfView, MaximumFieldOfView) : 60.0f;

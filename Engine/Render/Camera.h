@@ -5,6 +5,7 @@
 #include "Engine/Math/Vec3.h"
 #include "Engine/Physics/Ray.h"
 #include "Engine/Scene/Component.h"
+#include "Engine/Scene/SceneRegistries.h"
 
 namespace Engine {
 
@@ -15,10 +16,11 @@ namespace Engine {
 class Camera : public Component {
  public:
   ENGINE_COMPONENT(Camera)
-  static constexpr std::string_view MainCameraTag = "MainCamera";
+  static constexpr std::string_view MainCameraTag = Engine::MainCameraTag;
 
   // The first camera in scene order (depth first, parents before children) that is enabled,
-  // on an active object tagged "MainCamera" in the scene; null when there is none.
+  // on an active object tagged "MainCamera" in the scene; null when there is none. Read from
+  // the world's list of cameras (SceneRegistries::MainCamera), so null outside a world.
   static Camera* Main(const Scene& scene);
 
   float FieldOfView() const { return fieldOfView; }
@@ -44,6 +46,10 @@ class Camera : public Component {
 
   void DescribeFields(FieldVisitor& v) override;
 
+ protected:
+  void OnEnabled() override;
+  void OnDisabled() override;
+
  private:
   Vec2 ScreenSize() const;
   // Camera-space point at depth 1 under a viewport point.
@@ -52,6 +58,7 @@ class Camera : public Component {
   float fieldOfView = 60.0f;
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000.0f;
+  ListMembership<Camera> listed;
 };
 
 }  // namespace Engine

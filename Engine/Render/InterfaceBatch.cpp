@@ -7,6 +7,7 @@
 #include "Engine/Render/FontAtlas.h"
 #include "Engine/Scene/Scene.h"
 #include "Engine/UI/Canvas.h"
+#include "Engine/UI/InterfaceRaycast.h"
 #include "Engine/UI/Image.h"
 #include "Engine/UI/Outline.h"
 #include "Engine/UI/TextLabel.h"
@@ -57,26 +58,13 @@ void InterfaceBatch::Build(const Scene& scene, const FontAtlas* font) {
   graphics = 0;
   glyphs = 0;
   atlas = font && font->Loaded() ? font : nullptr;
-  std::array<Canvas*, MaximumCanvases> canvases{};
-  int count = CollectCanvases(scene, canvases);
-  for (int i = 0; i < count; ++i) Visit(canvases[static_cast<std::size_t>(i)]->Object(), canvases[static_cast<std::size_t>(i)]->ScaleFactor());
-}
-
-void InterfaceBatch::Visit(const SceneObject& object, float scale) {
-  const Outline* outline = nullptr;
-  for (const auto& component : object.Components())
-    if (auto* o = dynamic_cast<const Outline*>(component.get()); o && o->IsActiveAndEnabled()) outline = o;
-  for (const auto& component : object.Components()) {
-    if (auto* image = dynamic_cast<const Image*>(component.get())) {
-      if (image->IsDrawn()) AddImage(*image, outline, scale);
-    } else if (auto* label = dynamic_cast<const TextLabel*>(component.get())) {
-      if (label->IsDrawn()) AddText(*label, outline, scale);
-    }
-  }
-  for (std::size_t i = 0; i < object.ChildCount(); ++i) {
-    const SceneObject& child = *object.Child(i);
-    if (child.ActiveSelf()) Visit(child, scale);
-  }
+  // The same walk the interface ray cast takes, so what is hit is what is drawn on top.
+  ForEachGraphicInDrawOrder(scene, [this](const DrawnGraphic& drawn) {
+    if (drawn.graphic.Kind() == GraphicKind::Image)
+      AddImage(static_cast<const Image&>(drawn.graphic), drawn.screen, drawn.outline, drawn.pixelsPerUnit);
+    else
+      AddText(static_cast<const TextLabel&>(drawn.graphic), drawn.screen, drawn.outline, drawn.pixelsPerUnit);
+  });
 }
 
 bool InterfaceBatch::Room(std::size_t count) {
@@ -136,12 +124,12 @@ void InterfaceBatch::AddRadial(const Image& image, Rect r, Vec2 shift, Rgba colo
   }
 }
 
-void InterfaceBatch::AddImage(const Image& image, const Outline* outline, float scale) {
+void InterfaceBatch::AddImage(const Image& image, Rect screen, const Outline* outline, float scale) {
   Rgba colour = image.DrawColor();
   if (colour.a <= 0.0f) return;
   ++graphics;
   bool radial = image.type == ImageType::Filled && image.fillMethod == ImageFillMethod::Radial360;
-  Rect area = radial ? image.ScreenRect() : image.FilledScreenRect();
+  Rect area = radial ? screen : image.FilledRect(screen);
   float u = atlas ? atlas->WhiteU() : 0.0f, v = atlas ? atlas->WhiteV() : 0.0f;
   auto draw = [&](Vec2 shift, Rgba c) {
     if (radial)
@@ -154,17 +142,18 @@ void InterfaceBatch::AddImage(const Image& image, const Outline* outline, float 
   draw({0, 0}, colour);
 }
 
-void InterfaceBatch::AddText(const TextLabel& label, const Outline* outline, float scale) {
+void InterfaceBatch::AddText(const TextLabel& label, Rect screen, const Outline* outline, float scale) {
   if (!atlas || label.Text().empty()) return;
   Rgba colour = label.DrawColor();
   if (colour.a <= 0.0f) return;
   ++graphics;
   if (outline)
-    for (Vec2 shift : OutlineShifts(*outline, scale)) AddTextRun(label, shift, OutlineColour(*outline, colour), scale);
-  AddTextRun(label, {0, 0}, colour, scale);
+    for (Vec2 shift : OutlineShifts(*outline, scale))
+      AddTextRun(label, screen, shift, OutlineColour(*outline, colour), scale);
+  AddTextRun(label, screen, {0, 0}, colour, scale);
 }
 
-void InterfaceBatch::AddTextRun(const TextLabel& label, Vec2 shift, Rgba colour, float scale) {
+void InterfaceBatch::AddTextRun(const TextLabel& label, Rect r, Vec2 shift, Rgba colour, float scale) {
   const std::string& text = label.Text();
   const float pixelSize = static_cast<float>(label.fontSize) * scale;
   if (pixelSize <= 0.0f) return;
@@ -172,7 +161,6 @@ void InterfaceBatch::AddTextRun(const TextLabel& label, Vec2 shift, Rgba colour,
   const float lineHeight = atlas->LineHeight() * s * label.lineSpacing;
   int lines = 1;
   for (char ch : text) lines += ch == '\n';
-  Rect r = label.ScreenRect();
   const int a = static_cast<int>(label.alignment);
   const int column = a % 3;  // left, centre, right
   const int row = a / 3;     // upper, middle, lower

@@ -45,10 +45,9 @@ class InterfaceBatch {
   int GlyphsDrawn() const { return glyphs; }
 
  private:
-  void Visit(const SceneObject& object, float scale);
-  void AddImage(const Image& image, const Outline* outline, float scale);
-  void AddText(const TextLabel& label, const Outline* outline, float scale);
-  void AddTextRun(const TextLabel& label, Vec2 shift, Rgba colour, float scale);
+  void AddImage(const Image& image, Rect screen, const Outline* outline, float scale);
+  void AddText(const TextLabel& label, Rect screen, const Outline* outline, float scale);
+  void AddTextRun(const TextLabel& label, Rect screen, Vec2 shift, Rgba colour, float scale);
   void AddRadial(const Image& image, Rect r, Vec2 shift, Rgba colour);
   void Quad(Rect r, float u0, float v0, float u1, float v1, Rgba colour);
   void Triangle(Vec2 a, Vec2 b, Vec2 c, Rgba colour);

@@ -1,8 +1,17 @@
 #include "Engine/Render/Light.h"
 
 #include "Engine/Scene/SceneObject.h"
+#include "Engine/Scene/SceneRegistries.h"
 
 namespace Engine {
+
+void Light::OnEnabled() { shining.Join(ListOf(*this, &SceneRegistries::lights), *this); }
+
+void Light::OnDisabled() { shining.Leave(); }
+
+void RenderEnvironment::OnEnabled() { applied.Join(ListOf(*this, &SceneRegistries::environments), *this); }
+
+void RenderEnvironment::OnDisabled() { applied.Leave(); }
 
 Vec3 Light::Direction() const { return Object().Forward(); }
 

@@ -2,6 +2,7 @@
 #include "Engine/Math/Rgba.h"
 #include "Engine/Math/Vec3.h"
 #include "Engine/Scene/Component.h"
+#include "Engine/Scene/ComponentList.h"
 
 namespace Engine {
 
@@ -17,6 +18,13 @@ class Light : public Component {
 
   Vec3 Direction() const;
   void DescribeFields(FieldVisitor& v) override;
+
+ protected:
+  void OnEnabled() override;
+  void OnDisabled() override;
+
+ private:
+  ListMembership<Light> shining;
 };
 
 // The look around the lit objects: ambient light, distance fog and the sky's colours. The
@@ -37,6 +45,13 @@ class RenderEnvironment : public Component {
   float fogMaximum = 0.75f;
 
   void DescribeFields(FieldVisitor& v) override;
+
+ protected:
+  void OnEnabled() override;
+  void OnDisabled() override;
+
+ private:
+  ListMembership<RenderEnvironment> applied;
 };
 
 }  // namespace Engine

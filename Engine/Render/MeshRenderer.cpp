@@ -1,8 +1,13 @@
 #include "Engine/Render/MeshRenderer.h"
 
 #include "Engine/Core/Log.h"
+#include "Engine/Scene/SceneRegistries.h"
 
 namespace Engine {
+
+void MeshRenderer::OnEnabled() { drawn.Join(ListOf(*this, &SceneRegistries::meshes), *this); }
+
+void MeshRenderer::OnDisabled() { drawn.Leave(); }
 
 void MeshRenderer::DescribeFields(FieldVisitor& v) {
   Field(v, "mesh", mesh);

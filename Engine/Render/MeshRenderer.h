@@ -5,6 +5,7 @@
 
 #include "Engine/Math/Rgba.h"
 #include "Engine/Scene/Component.h"
+#include "Engine/Scene/ComponentList.h"
 
 namespace Engine {
 
@@ -30,7 +31,12 @@ class MeshRenderer : public Component {
   // The colour the renderer shows: "_BaseColor" from the block, then "_Color", else the material.
   Rgba DisplayColor() const;
 
+ protected:
+  void OnEnabled() override;
+  void OnDisabled() override;
+
  private:
+  ListMembership<MeshRenderer> drawn;
   struct Entry {
     std::string property;
     Rgba color;

@@ -11,6 +11,7 @@
 #include "Engine/Render/MeshRenderer.h"
 #include "Engine/Render/TrailRenderer.h"
 #include "Engine/Scene/Scene.h"
+#include "Engine/Scene/SceneRegistries.h"
 
 namespace Engine {
 
@@ -47,103 +48,107 @@ void RenderList::Gather(const Scene& scene, double now, int width, int height) {
   transparent.clear();
   trails.clear();
   trailVertices.clear();
-  camera = nullptr;
-  light = nullptr;
-  environment = nullptr;
   time = now;
   renderersSeen = 0;
   culled = 0;
   view = RenderView{};
   view.lightDirection = DefaultLightDirection;
   view.lightColor = defaultLight->color;
-  const RenderEnvironment& defaults = *defaultEnvironment;
-  view.ambientColor = defaults.ambientColor;
-  view.skyZenithColor = defaults.skyZenithColor;
-  view.skyHorizonColor = defaults.skyHorizonColor;
-  view.groundColor = defaults.groundColor;
-  view.fogColor = defaults.fogColor;
-  view.fogStartDistance = defaults.fogStartDistance;
-  view.fogEndDistance = defaults.fogEndDistance;
-  view.fogMaximum = defaults.fogMaximum;
-  for (const auto& root : scene.Roots())
-    if (root->ActiveSelf()) Visit(*root);
+  UseEnvironment(*defaultEnvironment);
+  if (const SceneRegistries* registries = scene.Services().registries) Collect(*registries);
   Finish(width, height);
 }
 
-void RenderList::Visit(const SceneObject& object) {
-  for (const auto& component : object.Components()) {
-    Component* c = component.get();
-    if (!c->Enabled() || c->IsPendingDestroy()) continue;
-    if (auto* renderer = dynamic_cast<MeshRenderer*>(c)) {
-      ++renderersSeen;
-      std::optional<BuiltInMesh> mesh = FindBuiltInMesh(renderer->mesh);
-      if (!mesh) {
-        WarnUnknownMesh(renderer->mesh, renderer);
-        continue;
-      }
-      DrawItem item;
-      Vec3 scale = object.LossyScale();
-      Quat rotation = object.Rotation();
-      item.model = Mat4::Trs(object.Position(), rotation, scale);
-      item.normalMatrix = NormalMatrix(rotation, scale);
-      item.color = renderer->DisplayColor();
-      item.mesh = *mesh;
-      item.transparent = renderer->transparent;
-      // A fully clear colour draws nothing; skipping it keeps hidden helpers out of the frame.
-      if (item.transparent && item.color.a <= 0.0f) continue;
-      (item.transparent ? transparent : opaque).push_back(item);
-    } else if (auto* trail = dynamic_cast<TrailRenderer*>(c)) {
-      ++renderersSeen;
-      if (trail->PointCount() >= 2) trails.push_back(trail);
-    } else if (auto* terrain = dynamic_cast<TerrainCollider*>(c)) {
-      if (terrain->TerrainData().Empty()) continue;
-      DrawItem item;
-      Vec3 scale = object.LossyScale();
-      Quat rotation = object.Rotation();
-      item.model = Mat4::Trs(object.Position(), rotation, scale);
-      item.normalMatrix = NormalMatrix(rotation, scale);
-      item.terrain = terrain;
-      opaque.push_back(item);
-    } else if (auto* cam = dynamic_cast<Camera*>(c)) {
-      if (!camera && object.CompareTag(Camera::MainCameraTag)) {
-        camera = cam;
-        view.hasCamera = true;
-        view.cameraPosition = object.Position();
-        Quat rotation = object.Rotation();
-        view.cameraRight = rotation * Vec3::Right();
-        view.cameraUp = rotation * Vec3::Up();
-        view.cameraForward = rotation * Vec3::Forward();
-        view.view = Mat4::View(view.cameraPosition, rotation);
-        view.tanHalfFovY = std::tan(cam->FieldOfView() * 0.5f * DegToRad);
-        view.farPlane = cam->FarClipPlane();
-        cameraNear = cam->NearClipPlane();
-        cameraFieldOfView = cam->FieldOfView();
-      }
-    } else if (auto* sun = dynamic_cast<Light*>(c)) {
-      if (!light) {
-        light = sun;
-        view.lightDirection = Normalized(sun->Direction());
-        float k = sun->intensity;
-        view.lightColor = {sun->color.r * k, sun->color.g * k, sun->color.b * k, 1.0f};
-      }
-    } else if (auto* env = dynamic_cast<RenderEnvironment*>(c)) {
-      if (!environment) {
-        environment = env;
-        view.ambientColor = env->ambientColor;
-        view.skyZenithColor = env->skyZenithColor;
-        view.skyHorizonColor = env->skyHorizonColor;
-        view.groundColor = env->groundColor;
-        view.fogColor = env->fogColor;
-        view.fogStartDistance = env->fogStartDistance;
-        view.fogEndDistance = std::max(env->fogEndDistance, env->fogStartDistance + 0.01f);
-        view.fogMaximum = env->fogMaximum;
-      }
-    }
+namespace {
+
+bool Drawn(const Component& c) { return !c.IsPendingDestroy(); }
+
+// An item placed where its object stands, turned and scaled as it is.
+DrawItem Placed(const SceneObject& object) {
+  DrawItem item;
+  Vec3 scale = object.LossyScale();
+  Quat rotation = object.Rotation();
+  item.model = Mat4::Trs(object.Position(), rotation, scale);
+  item.normalMatrix = NormalMatrix(rotation, scale);
+  return item;
+}
+
+// The one of a kind that applies: the first in scene order, as a scene walk would meet it.
+template <class T>
+const T* FirstDrawn(const ComponentList<T>& list) {
+  return static_cast<const T*>(FirstInSceneOrder(list.Components(), Drawn));
+}
+
+}  // namespace
+
+void RenderList::Collect(const SceneRegistries& registries) {
+  for (const MeshRenderer* renderer : registries.meshes.Items())
+    if (Drawn(*renderer)) AddMesh(*renderer);
+  for (const TrailRenderer* trail : registries.trails.Items()) {
+    if (!Drawn(*trail)) continue;
+    ++renderersSeen;
+    if (trail->PointCount() >= 2) trails.push_back(trail);
   }
-  for (std::size_t i = 0; i < object.ChildCount(); ++i) {
-    const SceneObject& child = *object.Child(i);
-    if (child.ActiveSelf()) Visit(child);
+  for (const TerrainCollider* terrain : registries.terrains.Items())
+    if (Drawn(*terrain)) AddTerrain(*terrain);
+  if (const Component* main = registries.MainCamera()) UseCamera(static_cast<const Camera&>(*main));
+  if (const Light* sun = FirstDrawn(registries.lights)) UseLight(*sun);
+  if (const RenderEnvironment* env = FirstDrawn(registries.environments)) UseEnvironment(*env);
+}
+
+void RenderList::AddMesh(const MeshRenderer& renderer) {
+  ++renderersSeen;
+  std::optional<BuiltInMesh> mesh = FindBuiltInMesh(renderer.mesh);
+  if (!mesh) {
+    WarnUnknownMesh(renderer.mesh, &renderer);
+    return;
   }
+  DrawItem item = Placed(renderer.Object());
+  item.color = renderer.DisplayColor();
+  item.mesh = *mesh;
+  item.transparent = renderer.transparent;
+  // A fully clear colour draws nothing; skipping it keeps hidden helpers out of the frame.
+  if (item.transparent && item.color.a <= 0.0f) return;
+  (item.transparent ? transparent : opaque).push_back(item);
+}
+
+void RenderList::AddTerrain(const TerrainCollider& terrain) {
+  if (terrain.TerrainData().Empty()) return;
+  DrawItem item = Placed(terrain.Object());
+  item.terrain = &terrain;
+  opaque.push_back(item);
+}
+
+void RenderList::UseCamera(const Camera& cam) {
+  const SceneObject& object = cam.Object();
+  view.hasCamera = true;
+  view.cameraPosition = object.Position();
+  Quat rotation = object.Rotation();
+  view.cameraRight = rotation * Vec3::Right();
+  view.cameraUp = rotation * Vec3::Up();
+  view.cameraForward = rotation * Vec3::Forward();
+  view.view = Mat4::View(view.cameraPosition, rotation);
+  view.tanHalfFovY = std::tan(cam.FieldOfView() * 0.5f * DegToRad);
+  view.farPlane = cam.FarClipPlane();
+  cameraNear = cam.NearClipPlane();
+  cameraFieldOfView = cam.FieldOfView();
+}
+
+void RenderList::UseLight(const Light& sun) {
+  view.lightDirection = Normalized(sun.Direction());
+  float k = sun.intensity;
+  view.lightColor = {sun.color.r * k, sun.color.g * k, sun.color.b * k, 1.0f};
+}
+
+void RenderList::UseEnvironment(const RenderEnvironment& env) {
+  view.ambientColor = env.ambientColor;
+  view.skyZenithColor = env.skyZenithColor;
+  view.skyHorizonColor = env.skyHorizonColor;
+  view.groundColor = env.groundColor;
+  view.fogColor = env.fogColor;
+  view.fogStartDistance = env.fogStartDistance;
+  view.fogEndDistance = std::max(env.fogEndDistance, env.fogStartDistance + 0.01f);
+  view.fogMaximum = env.fogMaximum;
 }
 
 void RenderList::SetUpView(int width, int height) {

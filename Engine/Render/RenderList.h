@@ -12,7 +12,9 @@
 
 namespace Engine {
 
+class Camera;
 class Scene;
+struct SceneRegistries;
 class SceneObject;
 class Light;
 class MeshRenderer;
@@ -76,7 +78,7 @@ class RenderList {
   ~RenderList();
 
   // Gathers what the scene shows through its main camera on a target of width x height
-  // pixels at game time `now`.
+  // pixels at game time `now`, from its world's lists of renderers (nothing outside a world).
   void Gather(const Scene& scene, double now, int width, int height);
 
   const RenderView& View() const { return view; }
@@ -88,7 +90,12 @@ class RenderList {
   int CulledCount() const { return culled; }
 
  private:
-  void Visit(const SceneObject& object);
+  void Collect(const SceneRegistries& registries);
+  void AddMesh(const MeshRenderer& renderer);
+  void AddTerrain(const TerrainCollider& terrain);
+  void UseCamera(const Camera& camera);
+  void UseLight(const Light& sun);
+  void UseEnvironment(const RenderEnvironment& environment);
   void Finish(int width, int height);
   void SetUpView(int width, int height);
   void Cull(std::vector<DrawItem>& items);
@@ -104,9 +111,6 @@ class RenderList {
   std::vector<const TrailRenderer*> trails;
   std::vector<TrailVertex> trailVertices;
   std::vector<std::string> warnedMeshes;
-  const void* camera = nullptr;
-  const void* light = nullptr;
-  const void* environment = nullptr;
   float cameraNear = 0.3f;
   float cameraFieldOfView = 60.0f;
   double time = 0.0;

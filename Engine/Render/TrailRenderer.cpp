@@ -2,8 +2,16 @@
 
 #include "Engine/Core/Time.h"
 #include "Engine/Scene/SceneObject.h"
+#include "Engine/Scene/SceneRegistries.h"
 
 namespace Engine {
+
+void TrailRenderer::OnEnabled() {
+  Clear();
+  drawn.Join(ListOf(*this, &SceneRegistries::trails), *this);
+}
+
+void TrailRenderer::OnDisabled() { drawn.Leave(); }
 
 void TrailRenderer::DescribeFields(FieldVisitor& v) {
   Field(v, "time", time, Min(0));
@@ -18,7 +26,6 @@ void TrailRenderer::DescribeFields(FieldVisitor& v) {
 void TrailRenderer::Clear() {
   first = 0;
   count = 0;
-  ++clears;
 }
 
 void TrailRenderer::OnAfterFrame() {

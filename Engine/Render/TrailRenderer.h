@@ -4,6 +4,7 @@
 #include "Engine/Math/Rgba.h"
 #include "Engine/Math/Vec3.h"
 #include "Engine/Scene/Component.h"
+#include "Engine/Scene/ComponentList.h"
 
 namespace Engine {
 
@@ -34,13 +35,14 @@ class TrailRenderer : public Component {
     ENGINE_ASSERT(index < count, "trail point index out of range");
     return points[(first + index) % Capacity].bornAt;
   }
-  int ClearCount() const { return clears; }
 
  protected:
   void OnAfterFrame() override;
-  void OnEnabled() override { Clear(); }
+  void OnEnabled() override;
+  void OnDisabled() override;
 
  private:
+  ListMembership<TrailRenderer> drawn;
   struct TrailPoint {
     Vec3 position;
     double bornAt = 0.0;
@@ -48,7 +50,6 @@ class TrailRenderer : public Component {
   std::array<TrailPoint, Capacity> points{};
   std::size_t first = 0;
   std::size_t count = 0;
-  int clears = 0;
 };
 
 }  // namespace Engine

@@ -22,10 +22,12 @@
 #include "Engine/Audio/AudioBackend.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Platform/LocalStoragePreferenceStorage.h"
-#include "Engine/Platform/TouchIdMap.h"
+#include "Engine/Platform/FramePacer.h"
+#include "Engine/Platform/PointerFingers.h"
 #include "Engine/Reflect/JsonFields.h"
 #include "Engine/Runtime/FramePainter.h"
 #include "Engine/Runtime/StateDump.h"
+#include "Engine/Runtime/GameHost.h"
 #include "Engine/Runtime/World.h"
 #include "Engine/UI/InterfacePress.h"
 
@@ -184,8 +186,6 @@ enum PointerKind : int { PointerDown = 0, PointerMove = 1, PointerUp = 2, Pointe
 // Log lines kept for the next state read; older ones go once the page has not asked for a
 // long while, so a page nobody reads cannot fill its memory.
 constexpr std::size_t MaximumPendingLogLines = 500;
-// Frames may come a little early from the browser and still count for the target rate.
-constexpr double FramePacingTolerance = 0.004;
 
 // The log lines since the page last read the state, from the very first one (the storage
 // and the preference store report while the world is being made).
@@ -209,12 +209,8 @@ class PendingLog {
 };
 
 WorldOptions MakeWorldOptions(const BrowserOptions& options, const ApplicationInfo& info) {
-  WorldOptions worldOptions;
-  worldOptions.assetsRoot = options.assetsRoot;
-  worldOptions.applicationFolder = info.preferencesFolder;
-  worldOptions.applicationVersion = info.version;
-  worldOptions.preferenceStorage = std::make_unique<LocalStoragePreferenceStorage>(options.preferencesKey);
-  return worldOptions;
+  auto storage = std::make_unique<LocalStoragePreferenceStorage>(options.preferencesKey);
+  return WorldOptionsFor(info, {.assets = options.assetsRoot, .preferenceStorage = std::move(storage)});
 }
 
 // The last frames' durations in a fixed ring: measuring allocates nothing.
@@ -309,31 +305,11 @@ class BrowserApplication {
 
   void Pointer(int kind, double pointerId, float x, float y) {
     auto id = static_cast<std::int64_t>(pointerId);
-    TouchInput& touch = world.GetTouch();
     switch (kind) {
-      case PointerDown: {
-        int finger = fingers.Acquire(id);
-        if (finger != TouchIdMap::NoFinger) touch.QueueDown(finger, {x, y});
-        break;
-      }
-      case PointerMove: {
-        int finger = fingers.Find(id);
-        if (finger != TouchIdMap::NoFinger) touch.QueueMove(finger, {x, y});
-        break;
-      }
-      case PointerUp: {
-        int finger = fingers.Find(id);
-        if (finger == TouchIdMap::NoFinger) break;
-        // The last position counts: a quick flick may end away from its last move.
-        touch.QueueMove(finger, {x, y});
-        touch.QueueUp(fingers.Release(id));
-        break;
-      }
-      case PointerCancel: {
-        int finger = fingers.Release(id);
-        if (finger != TouchIdMap::NoFinger) touch.QueueCancel(finger);
-        break;
-      }
+      case PointerDown: fingers.Down(id, {x, y}); break;
+      case PointerMove: fingers.Move(id, {x, y}); break;
+      case PointerUp: fingers.Up(id, {x, y}); break;
+      case PointerCancel: fingers.Cancel(id); break;
       default: break;
     }
   }
@@ -343,7 +319,7 @@ class BrowserApplication {
     bool nowFocused = visible && focused;
     if (nowFocused == hasFocus) return;
     hasFocus = nowFocused;
-    if (!hasFocus) fingers.Clear();
+    if (!hasFocus) fingers.Forget();
     world.SetFocus(hasFocus);
     UpdateSound();
     if (hasFocus) {
@@ -462,17 +438,7 @@ class BrowserApplication {
     return false;
   }
 
-  bool DueForTick(double elapsed) {
-    int target = world.GetTime().targetFrameRate;
-    if (target <= 0) return true;
-    // A display faster than the target (90, 120, 144 Hz) skips callbacks so that the game
-    // runs at its target on average; the budget carries the remainder to the next frame.
-    double interval = 1.0 / target;
-    tickBudget = std::min(tickBudget + elapsed, 2.0 * interval);
-    if (tickBudget < interval - FramePacingTolerance) return false;
-    tickBudget = std::max(tickBudget - interval, -interval);
-    return true;
-  }
+  bool DueForTick(double elapsed) { return pacer.DueForFrame(elapsed, world.GetTime().targetFrameRate); }
 
   void UpdateCanvasSize() {
     double cssWidth = 0.0, cssHeight = 0.0;
@@ -520,7 +486,7 @@ class BrowserApplication {
 
   void ShowQuitScreen() {
     quitScreenShown = true;
-    fingers.Clear();
+    fingers.Forget();
     world.GetTouch().CancelAll();
     UpdateSound();
     HarrowmarkNotifyPage("quit", "");
@@ -531,7 +497,7 @@ class BrowserApplication {
   BrowserOptions options;
   PendingLog pendingLog;  // before the world, whose making may log
   World world;
-  TouchIdMap fingers;
+  PointerFingers fingers{world.GetTouch()};
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
   std::unique_ptr<FramePainter> painter;
   bool contextLost = false;
@@ -540,7 +506,7 @@ class BrowserApplication {
   double pixelRatio = 0.0;
   double lastFrame = 0.0;
   double lastTick = 0.0;
-  double tickBudget = 0.0;
+  FramePacer pacer{true};  // the browser's callbacks come at the display's rate
   bool hasFocus = true;
   bool quitScreenShown = false;
   bool screenKeptOn = false;

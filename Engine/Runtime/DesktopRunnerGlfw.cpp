@@ -176,29 +176,26 @@ int RunDesktop(const DesktopOptions& options, const GameInstaller& install, std:
     }
     windowOpened = true;
 
-    WorldOptions worldOptions;
-    worldOptions.assetsRoot = options.assets.empty() ? app.defaultAssets : options.assets;
-    worldOptions.preferencesFile = options.preferences;
-    if (options.preferencesInMemory && options.preferences.empty())
-      worldOptions.preferenceStorage = std::make_unique<MemoryPreferenceStorage>();
-    worldOptions.applicationFolder = app.preferencesFolder;
-    worldOptions.applicationVersion = app.version;
     int fw = 0, fh = 0;
     glfwGetFramebufferSize(window, &fw, &fh);
-    worldOptions.screenWidth = fw > 0 ? fw : options.windowWidth;
-    worldOptions.screenHeight = fh > 0 ? fh : options.windowHeight;
-    World world(std::move(worldOptions));
+    HostSettings settings{.assets = options.assets,
+                          .preferences = options.preferences,
+                          .screenWidth = fw > 0 ? fw : options.windowWidth,
+                          .screenHeight = fh > 0 ? fh : options.windowHeight,
+                          .seed = options.seed};
+    if (options.preferencesInMemory && options.preferences.empty())
+      settings.preferenceStorage = std::make_unique<MemoryPreferenceStorage>();
+    std::unique_ptr<World> owned = MakeWorld(app, std::move(settings));
+    World& world = *owned;
     // OpenAL on the sound card; without one the world stays on its silent backend.
     world.GetAudio().SetBackend(CreateDeviceAudioBackend());
-    if (options.seed) world.GetRandom().Seed(*options.seed);
     PointerTouch pointer(world.GetTouch());
     Session session{&world, window, &pointer, options.fullscreen};
     glfwSetWindowUserPointer(window, &session);
     InstallCallbacks(window);
     session.UpdateGeometry();
-    if (install) install(world);
-    if (!world.LoadScene(app.firstScene)) {
-      errors << app.programName << ": the scene \"" << app.firstScene << "\" could not be loaded\n";
+    if (std::string error; !StartGame(world, app, install, {}, error)) {
+      errors << app.programName << ": " << error << "\n";
       exitCode = ExitSceneFailed;
     }
 

@@ -29,12 +29,6 @@ namespace Engine {
 
 namespace {
 
-template <class T>
-bool ParseNumber(const std::string& s, T& out) {
-  auto r = FromChars(s.data(), s.data() + s.size(), out);
-  return r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
-
 std::uint64_t ClockSeed() {
   return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^
          static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -101,69 +95,26 @@ bool ParseHeadlessOptions(const std::vector<std::string>& args, HeadlessOptions&
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--headless") continue;
-    auto value = [&](std::string& v) {
-      if (i + 1 >= args.size()) {
-        error = a + " needs a value";
-        return false;
-      }
-      v = args[++i];
-      return true;
-    };
     std::string v;
-    if (a == "--assets") {
-      if (!value(v)) return false;
-      out.assets = v;
-    } else if (a == "--prefs") {
-      if (!value(v)) return false;
-      out.preferences = v;
-    } else if (a == "--script") {
-      if (!value(v)) return false;
-      out.script = v;
-    } else if (a == "--dump") {
-      if (!value(v)) return false;
-      out.dump = v;
-    } else if (a == "--screenshot") {
-      if (!value(v)) return false;
-      out.screenshot = v;
-    } else if (a == "--record") {
-      if (!value(v)) return false;
-      out.record = v;
-    } else if (a == "--replay") {
-      if (!value(v)) return false;
-      out.replay = v;
-    } else if (a == "--scene") {
-      if (!value(v)) return false;
-      out.scene = v;
-    } else if (a == "--seed") {
-      std::uint64_t seed = 0;
-      if (!value(v)) return false;
-      if (!ParseNumber(v, seed)) return error = "--seed needs a whole number >= 0, not " + QuoteText(v), false;
-      out.seed = seed;
-    } else if (a == "--frames") {
-      long long frames = 0;
-      if (!value(v)) return false;
-      if (!ParseNumber(v, frames) || frames < 0) return error = "--frames needs a whole number >= 0", false;
-      out.frames = frames;
-    } else if (a == "--dt") {
-      double dt = 0;
-      if (!value(v)) return false;
-      // The world steps in 32-bit floats: a step that is zero there would never advance.
-      if (!ParseNumber(v, dt) || !std::isfinite(dt) || dt <= 0 || dt > 1 || static_cast<float>(dt) <= 0.0f)
-        return error = "--dt needs seconds in (0, 1] that a 32-bit float holds above 0, not " + QuoteText(v), false;
-      out.frameSeconds = dt;
-    } else if (a == "--screen") {
-      if (!value(v)) return false;
-      auto x = v.find('x');
-      int w = 0, h = 0;
-      if (x == std::string::npos || !ParseNumber(v.substr(0, x), w) || !ParseNumber(v.substr(x + 1), h) || w <= 0 ||
-          h <= 0 || w > 16384 || h > 16384)
-        return error = "--screen needs WIDTHxHEIGHT in pixels, not " + QuoteText(v), false;
-      out.screenWidth = w;
-      out.screenHeight = h;
-    } else {
-      error = "unknown option " + QuoteText(a);
-      return false;
-    }
+    bool ok = true;
+    if (a == "--assets") ok = Options::TakePath(args, i, out.assets, error);
+    else if (a == "--prefs") ok = Options::TakePath(args, i, out.preferences, error);
+    else if (a == "--script") ok = Options::TakePath(args, i, out.script, error);
+    else if (a == "--dump") ok = Options::TakePath(args, i, out.dump, error);
+    else if (a == "--screenshot") ok = Options::TakePath(args, i, out.screenshot, error);
+    else if (a == "--record") ok = Options::TakePath(args, i, out.record, error);
+    else if (a == "--replay") ok = Options::TakePath(args, i, out.replay, error);
+    else if (a == "--scene") ok = Options::TakeValue(args, i, out.scene, error);
+    else if (a == "--seed") ok = Options::TakeValue(args, i, v, error) && Options::Seed(v, out.seed, error);
+    else if (a == "--frames") ok = Options::TakeValue(args, i, v, error) && Options::Frames(v, out.frames, error);
+    else if (a == "--dt")
+      ok = Options::TakeValue(args, i, v, error) && Options::FrameSeconds(v, out.frameSeconds, error);
+    else if (a == "--screen")
+      ok = Options::TakeValue(args, i, v, error) &&
+           Options::ScreenSize(a, v, 1, out.screenWidth, out.screenHeight, error);
+    else
+      return error = "unknown option " + QuoteText(a), false;
+    if (!ok) return false;
   }
   return true;
 }
@@ -200,25 +151,23 @@ class Run {
     // file) belongs in the first dump too.
     Log::ListenerId listener = Log::AddListener([this](const LogEntry& e) { pendingLog.push_back(e); });
     const ApplicationInfo& app = options.application;
-    WorldOptions worldOptions;
-    worldOptions.assetsRoot = options.assets.empty() ? app.defaultAssets : options.assets;
-    worldOptions.preferencesFile = options.preferences;
-    worldOptions.applicationFolder = app.preferencesFolder;
-    worldOptions.applicationVersion = app.version;
-    worldOptions.screenWidth = options.screenWidth;
-    worldOptions.screenHeight = options.screenHeight;
+    HostSettings settings{.assets = options.assets,
+                          .preferences = options.preferences,
+                          .screenWidth = options.screenWidth,
+                          .screenHeight = options.screenHeight,
+                          .seed = options.seed};
     if (options.preferencesInMemory && options.preferences.empty())
-      worldOptions.preferenceStorage = std::make_unique<MemoryPreferenceStorage>();
+      settings.preferenceStorage = std::make_unique<MemoryPreferenceStorage>();
     if (!options.replay.empty()) {
-      // The session's own screen and preferences; a replay never writes the player's file.
-      worldOptions.screenWidth = replay.screenWidth;
-      worldOptions.screenHeight = replay.screenHeight;
-      worldOptions.preferenceStorage = std::make_unique<MemoryPreferenceStorage>(replay.preferences);
+      // The session's own screen, preferences and seed; a replay never writes the player's file.
+      settings.screenWidth = replay.screenWidth;
+      settings.screenHeight = replay.screenHeight;
+      settings.preferenceStorage = std::make_unique<MemoryPreferenceStorage>(replay.preferences);
+      settings.seed = replay.seed;
     }
-    World running(std::move(worldOptions));
+    std::unique_ptr<World> owned = MakeWorld(app, std::move(settings));
+    World& running = *owned;
     world = &running;
-    if (options.seed) running.GetRandom().Seed(*options.seed);
-    if (!options.replay.empty()) running.GetRandom().Seed(replay.seed);
     if (!replay.warning.empty()) errors << Prefix() << "warning: " << replay.warning << "\n";
     SessionRecorder recorder;
     if (!options.record.empty()) {
@@ -231,11 +180,10 @@ class Run {
       }
       activeRecorder = &recorder;
     }
-    if (install) install(running);
     int code = ExitOk;
-    const std::string& scene = options.scene.empty() ? app.firstScene : options.scene;
-    if (!running.LoadScene(scene)) {
-      errors << Prefix() << "the scene \"" << scene << "\" could not be loaded\n";
+    std::string error;
+    if (!StartGame(running, app, install, options.scene, error)) {
+      errors << Prefix() << error << "\n";
       code = ExitSceneFailed;
     } else if (!options.replay.empty()) {
       Replay(replay);

@@ -7,20 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Runtime/GameHost.h"
+
 namespace Engine {
 
 class World;
 class ScreenCapture;
-
-// The program's own names and defaults, handed to the engine, which holds none of a game's.
-struct ApplicationInfo {
-  std::string programName = "game";  // starts messages and the usage line
-  std::string version = "0.0.0";
-  std::string preferencesFolder = "game";  // under the user's configuration folder
-  std::filesystem::path defaultAssets = "Assets";  // the resource root without --assets
-  std::string firstScene;  // loaded without --scene
-  std::string extraUsage;  // the program's own option lines, listed after the engine's
-};
 
 // The automation interface: tests, tools and the browser tests drive the game through it.
 struct HeadlessOptions {
@@ -68,8 +60,6 @@ inline constexpr long long MaximumScreenshotPixels = 8192LL * 8192LL;
 bool ParseHeadlessOptions(const std::vector<std::string>& args, HeadlessOptions& out, std::string& error);
 std::string HeadlessUsage(const ApplicationInfo& application);
 
-// Installs the game into a world (component types, start-up hook) before the scene loads.
-using GameInstaller = std::function<void(World&)>;
 // Loads the scene, runs the start-up hook, then frames with the script's input until the
 // script ends or the frame limit is reached. Errors go to `errors`.
 // `finished` sees the world once the run is over (reports, summaries).

@@ -20,15 +20,9 @@ std::vector<std::string> Words(const std::string& line) {
   return words;
 }
 
-bool ToLong(const std::string& s, long long& out) {
-  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-  return r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
+bool ToLong(const std::string& s, long long& out) { return ParseNumber(s, out); }
 
-bool ToDouble(const std::string& s, double& out) {
-  auto r = FromChars(s.data(), s.data() + s.size(), out);
-  return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
-}
+bool ToDouble(const std::string& s, double& out) { return ParseNumber(s, out) && std::isfinite(out); }
 
 // Paths may contain spaces ("[Harrowmark] Game/Enemy Projectile Pool"): quoted arguments
 // keep them together.

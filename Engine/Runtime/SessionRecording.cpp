@@ -55,14 +55,8 @@ Words Split(std::string_view line) {
   return words;
 }
 
-template <class T>
-bool Number(std::string_view text, T& out) {
-  auto result = FromChars(text.data(), text.data() + text.size(), out);
-  return result.ec == std::errc() && result.ptr == text.data() + text.size();
-}
-
 bool Position(std::string_view x, std::string_view y, Vec2& out) {
-  return Number(x, out.x) && Number(y, out.y) && std::isfinite(out.x) && std::isfinite(out.y);
+  return ParseNumber(x, out.x) && ParseNumber(y, out.y) && std::isfinite(out.x) && std::isfinite(out.y);
 }
 
 bool Flag(std::string_view text, bool& out) {
@@ -78,7 +72,7 @@ const char* ReadLine(const Words& w, SessionRecord& record, std::uint32_t& pendi
   if (head == "f") {
     float dt = record.frames.empty() ? -1.0f : record.frames.back().deltaSeconds;
     if (w.count == 1 && dt < 0.0f) return "the first frame needs its time step";
-    if (w.count > 2 || (w.count == 2 && !Number(w.items[1], dt)) || !std::isfinite(dt) || dt < 0.0f || dt > 1.0f)
+    if (w.count > 2 || (w.count == 2 && !ParseNumber(w.items[1], dt)) || !std::isfinite(dt) || dt < 0.0f || dt > 1.0f)
       return "a frame needs its time step in seconds, from 0 to 1";
     auto first = static_cast<std::uint32_t>(record.events.size()) - pendingEvents;
     record.frames.push_back({dt, first, pendingEvents});
@@ -87,11 +81,11 @@ const char* ReadLine(const Words& w, SessionRecord& record, std::uint32_t& pendi
   }
   if (head == "d" || head == "m") {
     event.kind = head == "d" ? SessionEvent::Kind::Down : SessionEvent::Kind::Move;
-    if (w.count != 4 || !Number(w.items[1], event.fingerId) || !Position(w.items[2], w.items[3], event.position))
+    if (w.count != 4 || !ParseNumber(w.items[1], event.fingerId) || !Position(w.items[2], w.items[3], event.position))
       return "a touch needs a finger id and a finite position";
   } else if (head == "u" || head == "c") {
     event.kind = head == "u" ? SessionEvent::Kind::Up : SessionEvent::Kind::Cancel;
-    if (w.count != 2 || !Number(w.items[1], event.fingerId)) return "a touch end needs a finger id";
+    if (w.count != 2 || !ParseNumber(w.items[1], event.fingerId)) return "a touch end needs a finger id";
   } else if (head == "C") {
     event.kind = SessionEvent::Kind::CancelAll;
     if (w.count != 1) return "cancelling every finger takes nothing more";
@@ -123,11 +117,11 @@ const char* ReadHeader(std::istream& in, SessionRecord& record, int& lineNumber,
   if (magic != Magic && !firstFormat) return "not a session recording (its first line must be \"session 2\")";
   if (!next()) return "the seed is missing";
   Words w = Split(line);
-  if (w.count != 2 || w.items[0] != "seed" || !Number(w.items[1], record.seed)) return "expected \"seed N\"";
+  if (w.count != 2 || w.items[0] != "seed" || !ParseNumber(w.items[1], record.seed)) return "expected \"seed N\"";
   if (!next()) return "the screen size is missing";
   w = Split(line);
-  if (w.count != 3 || w.items[0] != "screen" || !Number(w.items[1], record.screenWidth) ||
-      !Number(w.items[2], record.screenHeight) || record.screenWidth <= 0 || record.screenHeight <= 0 ||
+  if (w.count != 3 || w.items[0] != "screen" || !ParseNumber(w.items[1], record.screenWidth) ||
+      !ParseNumber(w.items[2], record.screenHeight) || record.screenWidth <= 0 || record.screenHeight <= 0 ||
       record.screenWidth > 16384 || record.screenHeight > 16384)
     return "expected \"screen WIDTH HEIGHT\" in pixels";
   if (!next()) return "the preferences are missing";
@@ -169,7 +163,7 @@ bool ReadSessionRecord(const std::filesystem::path& file, SessionRecord& out, st
       std::uint64_t frames = 0, written = 0;
       const std::string_view digits = w.count == 3 ? w.items[2] : std::string_view();
       auto hex = std::from_chars(digits.data(), digits.data() + digits.size(), written, 16);
-      if (w.count != 3 || !Number(w.items[1], frames) || digits.size() != 16 || hex.ec != std::errc() ||
+      if (w.count != 3 || !ParseNumber(w.items[1], frames) || digits.size() != 16 || hex.ec != std::errc() ||
           hex.ptr != digits.data() + digits.size())
         return fail("the end needs \"end FRAMES CHECKSUM\"; it was cut off or damaged");
       if (frames > out.frames.size())

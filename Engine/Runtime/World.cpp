@@ -24,7 +24,8 @@ World::World(WorldOptions options) : resources(options.assetsRoot), scene(std::m
                       .device = &device,
                       .resources = &resources,
                       .audio = &audio,
-                      .touch = &touch});
+                      .touch = &touch,
+                      .registries = &registries});
 }
 
 // Members go in reverse order: routines (whose frames may hold Refs) before the scene.

@@ -17,6 +17,7 @@
 #include "Engine/Resources/Resources.h"
 #include "Engine/Scene/RoutineScheduler.h"
 #include "Engine/Scene/Scene.h"
+#include "Engine/Scene/SceneRegistries.h"
 
 namespace Engine {
 
@@ -56,6 +57,9 @@ class World {
   PreferenceStore& GetPreferences() { return *preferences; }
   Random& GetRandom() { return random; }
   AudioSystem& GetAudio() { return audio; }
+  // The lists of the scene's live components and the game's single-service slots.
+  SceneRegistries& GetRegistries() { return registries; }
+  const SceneRegistries& GetRegistries() const { return registries; }
   float ListenerVolume() const { return listenerVolume; }
   void SetListenerVolume(float volume);
 
@@ -92,6 +96,7 @@ class World {
   std::unique_ptr<PreferenceStore> preferences;
   PhysicsWorld physics;  // outlives the scene's colliders
   AudioSystem audio;     // outlives the scene's audio sources
+  SceneRegistries registries;  // outlives the scene's members
   std::unique_ptr<Scene> scene;
   RoutineScheduler routines;
   std::vector<std::function<void()>> startupHooks;

@@ -42,7 +42,6 @@ class Component {
   // Enabled, on an object active in the hierarchy, and not destroyed.
   bool IsActiveAndEnabled() const;
   bool IsCreated() const { return created; }
-  bool HasStarted() const { return started; }
   bool IsPendingDestroy() const { return pendingDestroy; }
   LifeToken* Lifetime() const { return token; }
 

@@ -16,6 +16,7 @@ class Resources;
 class RoutineScheduler;
 class TouchInput;
 class World;
+struct SceneRegistries;
 struct TimeState;
 
 // The services of the world a scene belongs to, handed over by that world. A component reaches
@@ -29,6 +30,7 @@ struct SceneServices {
   Resources* resources = nullptr;
   AudioSystem* audio = nullptr;
   TouchInput* touch = nullptr;
+  SceneRegistries* registries = nullptr;
 };
 
 // The active scene: its root objects and the engine side of the component lifecycle.

@@ -118,12 +118,6 @@ void SceneObject::SetPositionAndRotation(Vec3 position, Quat rotation) {
   SetRotation(rotation);
 }
 
-void SceneObject::LookAt(Vec3 target, Vec3 worldUp) {
-  Vec3 direction = target - Position();
-  if (direction.SqrLength() < 1e-12f) return;
-  SetRotation(Quat::LookRotation(direction, worldUp));
-}
-
 bool SceneObject::IsChildOf(const SceneObject& ancestor) const {
   for (const SceneObject* o = parent; o; o = o->parent)
     if (o == &ancestor) return true;

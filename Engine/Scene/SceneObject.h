@@ -64,12 +64,9 @@ class SceneObject {
   Vec3 Forward() const { return Rotation() * Vec3::Forward(); }
   Vec3 Right() const { return Rotation() * Vec3::Right(); }
   Vec3 Up() const { return Rotation() * Vec3::Up(); }
-  void LookAt(Vec3 target, Vec3 worldUp = Vec3::Up());
   Vec3 TransformPoint(Vec3 local) const;
   Vec3 InverseTransformPoint(Vec3 world) const;
-  Vec3 TransformDirection(Vec3 local) const { return Rotation() * local; }
   Vec3 InverseTransformDirection(Vec3 world) const { return Rotation().Inverse() * world; }
-  Vec3 TransformVector(Vec3 local) const { return Rotation() * Scale(LossyScale(), local); }
 
   // Hierarchy.
   SceneObject* Parent() const { return parent; }

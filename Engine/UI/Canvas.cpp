@@ -5,6 +5,7 @@
 #include "Engine/Platform/Device.h"
 #include "Engine/Scene/Scene.h"
 #include "Engine/Scene/SceneObject.h"
+#include "Engine/Scene/SceneRegistries.h"
 
 namespace Engine {
 
@@ -54,31 +55,43 @@ void Canvas::DescribeFields(FieldVisitor& v) {
   ReadOnly(v, "scaleFactor", ScaleFactor());
 }
 
+void Canvas::OnEnabled() { listed.Join(ListOf(*this, &SceneRegistries::canvases), *this); }
+
+void Canvas::OnDisabled() { listed.Leave(); }
+
 namespace {
 
-void CollectUnder(const SceneObject& object, std::array<Canvas*, MaximumCanvases>& out, int& count) {
-  if (!object.ActiveSelf()) return;
-  if (Canvas* canvas = object.GetComponent<Canvas>(); canvas && canvas->Enabled()) {
-    if (count < MaximumCanvases) out[static_cast<std::size_t>(count++)] = canvas;
-    return;  // everything below belongs to this canvas
-  }
-  for (std::size_t i = 0; i < object.ChildCount(); ++i) CollectUnder(*object.Child(i), out, count);
+// A live canvas under another live one belongs to that one: everything below a root canvas is
+// laid out in its units.
+bool IsRoot(const Canvas& canvas, std::span<Canvas* const> live) {
+  for (const SceneObject* o = canvas.Object().Parent(); o; o = o->Parent())
+    for (const Canvas* other : live)
+      if (&other->Object() == o && other->Enabled()) return false;
+  return true;
+}
+
+bool DrawsBefore(const Canvas& a, const Canvas& b) {
+  if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+  return ComesBefore(a.Object(), b.Object());
 }
 
 }  // namespace
 
 int CollectCanvases(const Scene& scene, std::array<Canvas*, MaximumCanvases>& out) {
+  const SceneRegistries* registries = scene.Services().registries;
+  if (!registries) return 0;
+  std::span<Canvas* const> live = registries->canvases.Items();
   int count = 0;
-  for (const auto& root : scene.Roots()) CollectUnder(*root, out, count);
-  // Stable insertion sort: equal orders keep scene order.
-  for (int i = 1; i < count; ++i) {
-    Canvas* c = out[static_cast<std::size_t>(i)];
-    int j = i - 1;
-    while (j >= 0 && out[static_cast<std::size_t>(j)]->sortingOrder > c->sortingOrder) {
+  for (Canvas* canvas : live) {
+    if (!canvas->Enabled() || !IsRoot(*canvas, live)) continue;
+    if (count == MaximumCanvases) break;
+    // Insertion in drawing order: lower sortingOrder first, equal ones in scene order.
+    int j = count++ - 1;
+    while (j >= 0 && DrawsBefore(*canvas, *out[static_cast<std::size_t>(j)])) {
       out[static_cast<std::size_t>(j + 1)] = out[static_cast<std::size_t>(j)];
       --j;
     }
-    out[static_cast<std::size_t>(j + 1)] = c;
+    out[static_cast<std::size_t>(j + 1)] = canvas;
   }
   return count;
 }

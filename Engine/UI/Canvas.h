@@ -6,6 +6,7 @@
 #include "Engine/Math/Vec2.h"
 #include "Engine/Reflect/Fields.h"
 #include "Engine/Scene/Component.h"
+#include "Engine/Scene/ComponentList.h"
 
 namespace Engine {
 
@@ -43,13 +44,20 @@ class Canvas : public Component {
   static Canvas* Of(const SceneObject& object);
 
   void DescribeFields(FieldVisitor& v) override;
+
+ protected:
+  void OnEnabled() override;
+  void OnDisabled() override;
+
+ private:
+  ListMembership<Canvas> listed;
 };
 
 // At most this many root canvases take part in drawing and ray casts at once.
 inline constexpr int MaximumCanvases = 16;
 
-// The active, enabled root canvases of a scene in drawing order. Returns how many were put in
-// `out` (never more than its size).
+// The active, enabled root canvases of a scene in drawing order, from its world's list of
+// canvases (none outside a world). Returns how many were put in `out` (never more than its size).
 class Scene;
 int CollectCanvases(const Scene& scene, std::array<Canvas*, MaximumCanvases>& out);
 

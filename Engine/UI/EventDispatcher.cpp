@@ -1,6 +1,7 @@
 #include "Engine/UI/EventDispatcher.h"
 
 #include "Engine/Scene/Scene.h"
+#include "Engine/Scene/SceneRegistries.h"
 #include "Engine/UI/Selectable.h"
 
 namespace Engine {
@@ -12,20 +13,11 @@ constexpr std::size_t ReservedHits = 64;
 
 EventDispatcher::EventDispatcher() { hits.reserve(ReservedHits); }
 
-namespace {
-EventDispatcher* FirstEnabledUnder(const SceneObject& object) {
-  if (!object.ActiveSelf()) return nullptr;
-  if (auto* d = object.GetComponent<EventDispatcher>(); d && d->Enabled()) return d;
-  for (std::size_t i = 0; i < object.ChildCount(); ++i)
-    if (EventDispatcher* d = FirstEnabledUnder(*object.Child(i))) return d;
-  return nullptr;
-}
-}  // namespace
-
 EventDispatcher* EventDispatcher::Current(const Scene& scene) {
-  for (const auto& root : scene.Roots())
-    if (EventDispatcher* d = FirstEnabledUnder(*root)) return d;
-  return nullptr;
+  const SceneRegistries* registries = scene.Services().registries;
+  if (!registries) return nullptr;
+  return static_cast<EventDispatcher*>(
+      FirstInSceneOrder(registries->eventDispatchers.Components(), [](const Component&) { return true; }));
 }
 
 void EventDispatcher::RaycastAll(const PointerEventData& pointer, std::vector<InterfaceRaycastResult>& results) const {
@@ -108,6 +100,11 @@ Selectable* EventDispatcher::PressedControl(int pointerId) const {
   return slot ? slot->pressed.Get() : nullptr;
 }
 
-void EventDispatcher::OnDisabled() { CancelAllPointers(); }
+void EventDispatcher::OnEnabled() { listed.Join(ListOf(*this, &SceneRegistries::eventDispatchers), *this); }
+
+void EventDispatcher::OnDisabled() {
+  listed.Leave();
+  CancelAllPointers();
+}
 
 }  // namespace Engine

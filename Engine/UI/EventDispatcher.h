@@ -5,6 +5,7 @@
 #include "Engine/Math/Vec2.h"
 #include "Engine/Platform/TouchInput.h"
 #include "Engine/Scene/Component.h"
+#include "Engine/Scene/ComponentList.h"
 #include "Engine/UI/InterfaceRaycast.h"
 
 namespace Engine {
@@ -31,7 +32,8 @@ class EventDispatcher : public Component {
 
   EventDispatcher();
 
-  // The first enabled dispatcher on an active object of the scene, or null.
+  // The first enabled dispatcher on an active object of the scene (in scene order), or null;
+  // read from its world's list, so null outside a world.
   static EventDispatcher* Current(const Scene& scene);
 
   // Every interface element under the pointer, topmost first, into `results`.
@@ -49,6 +51,7 @@ class EventDispatcher : public Component {
   Selectable* PressedControl(int pointerId) const;
 
  protected:
+  void OnEnabled() override;
   void OnDisabled() override;
 
  private:
@@ -62,6 +65,7 @@ class EventDispatcher : public Component {
 
   std::array<PointerSlot, MaximumPointers> pointers{};
   std::vector<InterfaceRaycastResult> hits;
+  ListMembership<EventDispatcher> listed;
 };
 
 }  // namespace Engine

@@ -6,8 +6,9 @@ namespace Engine {
 
 void Image::SetFillAmount(float amount) { fillAmount = std::isnan(amount) ? 0.0f : std::fmin(1.0f, std::fmax(0.0f, amount)); }
 
-Rect Image::FilledScreenRect() const {
-  Rect r = ScreenRect();
+Rect Image::FilledScreenRect() const { return FilledRect(ScreenRect()); }
+
+Rect Image::FilledRect(Rect r) const {
   if (type != ImageType::Filled) return r;
   bool fromFar = fillOrigin == 1;
   if (fillMethod == ImageFillMethod::Horizontal) {

@@ -16,6 +16,7 @@ enum class ImageFillMethod : int { Horizontal = 0, Vertical = 1, Radial360 = 2 }
 class Image : public Graphic {
  public:
   ENGINE_COMPONENT(Image)
+  Image() : Graphic(GraphicKind::Image) {}
 
   std::string sprite;  // empty: a plain colour
   ImageType type = ImageType::Simple;
@@ -28,6 +29,8 @@ class Image : public Graphic {
   // The part of the screen rectangle a linear fill covers (the whole for a simple image or a
   // radial fill, whose share is the renderer's to cut).
   Rect FilledScreenRect() const;
+  // The same for the image's screen rectangle `screen`, already known.
+  Rect FilledRect(Rect screen) const;
 
   void DescribeFields(FieldVisitor& v) override;
 

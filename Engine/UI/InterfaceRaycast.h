@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "Engine/Math/Vec2.h"
@@ -9,22 +10,26 @@
 #include "Engine/UI/Canvas.h"
 #include "Engine/UI/Graphic.h"
 #include "Engine/UI/LayoutRect.h"
+#include "Engine/UI/Outline.h"
 
 // How the interface is drawn and hit.
 //
 // Drawing order: root canvases by sortingOrder (lower first, equal ones in scene order); inside
 // a canvas, depth first through active objects, a parent before its children and children in
 // sibling order; on each object its enabled graphics in component order. Later is on top.
-// A renderer walks it with ForEachGraphicInDrawOrder and, for each graphic, reads:
+// The interface batch and the ray cast both walk it with ForEachGraphicInDrawOrder; for each
+// graphic the batch reads:
 //   - the screen rectangle the walk hands over (= Graphic::ScreenRect()): pixels from the
 //     screen's bottom-left, y up; for a filled image, FilledScreenRect() for the part a linear
 //     fill shows, or type, fillMethod, fillOrigin and FillAmount() for a radial one;
 //   - Graphic::DrawColor()   the authored colour tinted by its control's state;
 //   - an Image's sprite, a TextLabel's Text(), font, fontSize (canvas units: multiply by the
-//     canvas's ScaleFactor() for pixels), alignment, lineSpacing and Revision();
-//   - an Outline on the same object: draw the graphic first in effectColor (alpha times the
-//     graphic's DrawColor alpha when useGraphicAlpha) shifted by (±x, ±y) of effectDistance
-//     times the scale factor, then the graphic itself.
+//     canvas's ScaleFactor(), which the walk hands over, for pixels), alignment, lineSpacing
+//     and Revision();
+//   - the Outline on the same object (the last active one; the walk hands it over): draw the
+//     graphic first in effectColor (alpha times the graphic's DrawColor alpha when
+//     useGraphicAlpha) shifted by (±x, ±y) of effectDistance times the scale factor, then the
+//     graphic itself.
 // Every value is plain component state; the layout is computed on demand from the layout
 // rectangles, so headless runs, tests and the renderer agree on where everything is.
 //
@@ -41,13 +46,42 @@ struct InterfaceRaycastResult {
   Vec2 screenPosition;
 };
 
+// One graphic as the walk meets it: where it lands on screen, the pixels per canvas unit of its
+// canvas and the outline drawn behind it (null for none).
+struct DrawnGraphic {
+  Graphic& graphic;
+  Rect screen;
+  float pixelsPerUnit = 1.0f;
+  const Outline* outline = nullptr;
+};
+
 namespace Detail {
+inline const Outline* OutlineOf(const SceneObject& object) {
+  const Outline* outline = nullptr;
+  for (const auto& c : object.Components())
+    if (auto* o = dynamic_cast<const Outline*>(c.get()); o && o->IsActiveAndEnabled()) outline = o;
+  return outline;
+}
+
 template <class F>
 void VisitGraphics(SceneObject& object, const LayoutFrame& frame, float pixelsPerUnit, F& visit) {
   if (!object.ActiveSelf()) return;
   Rect screen = frame.ToScreen(pixelsPerUnit);
-  for (const auto& c : object.Components())
-    if (auto* graphic = dynamic_cast<Graphic*>(c.get()); graphic && graphic->IsDrawn()) visit(*graphic, screen);
+  const Outline* outline = nullptr;
+  bool outlineFound = false;
+  for (const auto& c : object.Components()) {
+    auto* graphic = dynamic_cast<Graphic*>(c.get());
+    if (!graphic || !graphic->IsDrawn()) continue;
+    if constexpr (std::is_invocable_v<F&, Graphic&, const Rect&>) {
+      visit(*graphic, screen);
+    } else {
+      if (!outlineFound) {
+        outline = OutlineOf(object);
+        outlineFound = true;
+      }
+      visit(DrawnGraphic{*graphic, screen, pixelsPerUnit, outline});
+    }
+  }
   for (std::size_t i = 0; i < object.ChildCount(); ++i) {
     SceneObject& child = *object.Child(i);
     if (child.ActiveSelf()) VisitGraphics(child, ChildFrame(frame, child), pixelsPerUnit, visit);
@@ -56,7 +90,8 @@ void VisitGraphics(SceneObject& object, const LayoutFrame& frame, float pixelsPe
 }  // namespace Detail
 
 // Every drawn graphic of the scene's interfaces, bottom first, as visit(graphic, screenRect)
-// with the same rectangle Graphic::ScreenRect() gives, computed once on the way down.
+// with the same rectangle Graphic::ScreenRect() gives, computed once on the way down, or as
+// visit(const DrawnGraphic&) for what drawing needs besides.
 template <class F>
 void ForEachGraphicInDrawOrder(const Scene& scene, F&& visit) {
   std::array<Canvas*, MaximumCanvases> canvases{};

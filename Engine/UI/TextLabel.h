@@ -25,6 +25,7 @@ enum class TextAlignment : int {
 class TextLabel : public Graphic {
  public:
   ENGINE_COMPONENT(TextLabel)
+  TextLabel() : Graphic(GraphicKind::Text) {}
   static constexpr std::string_view DefaultFont = "";
 
   std::string font;

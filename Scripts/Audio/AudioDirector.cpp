@@ -9,41 +9,41 @@ namespace Harrowmark {
 
 namespace {
 
-// One world per thread, so the single director is per thread too: worlds running side by side
-// on threads never see each other's director.
-thread_local Engine::Ref<AudioDirector> instance;
-
 // Enough for every sound slot of the game; the list only grows past it for authored extras.
 constexpr std::size_t ReservedEvents = 32;
 
 }  // namespace
 
-AudioDirector* AudioDirector::Instance() { return instance.Get(); }
+AudioDirector* AudioDirector::Instance(const Engine::World& world) {
+  return world.GetRegistries().services.Get<AudioDirector>();
+}
 
-const GameAudioSettings* AudioDirector::Settings() {
-  AudioDirector* director = instance.Get();
+const GameAudioSettings* AudioDirector::Settings(const Engine::World& world) {
+  AudioDirector* director = Instance(world);
   return director ? director->settings.get() : nullptr;
 }
 
-void AudioDirector::PlayPoint(const SoundEvent* soundEvent, Engine::Vec3 position) {
-  if (AudioDirector* director = instance.Get()) director->PlayAtPoint(soundEvent, position);
+void AudioDirector::PlayPoint(const Engine::World& world, const SoundEvent* soundEvent, Engine::Vec3 position) {
+  if (AudioDirector* director = Instance(world)) director->PlayAtPoint(soundEvent, position);
 }
 
-AudioDirector::Handle AudioDirector::PlayFollowing(const SoundEvent* soundEvent, Engine::SceneObject* target) {
-  AudioDirector* director = instance.Get();
+AudioDirector::Handle AudioDirector::PlayFollowing(const Engine::World& world, const SoundEvent* soundEvent,
+                                                   Engine::SceneObject* target) {
+  AudioDirector* director = Instance(world);
   return director ? director->PlayAttached(soundEvent, target) : Handle();
 }
 
-void AudioDirector::PlayInterface(const SoundEvent* soundEvent) {
-  if (AudioDirector* director = instance.Get()) director->PlayUserInterface(soundEvent);
+void AudioDirector::PlayInterface(const Engine::World& world, const SoundEvent* soundEvent) {
+  if (AudioDirector* director = Instance(world)) director->PlayUserInterface(soundEvent);
 }
 
 void AudioDirector::OnCreate() {
-  if (AudioDirector* other = instance.Get(); other && other != this) {
+  // The world's first director stays in charge; a later one in the same world removes its
+  // own object (a scene that brings its own director along meets the surviving one).
+  if (!GetWorld().GetRegistries().services.Claim(*this)) {
     GetScene().Destroy(Object());
     return;
   }
-  instance = this;
   standing = true;
   voices.reserve(MaximumVoices);
   activeCounts.reserve(ReservedEvents);
@@ -52,7 +52,7 @@ void AudioDirector::OnCreate() {
 }
 
 void AudioDirector::OnDestroyed() {
-  if (instance.Get() == this) instance.Reset();
+  if (Engine::World* world = WorldOrNull()) world->GetRegistries().services.Release(*this);
 }
 
 void AudioDirector::ApplySettings(Engine::AssetRef<GameAudioSettings> audioSettings) {

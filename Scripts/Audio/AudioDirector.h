@@ -11,6 +11,10 @@
 #include "Engine/Scene/Component.h"
 #include "Scripts/Data/GameAudioSettings.h"
 
+namespace Engine {
+class World;
+}
+
 namespace Harrowmark {
 
 // Plays the game's sound events through a pool of reusable voices, so that no audio source is
@@ -60,14 +64,15 @@ class AudioDirector : public Engine::Component {
   // Content
   Engine::AssetRef<GameAudioSettings> settings;
 
-  // The live director, or null.
-  static AudioDirector* Instance();
+  // The live director of `world` (the caller's: GetWorld()), or null. It holds the world's
+  // director slot, so worlds side by side, even on one thread, each have their own.
+  static AudioDirector* Instance(const Engine::World& world);
   // The instance's settings, or null without an instance or without settings.
-  static const GameAudioSettings* Settings();
+  static const GameAudioSettings* Settings(const Engine::World& world);
   // The static forms do nothing (or return none) without an instance.
-  static void PlayPoint(const SoundEvent* soundEvent, Engine::Vec3 position);
-  static Handle PlayFollowing(const SoundEvent* soundEvent, Engine::SceneObject* target);
-  static void PlayInterface(const SoundEvent* soundEvent);
+  static void PlayPoint(const Engine::World& world, const SoundEvent* soundEvent, Engine::Vec3 position);
+  static Handle PlayFollowing(const Engine::World& world, const SoundEvent* soundEvent, Engine::SceneObject* target);
+  static void PlayInterface(const Engine::World& world, const SoundEvent* soundEvent);
 
   // Authored settings win; none is accepted and leaves every slot silent.
   void ApplySettings(Engine::AssetRef<GameAudioSettings> audioSettings);

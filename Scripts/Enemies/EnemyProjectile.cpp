@@ -32,6 +32,7 @@ void EnemyProjectile::Launch(Engine::Vec3 origin, PlayerBase* playerTarget,
                              BattlefieldSide launchSide, ImpactCallback onImpact, FinishedCallback onFinished) {
   // A shot launched before its object was ever active has not looked for its parts yet.
   if (!IsCreated()) OnCreate();
+  ++flights;
   target = playerTarget;
   settings = std::move(unitSettings);
   sourceSide = launchSide;
@@ -94,10 +95,14 @@ void EnemyProjectile::ResolveImpact() {
   const float reach = settings->impactRadius + BaseHitMargin;
   const bool hit = base && Engine::Distance(intendedImpactPoint, base->Object().Position()) <= reach;
   if (hit) base->TakeDamage(damage);
-  // Taken aside first: the listener may launch this very shot again.
+  // Taken aside first: the listener may launch this very shot again. That new flight then goes
+  // on with its own callbacks, the one that hit ended with the relaunch; only an untouched
+  // flight ends here.
   ImpactCallback onImpact = std::move(impactCallback);
   impactCallback = nullptr;
+  const std::uint32_t flight = flights;
   if (onImpact) onImpact(this, intendedImpactPoint, hit);
+  if (flights != flight) return;
   Finish();
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -66,6 +67,7 @@ class EnemyProjectile : public Engine::Component {
   float damage = 0.0f;
   float remainingLifetime = 0.0f;
   bool launched = false;
+  std::uint32_t flights = 0;  // launches so far: tells a relaunch from inside the impact listener
   BattlefieldSide sourceSide = BattlefieldSide::Road;
 };
 

@@ -52,7 +52,7 @@ Engine::Vec3 WeaponFeedback::MuzzlePosition() const {
 
 bool WeaponFeedback::PlayPositional(const SoundEvent* soundEvent, Engine::Vec3 position) {
   if (!soundEvent || !soundEvent->HasClip()) return false;
-  AudioDirector::PlayPoint(soundEvent, position);
+  AudioDirector::PlayPoint(GetWorld(), soundEvent, position);
   return true;
 }
 
@@ -75,34 +75,34 @@ void WeaponFeedback::PlayShot() {
     flash->SetActive(true);
     muzzleFlashTimeRemaining = settings->muzzleFlashDuration;
   }
-  const GameAudioSettings* audio = AudioDirector::Settings();
+  const GameAudioSettings* audio = AudioDirector::Settings(GetWorld());
   PlayMoment(audio ? audio->shotFired.get() : nullptr, MuzzlePosition(), settings->firingSound, firingVolume);
 }
 
 void WeaponFeedback::PlayEmptyMagazine() {
   if (!settings) return;
-  const GameAudioSettings* audio = AudioDirector::Settings();
+  const GameAudioSettings* audio = AudioDirector::Settings(GetWorld());
   PlayMoment(audio ? audio->magazineEmpty.get() : nullptr, MuzzlePosition(), settings->emptyMagazineSound,
              feedbackVolume);
 }
 
 void WeaponFeedback::PlayReloadStarted() {
   if (!settings) return;
-  const GameAudioSettings* audio = AudioDirector::Settings();
+  const GameAudioSettings* audio = AudioDirector::Settings(GetWorld());
   PlayMoment(audio ? audio->reloadStarted.get() : nullptr, MuzzlePosition(), settings->reloadStartedSound,
              feedbackVolume);
 }
 
 void WeaponFeedback::PlayReloadCompleted() {
   if (!settings) return;
-  const GameAudioSettings* audio = AudioDirector::Settings();
+  const GameAudioSettings* audio = AudioDirector::Settings(GetWorld());
   PlayMoment(audio ? audio->reloadCompleted.get() : nullptr, MuzzlePosition(), settings->reloadCompletedSound,
              feedbackVolume);
 }
 
 void WeaponFeedback::PlayImpact(const WeaponHitInfo& hit) {
   if (WeaponImpactEffect* impact = GetImpact()) impact->Play(hit, returnToPool);
-  const GameAudioSettings* audio = AudioDirector::Settings();
+  const GameAudioSettings* audio = AudioDirector::Settings(GetWorld());
   // The surface sound has no fallback clip.
   if (audio) PlayPositional(audio->GetSurfaceImpact(hit.Collider()), hit.Point());
   if (!settings || !hit.HitDamageableTarget()) return;

@@ -3,11 +3,12 @@
 #include <memory>
 
 #include "Engine/Platform/MemoryPreferenceStorage.h"
+#include "Engine/Runtime/GameHost.h"
 #include "Engine/Runtime/World.h"
 #include "Scripts/Core/GameBootstrap.h"
 #include "Tests/Fuzz/FuzzSupport.h"
 #include "Tests/Fuzz/FuzzTargets.h"
-#include "Tools/harrowmark-autoplay/Autoplayer.h"
+#include "Scripts/Input/Autoplayer.h"
 
 namespace {
 
@@ -34,15 +35,10 @@ int FuzzTargets::Game(const std::uint8_t* data, std::size_t size) {
   FuzzSupport::WriteInput(std::string("Assets/") + replaced, data + 1, size - 1);
   {
     const Engine::ApplicationInfo app = Harrowmark::GameApplication();
-    Engine::WorldOptions options;
-    options.assetsRoot = assets;
-    options.preferenceStorage = std::make_unique<Engine::MemoryPreferenceStorage>();
-    options.applicationFolder = app.preferencesFolder;
-    options.applicationVersion = app.version;
-    Engine::World world(std::move(options));
-    world.GetRandom().Seed(size);
-    Harrowmark::InstallGame(world);
-    if (world.LoadScene(app.firstScene)) {
+    const auto owned = Engine::MakeWorld(
+        app, {.assets = assets, .preferenceStorage = std::make_unique<Engine::MemoryPreferenceStorage>(), .seed = size});
+    Engine::World& world = *owned;
+    if (std::string error; Engine::StartGame(world, app, Harrowmark::InstallGame, {}, error)) {
       Harrowmark::Autoplayer player;
       for (int frame = 0; frame < 120 && player.BeforeFrame(world); ++frame) world.Tick(1.0f / 60.0f);
     }

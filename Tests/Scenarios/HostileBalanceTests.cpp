@@ -15,13 +15,14 @@
 
 #include "Engine/Core/Log.h"
 #include "Engine/Platform/MemoryPreferenceStorage.h"
+#include "Engine/Runtime/GameHost.h"
 #include "Engine/Runtime/World.h"
 #include "Engine/Scene/Scene.h"
 #include "Scripts/Core/GameBootstrap.h"
 #include "Scripts/Core/GameManager.h"
 #include "Scripts/Weapons/WeaponController.h"
 #include "Support/TestWorld.h"
-#include "Tools/harrowmark-autoplay/Autoplayer.h"
+#include "Scripts/Input/Autoplayer.h"
 
 // The shipped game with a balance file that is well formed but hostile, played by the autoplayer
 // for two minutes: each gets the documented clamp (with a warning naming the field) or plays on
@@ -73,15 +74,11 @@ Outcome Play(const std::function<void(Json&)>& edit) {
   Engine::LogCapture log;
   {
     const Engine::ApplicationInfo app = Harrowmark::GameApplication();
-    Engine::WorldOptions options;
-    options.assetsRoot = assets;
-    options.preferenceStorage = std::make_unique<Engine::MemoryPreferenceStorage>();
-    options.applicationFolder = app.preferencesFolder;
-    options.applicationVersion = app.version;
-    Engine::World world(std::move(options));
-    world.GetRandom().Seed(5);
-    Harrowmark::InstallGame(world);
-    outcome.assembled = world.LoadScene(app.firstScene);
+    const auto owned = Engine::MakeWorld(
+        app, {.assets = assets, .preferenceStorage = std::make_unique<Engine::MemoryPreferenceStorage>(), .seed = 5});
+    Engine::World& world = *owned;
+    std::string error;
+    outcome.assembled = Engine::StartGame(world, app, Harrowmark::InstallGame, {}, error);
     auto* manager = world.GetScene().FindComponent<Harrowmark::GameManager>();
     outcome.assembled = outcome.assembled && manager;
     Harrowmark::Autoplayer player;

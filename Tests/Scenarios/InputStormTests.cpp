@@ -7,6 +7,7 @@
 
 #include "Engine/Core/Log.h"
 #include "Engine/Platform/MemoryPreferenceStorage.h"
+#include "Engine/Runtime/GameHost.h"
 #include "Engine/Runtime/World.h"
 #include "Engine/UI/InterfacePress.h"
 #include "Scripts/Core/GameBootstrap.h"
@@ -34,15 +35,11 @@ constexpr int PressFinger = 900;
 struct StormGame {
   StormGame() {
     const Engine::ApplicationInfo app = Harrowmark::GameApplication();
-    Engine::WorldOptions options;
-    options.assetsRoot = HARROWMARK_SOURCE_ASSETS;
-    options.preferenceStorage = std::make_unique<Engine::MemoryPreferenceStorage>();
-    options.applicationFolder = app.preferencesFolder;
-    options.applicationVersion = app.version;
-    world = std::make_unique<Engine::World>(std::move(options));
-    world->GetRandom().Seed(11);
-    Harrowmark::InstallGame(*world);
-    loaded = world->LoadScene(app.firstScene);
+    world = Engine::MakeWorld(app, {.assets = HARROWMARK_SOURCE_ASSETS,
+                                    .preferenceStorage = std::make_unique<Engine::MemoryPreferenceStorage>(),
+                                    .seed = 11});
+    std::string error;
+    loaded = Engine::StartGame(*world, app, Harrowmark::InstallGame, {}, error);
     manager = world->GetScene().FindComponent<Harrowmark::GameManager>();
     weapon = world->GetScene().FindComponent<Harrowmark::WeaponController>();
     aim = world->GetScene().FindComponent<Harrowmark::DragAimInput>();

@@ -16,7 +16,7 @@
 #include "Engine/Runtime/World.h"
 #include "Scripts/Core/GameBootstrap.h"
 #include "Scripts/Core/GameManager.h"
-#include "Tools/harrowmark-autoplay/Autoplayer.h"
+#include "Scripts/Input/Autoplayer.h"
 #include "Support/ImageChecks.h"
 #include "Support/TestWorld.h"
 

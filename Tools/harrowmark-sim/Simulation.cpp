@@ -10,22 +10,14 @@
 
 #include "Engine/Core/Log.h"
 #include "Engine/Platform/MemoryPreferenceStorage.h"
+#include "Engine/Runtime/GameHost.h"
 #include "Engine/Runtime/World.h"
 #include "Scripts/Core/GameBootstrap.h"
 #include "Scripts/Core/GameManager.h"
-#include "Tools/harrowmark-autoplay/Autoplayer.h"
+#include "Engine/Core/CharConv.h"
+#include "Scripts/Input/Autoplayer.h"
 
 namespace Harrowmark {
-
-namespace {
-
-template <class T>
-bool Number(const std::string& text, T& out) {
-  auto r = std::from_chars(text.data(), text.data() + text.size(), out);
-  return r.ec == std::errc() && r.ptr == text.data() + text.size();
-}
-
-}  // namespace
 
 std::string SimulationUsage() {
   return "usage: harrowmark-sim --battles N [--jobs J] [--assets DIR] [--seed S] [--max-minutes M] [--out DIR]\n"
@@ -71,8 +63,8 @@ bool ParseVariant(const std::string& v, SimulationOptions& out, std::string& err
 
 bool ParseShard(const std::string& v, SimulationOptions& out, std::string& error) {
   const auto slash = v.find('/');
-  if (slash == std::string::npos || !Number(v.substr(0, slash), out.shardIndex) ||
-      !Number(v.substr(slash + 1), out.shardCount) || out.shardCount < 1 || out.shardCount > 100000 ||
+  if (slash == std::string::npos || !Engine::ParseNumber(v.substr(0, slash), out.shardIndex) ||
+      !Engine::ParseNumber(v.substr(slash + 1), out.shardCount) || out.shardCount < 1 || out.shardCount > 100000 ||
       out.shardIndex < 0 || out.shardIndex >= out.shardCount)
     return error = "--shard needs K/N with N from 1 to 100000 and K from 0 to N-1, not \"" + v + "\"", false;
   return true;
@@ -91,18 +83,18 @@ bool ParseSimulationOptions(const std::vector<std::string>& args, SimulationOpti
     if (i + 1 >= args.size()) return error = a + " needs a value", false;
     const std::string& v = args[++i];
     if (a == "--battles") {
-      if (!Number(v, out.battles) || out.battles < 1 || out.battles > 100000)
+      if (!Engine::ParseNumber(v, out.battles) || out.battles < 1 || out.battles > 100000)
         return error = "--battles needs a whole number from 1 to 100000, not \"" + v + "\"", false;
       battlesGiven = true;
     } else if (a == "--jobs") {
-      if (!Number(v, out.jobs) || out.jobs < 1 || out.jobs > 1024)
+      if (!Engine::ParseNumber(v, out.jobs) || out.jobs < 1 || out.jobs > 1024)
         return error = "--jobs needs a whole number from 1 to 1024, not \"" + v + "\"", false;
     } else if (a == "--assets") {
       out.assets = v;
     } else if (a == "--seed") {
-      if (!Number(v, out.seed)) return error = "--seed needs a whole number >= 0, not \"" + v + "\"", false;
+      if (!Engine::ParseNumber(v, out.seed)) return error = "--seed needs a whole number >= 0, not \"" + v + "\"", false;
     } else if (a == "--max-minutes") {
-      if (!Number(v, out.maxMinutes) || !std::isfinite(out.maxMinutes) || out.maxMinutes <= 0.0 ||
+      if (!Engine::ParseNumber(v, out.maxMinutes) || !std::isfinite(out.maxMinutes) || out.maxMinutes <= 0.0 ||
           out.maxMinutes > 24 * 60)
         return error = "--max-minutes needs minutes above 0 and at most a day, not \"" + v + "\"", false;
     } else if (a == "--out") {
@@ -152,20 +144,16 @@ bool RunBattle(const SimulationOptions& options, const std::filesystem::path& va
   out = BattleRecord{};
   out.seed = seed;
   const Engine::ApplicationInfo app = GameApplication();
-  Engine::WorldOptions worldOptions;
   const std::filesystem::path assets = !variantAssets.empty() ? variantAssets
                                        : options.assets.empty() ? app.defaultAssets
                                                                 : options.assets;
-  worldOptions.assetsRoot = assets;
-  // Each battle starts from a player's first launch and never touches the player's file.
-  worldOptions.preferenceStorage = std::make_unique<Engine::MemoryPreferenceStorage>();
-  worldOptions.applicationFolder = app.preferencesFolder;
-  worldOptions.applicationVersion = app.version;
   Engine::LogCapture log;  // per thread: this battle's lines only
-  Engine::World world(std::move(worldOptions));
-  world.GetRandom().Seed(seed);
-  InstallGame(world);
-  if (!world.LoadScene(app.firstScene) || !world.GetScene().FindComponent<GameManager>()) {
+  // Each battle starts from a player's first launch and never touches the player's file.
+  const auto owned = Engine::MakeWorld(
+      app, {.assets = assets, .preferenceStorage = std::make_unique<Engine::MemoryPreferenceStorage>(), .seed = seed});
+  Engine::World& world = *owned;
+  if (std::string ignored; !Engine::StartGame(world, app, InstallGame, {}, ignored) ||
+                           !world.GetScene().FindComponent<GameManager>()) {
     error = "the game did not assemble from " + assets.string();
     for (const Engine::LogEntry& e : log.Entries())
       if (e.level == Engine::LogLevel::Error) error += "\n  " + e.message;

@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "Engine/Core/CharConv.h"
 #include "Scripts/Core/GameBootstrap.h"
 #include "Tools/harrowmark-soak/Soak.h"
 
@@ -40,13 +41,11 @@ int main(int argc, char** argv) {
     if (i + 1 >= args.size()) return std::cerr << "harrowmark-soak: " << a << " needs a value\n" << Usage, 2;
     const std::string& v = args[++i];
     if (a == "--hours") {
-      char* end = nullptr;
-      options.hours = std::strtod(v.c_str(), &end);
-      if (end != v.c_str() + v.size() || !std::isfinite(options.hours) || options.hours <= 0.0 || options.hours > 48.0)
+      if (!Engine::ParseNumber(v, options.hours) || !std::isfinite(options.hours) || options.hours <= 0.0 ||
+          options.hours > 48.0)
         return std::cerr << "harrowmark-soak: --hours needs hours above 0 and at most 48, not \"" << v << "\"\n", 2;
     } else if (a == "--seed") {
-      auto r = std::from_chars(v.data(), v.data() + v.size(), options.seed);
-      if (r.ec != std::errc() || r.ptr != v.data() + v.size())
+      if (!Engine::ParseNumber(v, options.seed))
         return std::cerr << "harrowmark-soak: --seed needs a whole number >= 0, not \"" << v << "\"\n", 2;
     } else if (a == "--assets") {
       source = v;

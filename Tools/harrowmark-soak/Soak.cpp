@@ -12,6 +12,7 @@
 #include "Engine/Core/Log.h"
 #include "Engine/Platform/MemoryPreferenceStorage.h"
 #include "Engine/Reflect/JsonFields.h"
+#include "Engine/Runtime/GameHost.h"
 #include "Engine/Runtime/World.h"
 #include "Engine/Scene/Scene.h"
 #include "Scripts/Core/GameBootstrap.h"
@@ -19,7 +20,7 @@
 #include "Scripts/Data/WeaponSettings.h"
 #include "Scripts/Enemies/EnemyProjectile.h"
 #include "Scripts/Weapons/WeaponController.h"
-#include "Tools/harrowmark-autoplay/Autoplayer.h"
+#include "Scripts/Input/Autoplayer.h"
 
 namespace Harrowmark {
 
@@ -125,17 +126,14 @@ long ResidentKiB() {
 SoakResult RunSoak(const SoakOptions& options, const std::function<void(const SoakSample&)>& onSample) {
   SoakResult result;
   const Engine::ApplicationInfo app = GameApplication();
-  Engine::WorldOptions worldOptions;
   const std::filesystem::path assets = options.assets.empty() ? app.defaultAssets : options.assets;
-  worldOptions.assetsRoot = assets;
-  worldOptions.preferenceStorage = std::make_unique<Engine::MemoryPreferenceStorage>();
-  worldOptions.applicationFolder = app.preferencesFolder;
-  worldOptions.applicationVersion = app.version;
   Engine::LogCapture log;
-  Engine::World world(std::move(worldOptions));
-  world.GetRandom().Seed(options.seed);
-  InstallGame(world);
-  if (!world.LoadScene(app.firstScene) || !world.GetScene().FindComponent<GameManager>()) {
+  const auto owned = Engine::MakeWorld(app, {.assets = assets,
+                                             .preferenceStorage = std::make_unique<Engine::MemoryPreferenceStorage>(),
+                                             .seed = options.seed});
+  Engine::World& world = *owned;
+  if (std::string ignored; !Engine::StartGame(world, app, InstallGame, {}, ignored) ||
+                           !world.GetScene().FindComponent<GameManager>()) {
     result.problem = "the game did not assemble from " + assets.string();
     return result;
   }

@@ -46,8 +46,9 @@ struct EnemyFire : Engine::Component {
     untilNext -= Time().DeltaTime();
     if (untilNext > 0.0f) return;
     untilNext += interval;
-    AudioDirector::PlayPoint(audio->baseHit.get(), Object().Position());
-    AudioDirector::PlayInterface(audio->GetWarning(static_cast<BattlefieldSide>(static_cast<int>(untilNext * 10) % 4)));
+    AudioDirector::PlayPoint(GetWorld(), audio->baseHit.get(), Object().Position());
+    AudioDirector::PlayInterface(GetWorld(),
+                                 audio->GetWarning(static_cast<BattlefieldSide>(static_cast<int>(untilNext * 10) % 4)));
   }
 };
 
@@ -99,7 +100,7 @@ void SustainedFireWithTwentyEnemies(benchmark::State& state) {
   const TestSupport::AllocationMeter meter;
   for (auto _ : state) world.Tick(1.0f / 60.0f);
   meter.Report(state);
-  auto* director = AudioDirector::Instance();
+  auto* director = AudioDirector::Instance(world);
   int busy = 0;
   for (const auto& voice : director->Voices()) busy += voice.InUse ? 1 : 0;
   state.counters["voices"] = static_cast<double>(director->Voices().size());

@@ -6,10 +6,11 @@
 #include <memory>
 
 #include "Engine/Platform/MemoryPreferenceStorage.h"
+#include "Engine/Runtime/GameHost.h"
 #include "Engine/Runtime/World.h"
 #include "Scripts/Core/GameBootstrap.h"
 #include "Support/AllocationCounter.h"
-#include "Tools/harrowmark-autoplay/Autoplayer.h"
+#include "Scripts/Input/Autoplayer.h"
 
 namespace {
 
@@ -18,13 +19,10 @@ constexpr float Step = 1.0f / 60.0f;
 struct AutoplayedBattle {
   AutoplayedBattle() {
     const Engine::ApplicationInfo app = Harrowmark::GameApplication();
-    Engine::WorldOptions options;
-    options.assetsRoot = app.defaultAssets;
-    options.preferenceStorage = std::make_unique<Engine::MemoryPreferenceStorage>();
-    world = std::make_unique<Engine::World>(std::move(options));
-    world->GetRandom().Seed(17);
-    Harrowmark::InstallGame(*world);
-    world->LoadScene(app.firstScene);
+    world = Engine::MakeWorld(app,
+                              {.preferenceStorage = std::make_unique<Engine::MemoryPreferenceStorage>(), .seed = 17});
+    std::string error;
+    Engine::StartGame(*world, app, Harrowmark::InstallGame, {}, error);
   }
   bool Frame() {
     if (!player.BeforeFrame(*world)) return false;

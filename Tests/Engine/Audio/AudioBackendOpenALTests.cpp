@@ -50,7 +50,7 @@ Energy EnergyBetween(const Engine::AudioClip& recording, double from, double to)
 // whose header is complete once the device closes. A shot played flat comes out on both
 // channels alike; the same shot two metres to the listener's right comes out on the right.
 TEST(AudioBackendOpenAL, AShotComesOutAndASoundOnTheRightIsLouderOnTheRight) {
-#if !HARROWMARK_HAS_OPENAL
+#if !ENGINE_HAS_OPENAL
   GTEST_SKIP() << "OpenAL is not installed, so this build has no device backend";
 #endif
   TestSupport::TempFolder folder;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -135,4 +136,27 @@ TEST(CharConv, ReadingAcceptsWhatTheStandardAcceptsAndNoMore) {
   std::string_view digits = "42x";
   EXPECT_EQ(Engine::FromChars(digits.data(), digits.data() + digits.size(), whole).ptr, digits.data() + 2);
   EXPECT_EQ(whole, 42);
+}
+
+TEST(CharConv, ParseNumberTakesTheWholeTextOrNothing) {
+  struct Case {
+    std::string_view text;
+    bool wholeOk;
+    bool realOk;
+  };
+  const Case cases[] = {
+      {"42", true, true},    {"-7", true, true},   {"0", true, true},     {"42x", false, false},
+      {" 42", false, false}, {"42 ", false, false}, {"+42", false, false}, {"", false, false},
+      {"1.5", false, true},  {"1e3", false, true},  {"99999999999", false, true},
+  };
+  for (const Case& c : cases) {
+    int whole = 0;
+    double real = 0.0;
+    EXPECT_EQ(Engine::ParseNumber(c.text, whole), c.wholeOk) << "int from \"" << c.text << "\"";
+    EXPECT_EQ(Engine::ParseNumber(c.text, real), c.realOk) << "double from \"" << c.text << "\"";
+  }
+  std::uint64_t seed = 0;
+  EXPECT_FALSE(Engine::ParseNumber("-1", seed)) << "no negative unsigned";
+  EXPECT_TRUE(Engine::ParseNumber("18446744073709551615", seed));
+  EXPECT_EQ(seed, 18446744073709551615u);
 }

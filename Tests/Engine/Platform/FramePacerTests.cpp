@@ -56,3 +56,27 @@ TEST(FramePacer, VsyncIsTrustedUntilFramesArriveFarTooFast) {
   EXPECT_TRUE(ignored.Pacing());
   EXPECT_GT(waited, 8.0 / 60.0);
 }
+
+TEST(FramePacer, CallbacksFasterThanTheTargetAreSkippedToHoldItOnAverage) {
+  struct Case {
+    double displayHz;
+    int target;
+    double framesPerSecond;
+  };
+  // A 120 Hz display at 60 runs every other callback; 144 at 60 runs 60 of 144; 60 at 60 and
+  // any display without a target run every callback; a display slower than the target runs all.
+  const Case cases[] = {{120.0, 60, 60.0}, {144.0, 60, 60.0}, {60.0, 60, 60.0}, {90.0, 0, 90.0}, {30.0, 60, 30.0}};
+  for (const Case& c : cases) {
+    FramePacer pacer(true);
+    int ran = 0;
+    const int callbacks = static_cast<int>(c.displayHz * 10.0);
+    for (int i = 0; i < callbacks; ++i) ran += pacer.DueForFrame(1.0 / c.displayHz, c.target) ? 1 : 0;
+    EXPECT_NEAR(ran / 10.0, c.framesPerSecond, 1.0) << c.displayHz << " Hz at " << c.target;
+  }
+  // A stall is not made up with a burst of frames: one frame runs, and one more at most.
+  FramePacer stalled(true);
+  EXPECT_TRUE(stalled.DueForFrame(1.0, 60));
+  int burst = 0;
+  for (int i = 0; i < 10; ++i) burst += stalled.DueForFrame(0.001, 60) ? 1 : 0;
+  EXPECT_LE(burst, 1);
+}

@@ -1,5 +1,5 @@
-// Worlds are self-contained: each reaches its clocks, routines, physics, random generator and
-// log through its own scene. Built as its own program so it can also run under
+// Worlds are self-contained: each reaches its clocks, routines, physics, random generator, log
+// and single-service slots through its own scene. Built as its own program so it can also run under
 // ThreadSanitizer without building every other test that way.
 #include <gtest/gtest.h>
 
@@ -10,13 +10,19 @@
 
 #include "Engine/Core/Log.h"
 #include "Engine/Physics/RayHit.h"
+#include "Engine/Platform/MemoryPreferenceStorage.h"
 #include "Engine/Physics/SphereCollider.h"
+#include "Engine/Runtime/GameHost.h"
 #include "Engine/Runtime/World.h"
 #include "Engine/Scene/ComponentRegistry.h"
 #include "Engine/Scene/Routine.h"
 #include "Engine/Scene/Scene.h"
 #include "Engine/Scene/SceneObject.h"
+#include "Scripts/Audio/AudioDirector.h"
+#include "Scripts/Core/GameBootstrap.h"
+#include "Scripts/Core/GameManager.h"
 #include "Support/TestWorld.h"
+#include "Scripts/Input/Autoplayer.h"
 
 using namespace Engine;
 
@@ -88,6 +94,47 @@ Outcome RunAlone(std::uint64_t seed) {
   return w.Result();
 }
 
+// The whole game from its first scene, played by the autoplayer, as the game program runs it.
+struct WholeGame {
+  explicit WholeGame(std::uint64_t seed) {
+    const ApplicationInfo app = Harrowmark::GameApplication();
+    world = MakeWorld(app, {.assets = HARROWMARK_SOURCE_ASSETS,
+                            .preferenceStorage = std::make_unique<MemoryPreferenceStorage>(),
+                            .seed = seed});
+    std::string error;
+    loaded = StartGame(*world, app, Harrowmark::InstallGame, {}, error);
+  }
+  void Frame() {
+    player.BeforeFrame(*world);
+    world->Tick(1.0f / 60.0f);
+  }
+  Harrowmark::Autoplayer::Summary Summary() { return player.Summarise(*world); }
+
+  std::unique_ptr<World> world;
+  Harrowmark::Autoplayer player;
+  bool loaded = false;
+};
+
+constexpr int GameFrames = 3600;
+
+void ExpectSameGame(const Harrowmark::Autoplayer::Summary& got, const Harrowmark::Autoplayer::Summary& solo,
+                    const char* which) {
+  EXPECT_EQ(got.started, solo.started) << which;
+  EXPECT_EQ(got.phase, solo.phase) << which;
+  EXPECT_EQ(got.wave, solo.wave) << which;
+  EXPECT_EQ(got.kills, solo.kills) << which;
+  EXPECT_EQ(got.score, solo.score) << which;
+  EXPECT_EQ(got.shotsFired, solo.shotsFired) << which;
+  EXPECT_EQ(got.shotsHit, solo.shotsHit) << which;
+  EXPECT_FLOAT_EQ(got.survivalSeconds, solo.survivalSeconds) << which;
+}
+
+Harrowmark::Autoplayer::Summary PlayAlone(std::uint64_t seed) {
+  WholeGame game(seed);
+  for (int i = 0; i < GameFrames; ++i) game.Frame();
+  return game.Summary();
+}
+
 }  // namespace
 
 TEST(WorldIsolation, TwoWorldsInterleavedOnOneThreadMatchTheirSoloRuns) {
@@ -107,6 +154,33 @@ TEST(WorldIsolation, TwoWorldsInterleavedOnOneThreadMatchTheirSoloRuns) {
   EXPECT_EQ(b.busy->routineSteps, soloB.routineSteps);
   EXPECT_EQ(a.busy->hits, soloA.hits);
   EXPECT_EQ(b.busy->hits, soloB.hits);
+}
+
+TEST(WorldIsolation, TwoWholeGamesInterleavedOnOneThreadPlayAsTheyDoAlone) {
+  // Once, the audio director kept its instance per thread: the second world's director found the
+  // first one, removed its own object and with it that world's game manager, silently.
+  const auto soloA = PlayAlone(5);
+  const auto soloB = PlayAlone(6);
+  ASSERT_TRUE(soloA.started && soloB.started) << "the autoplayer must reach a battle, or the test proves little";
+  ASSERT_GT(soloA.shotsFired + soloB.shotsFired, 0);
+  WholeGame a(5);
+  WholeGame b(6);
+  ASSERT_TRUE(a.loaded && b.loaded);
+  for (WholeGame* game : {&a, &b}) {
+    Harrowmark::AudioDirector* director = Harrowmark::AudioDirector::Instance(*game->world);
+    ASSERT_NE(director, nullptr);
+    EXPECT_EQ(director->SceneOrNull(), &game->world->GetScene()) << "each world has its own director";
+  }
+  for (int i = 0; i < GameFrames; ++i) {
+    a.Frame();
+    b.Frame();
+  }
+  for (WholeGame* game : {&a, &b}) {
+    EXPECT_NE(Harrowmark::AudioDirector::Instance(*game->world), nullptr);
+    EXPECT_NE(game->world->GetScene().FindComponent<Harrowmark::GameManager>(), nullptr);
+  }
+  ExpectSameGame(a.Summary(), soloA, "first world");
+  ExpectSameGame(b.Summary(), soloB, "second world");
 }
 
 TEST(WorldIsolation, ARoutineStartedFromOutsideAFrameJoinsItsOwnWorld) {

@@ -414,7 +414,9 @@ TEST(RoutineScheduler, StopFromANestedRoutineThatReturnsAtOnceEndsTheChain) {
     id = frames.scheduler.Start(
         &ownerA, AwaitsStopThenReturn(frames.scheduler, c.byId ? &id : nullptr, &ownerA, c.waitFirst, trace),
         frames.clock);
-    if (!c.waitFirst) EXPECT_EQ(id, 0u) << "stopped within Start, nothing is left to name";
+    if (!c.waitFirst) {
+      EXPECT_EQ(id, 0u) << "stopped within Start, nothing is left to name";
+    }
     for (int i = 0; i < 3; ++i) frames.Next();
     EXPECT_EQ(trace, (Trace{"inner asked for the stop", "outer local destroyed"}))
         << "by id " << c.byId << ", wait first " << c.waitFirst;

@@ -208,27 +208,27 @@ TEST_F(Director, AHandleActsOnlyOnItsOwnSound) {
 }
 
 TEST_F(Director, TheFirstDirectorStaysInChargeAndStaticsNeedOne) {
-  EXPECT_EQ(AudioDirector::Instance(), director);
+  EXPECT_EQ(AudioDirector::Instance(w.world), director);
   Engine::SceneObject& spare = w.GetScene().CreateObject("Spare");
   spare.AddComponent<AudioDirector>();
   w.Frames(1);
   EXPECT_EQ(w.GetScene().Find("Spare"), nullptr) << "a second director removes its own object";
-  EXPECT_EQ(AudioDirector::Instance(), director);
+  EXPECT_EQ(AudioDirector::Instance(w.world), director);
 
   auto settings = std::make_shared<GameAudioSettings>();
   director->ApplySettings(settings);
   director->ApplySettings(std::make_shared<GameAudioSettings>());
-  EXPECT_EQ(AudioDirector::Settings(), settings.get()) << "the first settings stay";
+  EXPECT_EQ(AudioDirector::Settings(w.world), settings.get()) << "the first settings stay";
   const auto click = Event(1.0f);
-  AudioDirector::PlayInterface(click.get());
+  AudioDirector::PlayInterface(w.world, click.get());
   EXPECT_EQ(VoicesInUse(), 1);
 
   w.GetScene().Destroy(director->Object());
   w.Frames(1);
-  EXPECT_EQ(AudioDirector::Instance(), nullptr);
-  EXPECT_EQ(AudioDirector::Settings(), nullptr);
-  AudioDirector::PlayPoint(click.get(), {});
-  EXPECT_FALSE(AudioDirector::PlayFollowing(click.get(), &w.GetScene().CreateObject("Any")));
+  EXPECT_EQ(AudioDirector::Instance(w.world), nullptr);
+  EXPECT_EQ(AudioDirector::Settings(w.world), nullptr);
+  AudioDirector::PlayPoint(w.world, click.get(), {});
+  EXPECT_FALSE(AudioDirector::PlayFollowing(w.world, click.get(), &w.GetScene().CreateObject("Any")));
 }
 
 }  // namespace

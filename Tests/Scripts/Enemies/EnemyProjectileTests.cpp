@@ -222,3 +222,29 @@ TEST_F(ShotTest, AShotWhoseTargetIsGoneWaitsForThePool) {
   EXPECT_FALSE(shot->Object().ActiveSelf());
   EXPECT_EQ(shot->GetComponent<Engine::TrailRenderer>()->PointCount(), 0u);
 }
+
+TEST_F(ShotTest, AShotRelaunchedByItsImpactListenerFliesOn) {
+  auto record = Record(EnemyUnitType::Soldier);
+  record->aimErrorRadius = 0.0f;
+  EnemyProjectile* shot = MakeShot();
+  int relaunchedImpacts = 0;
+  int relaunchedFinishes = 0;
+  shot->Launch({0.0f, 2.0f, 10.0f}, base, record, 1.0f, BattlefieldSide::Sea,
+               [&](EnemyProjectile* s, Engine::Vec3, bool) {
+                 s->Launch({0.0f, 2.0f, 30.0f}, base, record, 1.0f, BattlefieldSide::Road,
+                           [&](EnemyProjectile*, Engine::Vec3, bool) { ++relaunchedImpacts; },
+                           [&](EnemyProjectile*) { ++relaunchedFinishes; });
+               },
+               [this](EnemyProjectile* s) { finished.push_back(s); });
+  // 10 m at 39 m/s: about 17 frames of 1/64 s; the second flight needs about 50 more.
+  for (int i = 0; i < 25; ++i) w.Frames(1, Step);
+  EXPECT_TRUE(shot->IsLaunched()) << "the relaunch is not ended by the impact that asked for it";
+  EXPECT_EQ(shot->SourceSide(), BattlefieldSide::Road);
+  EXPECT_TRUE(shot->GetComponent<Engine::TrailRenderer>()->emitting);
+  EXPECT_EQ(relaunchedFinishes, 0);
+  for (int i = 0; i < 80 && relaunchedFinishes == 0; ++i) w.Frames(1, Step);
+  EXPECT_EQ(relaunchedImpacts, 1);
+  EXPECT_EQ(relaunchedFinishes, 1) << "the second flight ends once, through its own callback";
+  EXPECT_TRUE(finished.empty()) << "the relaunch took over the first flight's hand-back";
+  EXPECT_FALSE(shot->IsLaunched());
+}

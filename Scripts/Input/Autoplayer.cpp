@@ -1,4 +1,4 @@
-#include "Tools/harrowmark-autoplay/Autoplayer.h"
+#include "Scripts/Input/Autoplayer.h"
 
 #include <algorithm>
 #include <cmath>
