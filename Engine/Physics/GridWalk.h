@@ -18,8 +18,11 @@ bool WalkGrid(float ox, float oz, float dx, float dz, float t0, float t1, float 
   int iz = std::clamp(static_cast<int>(std::floor((oz + dz * t0) * invSize)), 0, nz - 1);
   int stepX = dx > 0.0f ? 1 : (dx < 0.0f ? -1 : 0);
   int stepZ = dz > 0.0f ? 1 : (dz < 0.0f ? -1 : 0);
-  auto nextX = [&](int i) { return stepX == 0 ? Infinity : (static_cast<float>(i + (stepX > 0)) * size - ox) / dx; };
-  auto nextZ = [&](int i) { return stepZ == 0 ? Infinity : (static_cast<float>(i + (stepZ > 0)) * size - oz) / dz; };
+  // One division per axis and walk, not per step: a long walk crosses a hundred borders.
+  const float invDx = stepX == 0 ? 0.0f : 1.0f / dx;
+  const float invDz = stepZ == 0 ? 0.0f : 1.0f / dz;
+  auto nextX = [&](int i) { return stepX == 0 ? Infinity : (static_cast<float>(i + (stepX > 0)) * size - ox) * invDx; };
+  auto nextZ = [&](int i) { return stepZ == 0 ? Infinity : (static_cast<float>(i + (stepZ > 0)) * size - oz) * invDz; };
   float tNextX = nextX(ix);
   float tNextZ = nextZ(iz);
   float tIn = t0;

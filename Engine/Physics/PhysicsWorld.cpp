@@ -9,7 +9,7 @@
 #include "Engine/Physics/Collider.h"
 #include "Engine/Physics/Geometry.h"
 #include "Engine/Physics/GridWalk.h"
-#include "Engine/Physics/HeightField.h"
+#include "Engine/Physics/HeightFieldRayCast.h"
 #include "Engine/Scene/SceneObject.h"
 
 namespace Engine {
@@ -40,7 +40,7 @@ bool TestShape(const WorldShape& s, Vec3 o, Vec3 d, float maxDistance, Geometry:
       hit.normal = s.frame.ToWorldNormal(hit.normal);
       return true;
     case WorldShape::Kind::Terrain:
-      if (!s.field->RayCast(s.frame.ToLocalPoint(o), s.frame.ToLocalDirection(d), maxDistance, hit)) return false;
+      if (!s.terrain->RayCast(s.frame.ToLocalPoint(o), s.frame.ToLocalDirection(d), maxDistance, hit)) return false;
       hit.normal = s.frame.ToWorldNormal(hit.normal);
       return true;
     case WorldShape::Kind::None:

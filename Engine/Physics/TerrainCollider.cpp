@@ -10,6 +10,7 @@ namespace Engine {
 
 void TerrainCollider::SetHeightField(HeightField value) {
   field = std::move(value);
+  cast.Build(field);
   built = true;
   ShapeChanged();
 }
@@ -44,6 +45,7 @@ void TerrainCollider::OnEnabled() {
 void TerrainCollider::Build() {
   built = true;
   field = HeightField();
+  cast.Build(field);
   std::string error;
   std::optional<HeightField> made;
   if (!heightFieldPath.empty()) {
@@ -77,12 +79,13 @@ void TerrainCollider::Build() {
     return;
   }
   field = std::move(*made);
+  cast.Build(field);
 }
 
 bool TerrainCollider::BuildWorldShape(Vec3 position, Quat rotation, Vec3 scale, WorldShape& shape) const {
   if (field.Empty() || !LocalFrame::FromPose(position, rotation, scale, shape.frame)) return false;
   shape.kind = WorldShape::Kind::Terrain;
-  shape.field = &field;
+  shape.terrain = &cast;
   shape.SetBoundsOfLocalBox(position, rotation, scale, field.BoundsMin(), field.BoundsMax());
   return true;
 }

@@ -5,7 +5,8 @@
 
 #include "Engine/Core/Log.h"
 #include "Engine/Math/MathUtil.h"
-#include "Engine/Physics/TerrainCollider.h"
+#include "Engine/Terrain/HeightField.h"
+#include "Engine/Terrain/HeightFieldSource.h"
 #include "Engine/Render/Camera.h"
 #include "Engine/Render/Light.h"
 #include "Engine/Render/MeshRenderer.h"
@@ -95,14 +96,14 @@ void RenderList::Visit(const SceneObject& object) {
     } else if (auto* trail = dynamic_cast<TrailRenderer*>(c)) {
       ++renderersSeen;
       if (trail->PointCount() >= 2) trails.push_back(trail);
-    } else if (auto* terrain = dynamic_cast<TerrainCollider*>(c)) {
+    } else if (auto* terrain = dynamic_cast<const HeightFieldSource*>(c)) {
       if (terrain->TerrainData().Empty()) continue;
       DrawItem item;
       Vec3 scale = object.LossyScale();
       Quat rotation = object.Rotation();
       item.model = Mat4::Trs(object.Position(), rotation, scale);
       item.normalMatrix = NormalMatrix(rotation, scale);
-      item.terrain = terrain;
+      item.terrain = &terrain->TerrainData();
       opaque.push_back(item);
     } else if (auto* cam = dynamic_cast<Camera*>(c)) {
       if (!camera && object.CompareTag(Camera::MainCameraTag)) {

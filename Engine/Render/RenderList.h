@@ -17,7 +17,7 @@ class SceneObject;
 class Light;
 class MeshRenderer;
 class RenderEnvironment;
-class TerrainCollider;
+class HeightField;
 class TrailRenderer;
 
 // What the renderer needs to know about the view, the sun and the air for one frame.
@@ -46,7 +46,7 @@ struct RenderView {
   float fogMaximum = 1.0f;
 };
 
-// One mesh to draw: a built-in mesh or, when `terrain` is set, that collider's surface.
+// One mesh to draw: a built-in mesh or, when `terrain` is set, that height field's surface.
 struct DrawItem {
   Mat4 model;
   std::array<float, 9> normalMatrix{};
@@ -54,7 +54,7 @@ struct DrawItem {
   float depth = 0.0f;  // along the camera's forward axis, for ordering transparent items
   BuiltInMesh mesh = BuiltInMesh::Cube;
   bool transparent = false;
-  const TerrainCollider* terrain = nullptr;
+  const HeightField* terrain = nullptr;
 };
 
 // One corner of a trail ribbon in world space.

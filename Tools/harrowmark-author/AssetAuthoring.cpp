@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Engine/Core/Log.h"
-#include "Engine/Physics/HeightField.h"
+#include "Engine/Terrain/HeightField.h"
 #include "Engine/Resources/Resources.h"
 #include "Engine/Runtime/EngineTypes.h"
 #include "Scripts/Core/GameBootstrap.h"

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "Engine/Physics/BoxCollider.h"
-#include "Engine/Physics/HeightField.h"
+#include "Engine/Terrain/HeightField.h"
 #include "Engine/Physics/Physics.h"
 #include "Engine/Physics/SphereCollider.h"
 #include "Engine/Physics/TerrainCollider.h"
