@@ -39,31 +39,44 @@ void HeightFieldRayCast::Build(const HeightField& field) {
   minHeight = field.MinHeight();
   maxHeight = field.MaxHeight();
   blockRanges.clear();
-  blocksX = blocksZ = 0;
+  tileRanges.clear();
+  blocksX = blocksZ = tilesX = tilesZ = 0;
   if (field.Empty()) return;
-  blocksX = (cellsX + BlockCells - 1) / BlockCells;
-  blocksZ = (cellsZ + BlockCells - 1) / BlockCells;
-  blockRanges.assign(static_cast<std::size_t>(blocksX) * static_cast<std::size_t>(blocksZ), {Infinity, -Infinity});
-  for (int z = 0; z <= cellsZ; ++z) {
-    for (int x = 0; x <= cellsX; ++x) {
-      float h = At(x, z);
-      // A corner sample belongs to every block whose cells it bounds.
-      int bx0 = std::max(0, (x - 1) / BlockCells);
-      int bx1 = std::min(blocksX - 1, x / BlockCells);
-      int bz0 = std::max(0, (z - 1) / BlockCells);
-      int bz1 = std::min(blocksZ - 1, z / BlockCells);
-      for (int bz = bz0; bz <= bz1; ++bz) {
-        for (int bx = bx0; bx <= bx1; ++bx) {
-          HeightRange& r = blockRanges[static_cast<std::size_t>(bz) * static_cast<std::size_t>(blocksX) + bx];
-          r.min = std::min(r.min, h);
-          r.max = std::max(r.max, h);
+  auto ranges = [&](int cells, int& countX, int& countZ, std::vector<HeightRange>& out) {
+    countX = (cellsX + cells - 1) / cells;
+    countZ = (cellsZ + cells - 1) / cells;
+    out.assign(static_cast<std::size_t>(countX) * static_cast<std::size_t>(countZ), {Infinity, -Infinity});
+    for (int z = 0; z <= cellsZ; ++z) {
+      for (int x = 0; x <= cellsX; ++x) {
+        float h = At(x, z);
+        // A corner sample belongs to every block whose cells it bounds.
+        int bx0 = std::max(0, (x - 1) / cells);
+        int bx1 = std::min(countX - 1, x / cells);
+        int bz0 = std::max(0, (z - 1) / cells);
+        int bz1 = std::min(countZ - 1, z / cells);
+        for (int bz = bz0; bz <= bz1; ++bz) {
+          for (int bx = bx0; bx <= bx1; ++bx) {
+            HeightRange& r = out[static_cast<std::size_t>(bz) * static_cast<std::size_t>(countX) + bx];
+            r.min = std::min(r.min, h);
+            r.max = std::max(r.max, h);
+          }
         }
       }
     }
-  }
+  };
+  ranges(BlockCells, blocksX, blocksZ, blockRanges);
+  ranges(TileCells, tilesX, tilesZ, tileRanges);
 }
 
 bool HeightFieldRayCast::RayCast(Vec3 rayOrigin, Vec3 direction, float maxDistance, Geometry::SurfaceHit& hit) const {
+  const Vec3 inverse{direction.x != 0.0f ? 1.0f / direction.x : HugeInverse,
+                     direction.y != 0.0f ? 1.0f / direction.y : HugeInverse,
+                     direction.z != 0.0f ? 1.0f / direction.z : HugeInverse};
+  return RayCast(rayOrigin, direction, inverse, maxDistance, hit);
+}
+
+bool HeightFieldRayCast::RayCast(Vec3 rayOrigin, Vec3 direction, Vec3 inverse, float maxDistance,
+                                 Geometry::SurfaceHit& hit) const {
   if (Empty() || !(maxDistance >= 0.0f)) return false;
   // Cell indices come from positions along the ray: they must be numbers.
   if (!std::isfinite(rayOrigin.x + rayOrigin.y + rayOrigin.z) || !std::isfinite(direction.x + direction.y + direction.z))
@@ -74,9 +87,6 @@ bool HeightFieldRayCast::RayCast(Vec3 rayOrigin, Vec3 direction, float maxDistan
 
   // Clipped to the field's box (with the slack of its edges), so the walk covers only the
   // part of the ray that can meet the surface: a short ray walks one or two cells.
-  const Vec3 inverse{direction.x != 0.0f ? 1.0f / direction.x : HugeInverse,
-                     direction.y != 0.0f ? 1.0f / direction.y : HugeInverse,
-                     direction.z != 0.0f ? 1.0f / direction.z : HugeInverse};
   const float slack = EdgeSlack * cellSize;
   const Vec3 lo{-slack, minHeight - HeightSlack, -slack};
   const Vec3 hi{static_cast<float>(cellsX) * cellSize + slack, maxHeight + HeightSlack,
@@ -90,18 +100,21 @@ bool HeightFieldRayCast::RayCast(Vec3 rayOrigin, Vec3 direction, float maxDistan
 
   const float blockSize = cellSize * static_cast<float>(BlockCells);
   const float inverseBlock = inverseCellSize / static_cast<float>(BlockCells);
+  const float invDx = direction.x != 0.0f ? inverse.x : 0.0f;
+  const float invDz = direction.z != 0.0f ? inverse.z : 0.0f;
   auto block = [&](int bx, int bz, float tIn, float tOut) {
     const HeightRange& r = blockRanges[static_cast<std::size_t>(bz) * static_cast<std::size_t>(blocksX) + bx];
     if (RayHeightsMiss(o.y, direction.y, tIn, tOut, r.min, r.max)) return false;
-    return RayCastBlock(bx, bz, o, direction, tIn, tOut, maxDistance, hit);
+    return RayCastBlock(bx, bz, o, direction, invDx, invDz, tIn, tOut, maxDistance, hit);
   };
   // Both ends in one block, as every short ray's are: no walk over blocks.
-  int bx0 = std::clamp(static_cast<int>((o.x + direction.x * t0) * inverseBlock), 0, blocksX - 1);
-  int bz0 = std::clamp(static_cast<int>((o.z + direction.z * t0) * inverseBlock), 0, blocksZ - 1);
-  int bx1 = std::clamp(static_cast<int>((o.x + direction.x * t1) * inverseBlock), 0, blocksX - 1);
-  int bz1 = std::clamp(static_cast<int>((o.z + direction.z * t1) * inverseBlock), 0, blocksZ - 1);
+  int bx0 = std::clamp(FloorToInt((o.x + direction.x * t0) * inverseBlock), 0, blocksX - 1);
+  int bz0 = std::clamp(FloorToInt((o.z + direction.z * t0) * inverseBlock), 0, blocksZ - 1);
+  int bx1 = std::clamp(FloorToInt((o.x + direction.x * t1) * inverseBlock), 0, blocksX - 1);
+  int bz1 = std::clamp(FloorToInt((o.z + direction.z * t1) * inverseBlock), 0, blocksZ - 1);
   if (bx0 == bx1 && bz0 == bz1) return block(bx0, bz0, t0, t1);
-  return WalkGrid(o.x, o.z, direction.x, direction.z, t0, t1, blockSize, blocksX, blocksZ, block);
+  return WalkGrid(o.x, o.z, direction.x, direction.z, invDx, invDz, t0, t1, blockSize, inverseBlock, blocksX, blocksZ,
+                  block);
 }
 
 bool HeightFieldRayCast::VerticalRayCast(Vec3 o, float dy, float maxDistance, Geometry::SurfaceHit& hit) const {
@@ -113,8 +126,8 @@ bool HeightFieldRayCast::VerticalRayCast(Vec3 o, float dy, float maxDistance, Ge
   if (!(gx >= -EdgeSlack && gz >= -EdgeSlack && gx <= static_cast<float>(cellsX) + EdgeSlack &&
         gz <= static_cast<float>(cellsZ) + EdgeSlack))
     return false;
-  int x = std::clamp(static_cast<int>(std::floor(gx)), 0, cellsX - 1);
-  int z = std::clamp(static_cast<int>(std::floor(gz)), 0, cellsZ - 1);
+  int x = std::clamp(FloorToInt(gx), 0, cellsX - 1);
+  int z = std::clamp(FloorToInt(gz), 0, cellsZ - 1);
   float u = gx - static_cast<float>(x);
   float v = gz - static_cast<float>(z);
   float h00 = At(x, z), h10 = At(x + 1, z), h01 = At(x, z + 1), h11 = At(x + 1, z + 1);
@@ -137,15 +150,36 @@ bool HeightFieldRayCast::VerticalRayCast(Vec3 o, float dy, float maxDistance, Ge
   return true;
 }
 
-bool HeightFieldRayCast::RayCastBlock(int blockX, int blockZ, Vec3 o, Vec3 d, float tIn, float tOut, float maxDistance,
-                                      Geometry::SurfaceHit& hit) const {
-  int firstX = blockX * BlockCells;
-  int firstZ = blockZ * BlockCells;
+bool HeightFieldRayCast::RayCastBlock(int blockX, int blockZ, Vec3 o, Vec3 d, float invDx, float invDz, float tIn,
+                                      float tOut, float maxDistance, Geometry::SurfaceHit& hit) const {
+  constexpr int TilesPerBlock = BlockCells / TileCells;
+  int firstX = blockX * TilesPerBlock;
+  int firstZ = blockZ * TilesPerBlock;
+  float tileSize = cellSize * static_cast<float>(TileCells);
+  float offsetX = static_cast<float>(firstX) * tileSize;
+  float offsetZ = static_cast<float>(firstZ) * tileSize;
+  int nx = std::min(TilesPerBlock, tilesX - firstX);
+  int nz = std::min(TilesPerBlock, tilesZ - firstZ);
+  return WalkGrid(o.x - offsetX, o.z - offsetZ, d.x, d.z, invDx, invDz, tIn, tOut, tileSize,
+                  inverseCellSize / static_cast<float>(TileCells), nx, nz,
+                  [&](int lx, int lz, float tileIn, float tileOut) {
+                    int x = firstX + lx;
+                    int z = firstZ + lz;
+                    const HeightRange& r = tileRanges[static_cast<std::size_t>(z) * static_cast<std::size_t>(tilesX) + x];
+                    if (RayHeightsMiss(o.y, d.y, tileIn, tileOut, r.min, r.max)) return false;
+                    return RayCastTile(x, z, o, d, invDx, invDz, tileIn, tileOut, maxDistance, hit);
+                  });
+}
+
+bool HeightFieldRayCast::RayCastTile(int tileX, int tileZ, Vec3 o, Vec3 d, float invDx, float invDz, float tIn,
+                                     float tOut, float maxDistance, Geometry::SurfaceHit& hit) const {
+  int firstX = tileX * TileCells;
+  int firstZ = tileZ * TileCells;
   float offsetX = static_cast<float>(firstX) * cellSize;
   float offsetZ = static_cast<float>(firstZ) * cellSize;
-  int nx = std::min(BlockCells, cellsX - firstX);
-  int nz = std::min(BlockCells, cellsZ - firstZ);
-  return WalkGrid(o.x - offsetX, o.z - offsetZ, d.x, d.z, tIn, tOut, cellSize, nx, nz,
+  int nx = std::min(TileCells, cellsX - firstX);
+  int nz = std::min(TileCells, cellsZ - firstZ);
+  return WalkGrid(o.x - offsetX, o.z - offsetZ, d.x, d.z, invDx, invDz, tIn, tOut, cellSize, inverseCellSize, nx, nz,
                   [&](int lx, int lz, float cellIn, float cellOut) {
                     int x = firstX + lx;
                     int z = firstZ + lz;

@@ -17,8 +17,17 @@ namespace Engine {
 namespace {
 
 constexpr std::size_t ReservedColliders = 256;
-constexpr std::size_t BucketCount = 2048;  // a power of two; the battlefield has 1024 cells
+// Powers of two; the battlefield has 1024 cells of the largest size.
+constexpr std::size_t MinimumBucketCount = 2048;
+constexpr std::size_t MaximumBucketCount = std::size_t{1} << 18;
 constexpr std::size_t ReservedPerBucket = 8;
+// The cell edge halves when cells hold this many colliders each on average, and doubles
+// back when they hold the inverse: apart by a factor of 16, so counts near one threshold
+// never make the grid flip to and fro.
+constexpr std::int64_t CrowdedPerCell = 4;
+// A zero direction component gets a huge finite inverse: 0 * inverse stays 0, and the
+// slab tests stay free of NaN.
+constexpr float HugeInverse = 1e30f;
 // Beyond this a coordinate counts as unbounded, and cell indices stay far from overflow.
 constexpr float GridReach = 1e6f;
 
@@ -51,13 +60,13 @@ bool TestShape(const WorldShape& s, Vec3 o, Vec3 d, float maxDistance, Geometry:
 
 bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-std::int32_t CellOf(float coordinate) {
-  return static_cast<std::int32_t>(std::floor(coordinate / PhysicsWorld::CellSize));
-}
-
 }  // namespace
 
-PhysicsWorld::PhysicsWorld() : buckets(BucketCount) {
+std::int32_t PhysicsWorld::CellOf(float coordinate) const {
+  return static_cast<std::int32_t>(std::floor(coordinate * inverseCellSize));
+}
+
+PhysicsWorld::PhysicsWorld() : buckets(MinimumBucketCount), bucketMask(MinimumBucketCount - 1) {
   // Up front, so that colliders moving into new cells during play allocate nothing.
   for (auto& bucket : buckets) bucket.reserve(ReservedPerBucket);
   colliders.reserve(ReservedColliders);
@@ -69,6 +78,7 @@ PhysicsWorld::PhysicsWorld() : buckets(BucketCount) {
   visited.reserve(ReservedColliders);
   changed.reserve(ReservedColliders);
   everywhere.reserve(16);
+  terrains.reserve(4);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -142,6 +152,46 @@ void PhysicsWorld::Refresh() {
     Rebuild(static_cast<std::size_t>(c->slot), {o.Position(), o.Rotation(), o.LossyScale()});
   }
   changed.clear();
+  FitCellSize();
+}
+
+void PhysicsWorld::FitCellSize() {
+  if (usedX1 < usedX0) return;
+  const std::int64_t usedCells = std::int64_t{usedX1 - usedX0 + 1} * std::int64_t{usedZ1 - usedZ0 + 1};
+  float size = cellSize;
+  if (gridded > CrowdedPerCell * usedCells && size > MinimumCellSize)
+    size *= 0.5f;
+  else if (gridded * CrowdedPerCell < usedCells && size < MaximumCellSize)
+    size *= 2.0f;
+  if (size != cellSize) Regrid(size);
+}
+
+void PhysicsWorld::Regrid(float size) {
+  // Every listing is made again for the new cells; the lists keep their capacity, so only a
+  // grid that needs more buckets allocates.
+  for (std::size_t slot = 0; slot < colliders.size(); ++slot) Unlist(static_cast<std::uint32_t>(slot), ranges[slot]);
+  cellSize = size;
+  inverseCellSize = 1.0f / size;
+  usedX0 = usedZ0 = 0;
+  usedX1 = usedZ1 = -1;
+  std::vector<CellRange> fresh(colliders.size());
+  double area = 0.0;
+  for (std::size_t slot = 0; slot < colliders.size(); ++slot) {
+    fresh[slot] = RangeOf(shapes[slot]);
+    if (fresh[slot].where == CellRange::Where::Cells)
+      area += double(fresh[slot].x1 - fresh[slot].x0 + 1) * double(fresh[slot].z1 - fresh[slot].z0 + 1);
+  }
+  std::size_t wanted = MinimumBucketCount;
+  while (wanted < MaximumBucketCount && static_cast<double>(wanted) < 2.0 * area) wanted *= 2;
+  if (wanted != buckets.size()) {
+    buckets.assign(wanted, {});
+    for (auto& bucket : buckets) bucket.reserve(ReservedPerBucket);
+    bucketMask = static_cast<std::uint32_t>(wanted - 1);
+  }
+  for (std::size_t slot = 0; slot < colliders.size(); ++slot) {
+    ranges[slot] = fresh[slot];
+    List(static_cast<std::uint32_t>(slot), fresh[slot]);
+  }
 }
 
 void PhysicsWorld::Rebuild(std::size_t slot, const Pose& pose) {
@@ -158,9 +208,13 @@ void PhysicsWorld::Rebuild(std::size_t slot, const Pose& pose) {
   List(s, range);
 }
 
-PhysicsWorld::CellRange PhysicsWorld::RangeOf(const WorldShape& shape) {
+PhysicsWorld::CellRange PhysicsWorld::RangeOf(const WorldShape& shape) const {
   CellRange range;
   if (shape.kind == WorldShape::Kind::None) return range;
+  if (shape.kind == WorldShape::Kind::Terrain) {
+    range.where = CellRange::Where::Terrain;
+    return range;
+  }
   Vec3 lo = shape.boundsMin;
   Vec3 hi = shape.boundsMax;
   if (!(lo.x > -GridReach && lo.z > -GridReach && hi.x < GridReach && hi.z < GridReach)) {
@@ -175,7 +229,7 @@ PhysicsWorld::CellRange PhysicsWorld::RangeOf(const WorldShape& shape) {
 
 std::vector<std::uint32_t>& PhysicsWorld::Bucket(std::int32_t x, std::int32_t z) {
   std::uint32_t h = static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(z) * 19349663u;
-  return buckets[h & (BucketCount - 1)];
+  return buckets[h & bucketMask];
 }
 
 void PhysicsWorld::List(std::uint32_t slot, const CellRange& range) {
@@ -183,7 +237,12 @@ void PhysicsWorld::List(std::uint32_t slot, const CellRange& range) {
     everywhere.push_back(slot);
     return;
   }
+  if (range.where == CellRange::Where::Terrain) {
+    terrains.push_back(slot);
+    return;
+  }
   if (range.where != CellRange::Where::Cells) return;
+  ++gridded;
   for (std::int32_t z = range.z0; z <= range.z1; ++z) {
     for (std::int32_t x = range.x0; x <= range.x1; ++x) {
       auto& bucket = Bucket(x, z);
@@ -207,7 +266,9 @@ void PhysicsWorld::Unlist(std::uint32_t slot, const CellRange& range) {
     list.pop_back();
   };
   if (range.where == CellRange::Where::Everywhere) drop(everywhere);
+  if (range.where == CellRange::Where::Terrain) drop(terrains);
   if (range.where != CellRange::Where::Cells) return;
+  --gridded;
   for (std::int32_t z = range.z0; z <= range.z1; ++z)
     for (std::int32_t x = range.x0; x <= range.x1; ++x) drop(Bucket(x, z));
 }
@@ -218,6 +279,7 @@ void PhysicsWorld::Renumber(std::uint32_t from, std::uint32_t to, const CellRang
     if (it != list.end()) *it = to;
   };
   if (range.where == CellRange::Where::Everywhere) renumber(everywhere);
+  if (range.where == CellRange::Where::Terrain) renumber(terrains);
   if (range.where != CellRange::Where::Cells) return;
   for (std::int32_t z = range.z0; z <= range.z1; ++z)
     for (std::int32_t x = range.x0; x <= range.x1; ++x) renumber(Bucket(x, z));
@@ -237,17 +299,23 @@ int PhysicsWorld::RayCast(Vec3 origin, Vec3 direction, float maxDistance, std::s
     castStamp = 1;
   }
 
-  // A zero direction component gets a huge finite inverse: 0 * inverse stays 0, and the
-  // slab test stays free of NaN.
-  constexpr float HugeInverse = 1e30f;
+  // The only divisions of the cast: the box, grid and terrain tests all multiply by these.
   const Vec3 inverse{d.x != 0.0f ? 1.0f / d.x : HugeInverse, d.y != 0.0f ? 1.0f / d.y : HugeInverse,
                      d.z != 0.0f ? 1.0f / d.z : HugeInverse};
   int count = 0;
   const int capacity = static_cast<int>(hits.size());
-  // Tests one slot; true once the buffer is full.
+  auto accepts = [&](const Collider* c) {
+    if (triggers == TriggerMode::Ignore && c->IsTrigger()) return false;
+    return !c->IsPendingDestroy() && mask.Contains(c->Object().Layer());
+  };
+  auto record = [&](Collider* c, const Geometry::SurfaceHit& surface) {
+    hits[static_cast<std::size_t>(count)] = {origin + d * surface.distance, surface.normal, surface.distance, c,
+                                             &c->BodyObject()};
+    return ++count == capacity;
+  };
+  // Tests one slot; true once the buffer is full. Its box first, from the flat array, so a
+  // miss touches neither the collider nor its stamp.
   auto test = [&](std::uint32_t slot) {
-    if (visited[slot] == castStamp) return false;
-    visited[slot] = castStamp;
     const Bounds& b = bounds[slot];
     float x1 = (b.min.x - origin.x) * inverse.x, x2 = (b.max.x - origin.x) * inverse.x;
     float y1 = (b.min.y - origin.y) * inverse.y, y2 = (b.max.y - origin.y) * inverse.y;
@@ -255,39 +323,65 @@ int PhysicsWorld::RayCast(Vec3 origin, Vec3 direction, float maxDistance, std::s
     float enter = std::max(std::max(std::min(x1, x2), std::min(y1, y2)), std::max(std::min(z1, z2), 0.0f));
     float exit = std::min(std::min(std::max(x1, x2), std::max(y1, y2)), std::min(std::max(z1, z2), maxDistance));
     if (!(enter <= exit)) return false;
+    if (visited[slot] == castStamp) return false;
+    visited[slot] = castStamp;
     Collider* c = colliders[slot];
-    if (triggers == TriggerMode::Ignore && c->IsTrigger()) return false;
-    if (c->IsPendingDestroy() || !mask.Contains(c->Object().Layer())) return false;
+    if (!accepts(c)) return false;
     Geometry::SurfaceHit surface;
     if (!TestShape(shapes[slot], origin, d, maxDistance, surface)) return false;
-    hits[static_cast<std::size_t>(count)] = {origin + d * surface.distance, surface.normal, surface.distance, c,
-                                             &c->BodyObject()};
-    return ++count == capacity;
+    return record(c, surface);
   };
 
+  // Terrain apart from the grid: its own walk, clipped to the ray, in its own space. An
+  // unmoved terrain (only placed) takes the ray as it is, with the inverse above.
+  for (std::size_t i = 0; i < terrains.size(); ++i) {
+    const std::uint32_t slot = terrains[i];
+    const WorldShape& shape = shapes[slot];
+    Collider* c = colliders[slot];
+    if (!accepts(c)) continue;
+    Geometry::SurfaceHit surface;
+    bool struck = shape.frame.translationOnly
+                      ? shape.terrain->RayCast(origin - shape.frame.position, d, inverse, maxDistance, surface)
+                      : TestShape(shape, origin, d, maxDistance, surface);
+    if (!struck) continue;
+    if (shape.frame.translationOnly) surface.normal = Normalized(surface.normal);
+    if (record(c, surface)) return count;
+  }
   for (std::size_t i = 0; i < everywhere.size(); ++i)
     if (test(everywhere[i])) return count;
   if (usedX1 < usedX0) return count;
 
-  // Walk the used cells the ray's ground track crosses, within its length.
-  float gridX = static_cast<float>(usedX0) * CellSize;
-  float gridZ = static_cast<float>(usedZ0) * CellSize;
-  int cellsX = usedX1 - usedX0 + 1;
-  int cellsZ = usedZ1 - usedZ0 + 1;
-  float tIn = 0.0f, tOut = 0.0f;
-  constexpr float Below = -std::numeric_limits<float>::max(), Above = std::numeric_limits<float>::max();
-  if (!Geometry::ClipRayToBox(origin, d, maxDistance, {gridX, Below, gridZ},
-                              {gridX + static_cast<float>(cellsX) * CellSize, Above,
-                               gridZ + static_cast<float>(cellsZ) * CellSize},
-                              tIn, tOut))
-    return count;
-  // An endless ray still ends where it leaves the used cells.
-  WalkGrid(origin.x - gridX, origin.z - gridZ, d.x, d.z, tIn, tOut, CellSize, cellsX, cellsZ, [&](int x, int z, float, float) {
+  // The used cells the ray's ground track crosses, within its length.
+  const float gridX = static_cast<float>(usedX0) * cellSize;
+  const float gridZ = static_cast<float>(usedZ0) * cellSize;
+  const int cellsX = usedX1 - usedX0 + 1;
+  const int cellsZ = usedZ1 - usedZ0 + 1;
+  const float ox = origin.x - gridX, oz = origin.z - gridZ;
+  float x1 = -ox * inverse.x, x2 = (static_cast<float>(cellsX) * cellSize - ox) * inverse.x;
+  float z1 = -oz * inverse.z, z2 = (static_cast<float>(cellsZ) * cellSize - oz) * inverse.z;
+  const float tIn = std::max(std::max(std::min(x1, x2), std::min(z1, z2)), 0.0f);
+  const float tOut = std::min(std::min(std::max(x1, x2), std::max(z1, z2)), maxDistance);
+  if (!(tIn <= tOut)) return count;
+  auto visitCell = [&](int x, int z) {
     const auto& bucket = Bucket(usedX0 + x, usedZ0 + z);
     for (std::size_t i = 0; i < bucket.size(); ++i)
       if (test(bucket[i])) return true;
     return false;
-  });
+  };
+  // A ray within one cell's reach of its start (every short ray, every probe) tests the
+  // cells around its track, at most four, without walking.
+  const int cx0 = std::clamp(FloorToInt((ox + d.x * tIn) * inverseCellSize), 0, cellsX - 1);
+  const int cz0 = std::clamp(FloorToInt((oz + d.z * tIn) * inverseCellSize), 0, cellsZ - 1);
+  const int cx1 = std::clamp(FloorToInt((ox + d.x * tOut) * inverseCellSize), 0, cellsX - 1);
+  const int cz1 = std::clamp(FloorToInt((oz + d.z * tOut) * inverseCellSize), 0, cellsZ - 1);
+  if (std::abs(cx1 - cx0) <= 1 && std::abs(cz1 - cz0) <= 1) {
+    for (int z = std::min(cz0, cz1); z <= std::max(cz0, cz1); ++z)
+      for (int x = std::min(cx0, cx1); x <= std::max(cx0, cx1); ++x)
+        if (visitCell(x, z)) return count;
+    return count;
+  }
+  WalkGrid(ox, oz, d.x, d.z, d.x != 0.0f ? inverse.x : 0.0f, d.z != 0.0f ? inverse.z : 0.0f, tIn, tOut, cellSize,
+           inverseCellSize, cellsX, cellsZ, [&](int x, int z, float, float) { return visitCell(x, z); });
   return count;
 }
 
