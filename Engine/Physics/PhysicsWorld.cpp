@@ -20,7 +20,7 @@ constexpr std::size_t ReservedColliders = 256;
 // Powers of two; the battlefield has 1024 cells of the largest size.
 constexpr std::size_t MinimumBucketCount = 2048;
 constexpr std::size_t MaximumBucketCount = std::size_t{1} << 18;
-constexpr std::size_t ReservedPerBucket = 8;
+constexpr std::size_t ReservedPerBucket = 6;
 // The cell edge halves when cells hold this many colliders each on average, and doubles
 // back when they hold the inverse: apart by a factor of 16, so counts near one threshold
 // never make the grid flip to and fro.
@@ -201,8 +201,11 @@ void PhysicsWorld::Rebuild(std::size_t slot, const Pose& pose) {
   if (!colliders[slot]->BuildWorldShape(pose.position, pose.rotation, pose.scale, shape)) shape.kind = WorldShape::Kind::None;
   bounds[slot] = {shape.boundsMin, shape.boundsMax};
   CellRange range = RangeOf(shape);
-  if (range == ranges[slot]) return;
   auto s = static_cast<std::uint32_t>(slot);
+  if (range == ranges[slot]) {
+    UpdateListedBox(s, range);
+    return;
+  }
   Unlist(s, ranges[slot]);
   ranges[slot] = range;
   List(s, range);
@@ -227,7 +230,7 @@ PhysicsWorld::CellRange PhysicsWorld::RangeOf(const WorldShape& shape) const {
   return range;
 }
 
-std::vector<std::uint32_t>& PhysicsWorld::Bucket(std::int32_t x, std::int32_t z) {
+std::vector<PhysicsWorld::CellEntry>& PhysicsWorld::Bucket(std::int32_t x, std::int32_t z) {
   std::uint32_t h = static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(z) * 19349663u;
   return buckets[h & bucketMask];
 }
@@ -246,7 +249,7 @@ void PhysicsWorld::List(std::uint32_t slot, const CellRange& range) {
   for (std::int32_t z = range.z0; z <= range.z1; ++z) {
     for (std::int32_t x = range.x0; x <= range.x1; ++x) {
       auto& bucket = Bucket(x, z);
-      bucket.push_back(slot);
+      bucket.push_back({bounds[slot], slot});
     }
   }
   if (usedX1 < usedX0) {
@@ -259,18 +262,24 @@ void PhysicsWorld::List(std::uint32_t slot, const CellRange& range) {
 
 void PhysicsWorld::Unlist(std::uint32_t slot, const CellRange& range) {
   // One entry per listed cell: cells sharing a bucket hold one entry each.
-  auto drop = [slot](std::vector<std::uint32_t>& list) {
+  auto dropSlot = [slot](std::vector<std::uint32_t>& list) {
     auto it = std::find(list.begin(), list.end(), slot);
     if (it == list.end()) return;
     *it = list.back();
     list.pop_back();
   };
-  if (range.where == CellRange::Where::Everywhere) drop(everywhere);
-  if (range.where == CellRange::Where::Terrain) drop(terrains);
+  if (range.where == CellRange::Where::Everywhere) dropSlot(everywhere);
+  if (range.where == CellRange::Where::Terrain) dropSlot(terrains);
   if (range.where != CellRange::Where::Cells) return;
   --gridded;
   for (std::int32_t z = range.z0; z <= range.z1; ++z)
-    for (std::int32_t x = range.x0; x <= range.x1; ++x) drop(Bucket(x, z));
+    for (std::int32_t x = range.x0; x <= range.x1; ++x) {
+      auto& list = Bucket(x, z);
+      auto it = std::find_if(list.begin(), list.end(), [slot](const CellEntry& e) { return e.slot == slot; });
+      if (it == list.end()) continue;
+      *it = list.back();
+      list.pop_back();
+    }
 }
 
 void PhysicsWorld::Renumber(std::uint32_t from, std::uint32_t to, const CellRange& range) {
@@ -282,7 +291,19 @@ void PhysicsWorld::Renumber(std::uint32_t from, std::uint32_t to, const CellRang
   if (range.where == CellRange::Where::Terrain) renumber(terrains);
   if (range.where != CellRange::Where::Cells) return;
   for (std::int32_t z = range.z0; z <= range.z1; ++z)
-    for (std::int32_t x = range.x0; x <= range.x1; ++x) renumber(Bucket(x, z));
+    for (std::int32_t x = range.x0; x <= range.x1; ++x) {
+      auto& list = Bucket(x, z);
+      auto it = std::find_if(list.begin(), list.end(), [from](const CellEntry& e) { return e.slot == from; });
+      if (it != list.end()) it->slot = to;
+    }
+}
+
+void PhysicsWorld::UpdateListedBox(std::uint32_t slot, const CellRange& range) {
+  if (range.where != CellRange::Where::Cells) return;
+  for (std::int32_t z = range.z0; z <= range.z1; ++z)
+    for (std::int32_t x = range.x0; x <= range.x1; ++x)
+      for (CellEntry& e : Bucket(x, z))
+        if (e.slot == slot) e.box = bounds[slot];
 }
 
 int PhysicsWorld::RayCast(Vec3 origin, Vec3 direction, float maxDistance, std::span<RayHit> hits, LayerSet mask,
@@ -313,10 +334,9 @@ int PhysicsWorld::RayCast(Vec3 origin, Vec3 direction, float maxDistance, std::s
                                              &c->BodyObject()};
     return ++count == capacity;
   };
-  // Tests one slot; true once the buffer is full. Its box first, from the flat array, so a
-  // miss touches neither the collider nor its stamp.
-  auto test = [&](std::uint32_t slot) {
-    const Bounds& b = bounds[slot];
+  // Tests one slot whose box is `b`; true once the buffer is full. The box first, so a miss
+  // touches neither the collider nor its stamp.
+  auto test = [&](std::uint32_t slot, const Bounds& b) {
     float x1 = (b.min.x - origin.x) * inverse.x, x2 = (b.max.x - origin.x) * inverse.x;
     float y1 = (b.min.y - origin.y) * inverse.y, y2 = (b.max.y - origin.y) * inverse.y;
     float z1 = (b.min.z - origin.z) * inverse.z, z2 = (b.max.z - origin.z) * inverse.z;
@@ -348,7 +368,7 @@ int PhysicsWorld::RayCast(Vec3 origin, Vec3 direction, float maxDistance, std::s
     if (record(c, surface)) return count;
   }
   for (std::size_t i = 0; i < everywhere.size(); ++i)
-    if (test(everywhere[i])) return count;
+    if (test(everywhere[i], bounds[everywhere[i]])) return count;
   if (usedX1 < usedX0) return count;
 
   // The used cells the ray's ground track crosses, within its length.
@@ -365,7 +385,7 @@ int PhysicsWorld::RayCast(Vec3 origin, Vec3 direction, float maxDistance, std::s
   auto visitCell = [&](int x, int z) {
     const auto& bucket = Bucket(usedX0 + x, usedZ0 + z);
     for (std::size_t i = 0; i < bucket.size(); ++i)
-      if (test(bucket[i])) return true;
+      if (test(bucket[i].slot, bucket[i].box)) return true;
     return false;
   };
   // A ray within one cell's reach of its start (every short ray, every probe) tests the

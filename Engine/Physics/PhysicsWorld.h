@@ -80,7 +80,12 @@ class PhysicsWorld {
   void Rebuild(std::size_t slot, const Pose& pose);
 
   CellRange RangeOf(const WorldShape& shape) const;
-  std::vector<std::uint32_t>& Bucket(std::int32_t x, std::int32_t z);
+  // A collider's listing in one cell, with its box: the cell's tests read one run of memory.
+  struct CellEntry {
+    Bounds box;
+    std::uint32_t slot;
+  };
+  std::vector<CellEntry>& Bucket(std::int32_t x, std::int32_t z);
   // Cell edge to suit the colliders listed in cells, and the grid built anew if it changed.
   void FitCellSize();
   void Regrid(float size);
@@ -89,6 +94,8 @@ class PhysicsWorld {
   void List(std::uint32_t slot, const CellRange& range);
   void Unlist(std::uint32_t slot, const CellRange& range);
   void Renumber(std::uint32_t from, std::uint32_t to, const CellRange& range);
+  // Copy a slot's new box into its listings.
+  void UpdateListedBox(std::uint32_t slot, const CellRange& range);
 
   // Per slot, in step: a collider leaving swaps the last slot into its place.
   std::vector<Collider*> colliders;
@@ -105,7 +112,7 @@ class PhysicsWorld {
   std::vector<Collider*> changed;
 
   // Hashed cells: cells far apart may share a bucket, which only costs a box test.
-  std::vector<std::vector<std::uint32_t>> buckets;
+  std::vector<std::vector<CellEntry>> buckets;
   std::uint32_t bucketMask = 0;
   float cellSize = MaximumCellSize;
   float inverseCellSize = 1.0f / MaximumCellSize;
