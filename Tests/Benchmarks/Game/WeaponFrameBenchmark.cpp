@@ -47,7 +47,8 @@ struct WeaponFrameScene {
     SceneObject& ground = scene.CreateObject("Ground");
     ground.SetLayer(GameLayers::Terrain);
     ground.SetPosition({0, -0.5f, 0});
-    ground.AddComponent<BoxCollider>()->SetSize({600, 1, 600});
+    // Wide enough for the rows of 320 enemies.
+    ground.AddComponent<BoxCollider>()->SetSize({1000, 1, 1000});
 
     SceneObject& base = scene.CreateObject(std::string(GameBootstrap::PlayerBaseName));
     base.SetLayer(GameLayers::Player);
@@ -161,8 +162,11 @@ void MeasureWeaponFrame(benchmark::State& state, int enemyCount) {
 
 void WeaponFrameAtPoolCapWith20Enemies(benchmark::State& state) { MeasureWeaponFrame(state, 20); }
 void WeaponFrameAtPoolCapAlone(benchmark::State& state) { MeasureWeaponFrame(state, 0); }
+// Growth with the battle's size: the frame per enemy should stay flat from 5 to 320.
+void WeaponFrameAtPoolCapWithEnemies(benchmark::State& state) { MeasureWeaponFrame(state, static_cast<int>(state.range(0))); }
 
 }  // namespace
 
 BENCHMARK(WeaponFrameAtPoolCapWith20Enemies)->Unit(benchmark::kMicrosecond);
 BENCHMARK(WeaponFrameAtPoolCapAlone)->Unit(benchmark::kMicrosecond);
+BENCHMARK(WeaponFrameAtPoolCapWithEnemies)->Unit(benchmark::kMicrosecond)->Arg(5)->Arg(80)->Arg(320);
