@@ -107,11 +107,23 @@ bool HeightFieldRayCast::RayCast(Vec3 rayOrigin, Vec3 direction, Vec3 inverse, f
     if (RayHeightsMiss(o.y, direction.y, tIn, tOut, r.min, r.max)) return false;
     return RayCastBlock(bx, bz, o, direction, invDx, invDz, tIn, tOut, maxDistance, hit);
   };
-  // Both ends in one block, as every short ray's are: no walk over blocks.
-  int bx0 = std::clamp(FloorToInt((o.x + direction.x * t0) * inverseBlock), 0, blocksX - 1);
-  int bz0 = std::clamp(FloorToInt((o.z + direction.z * t0) * inverseBlock), 0, blocksZ - 1);
-  int bx1 = std::clamp(FloorToInt((o.x + direction.x * t1) * inverseBlock), 0, blocksX - 1);
-  int bz1 = std::clamp(FloorToInt((o.z + direction.z * t1) * inverseBlock), 0, blocksZ - 1);
+  // Both ends in one tile, as most short rays' are: straight to its cells. Both ends in one
+  // block: no walk over blocks.
+  const float x0 = o.x + direction.x * t0, z0 = o.z + direction.z * t0;
+  const float x1e = o.x + direction.x * t1, z1e = o.z + direction.z * t1;
+  const float inverseTile = inverseCellSize / static_cast<float>(TileCells);
+  int tx0 = std::clamp(FloorToInt(x0 * inverseTile), 0, tilesX - 1);
+  int tz0 = std::clamp(FloorToInt(z0 * inverseTile), 0, tilesZ - 1);
+  if (tx0 == std::clamp(FloorToInt(x1e * inverseTile), 0, tilesX - 1) &&
+      tz0 == std::clamp(FloorToInt(z1e * inverseTile), 0, tilesZ - 1)) {
+    const HeightRange& r = tileRanges[static_cast<std::size_t>(tz0) * static_cast<std::size_t>(tilesX) + tx0];
+    if (RayHeightsMiss(o.y, direction.y, t0, t1, r.min, r.max)) return false;
+    return RayCastTile(tx0, tz0, o, direction, invDx, invDz, t0, t1, maxDistance, hit);
+  }
+  int bx0 = std::clamp(FloorToInt(x0 * inverseBlock), 0, blocksX - 1);
+  int bz0 = std::clamp(FloorToInt(z0 * inverseBlock), 0, blocksZ - 1);
+  int bx1 = std::clamp(FloorToInt(x1e * inverseBlock), 0, blocksX - 1);
+  int bz1 = std::clamp(FloorToInt(z1e * inverseBlock), 0, blocksZ - 1);
   if (bx0 == bx1 && bz0 == bz1) return block(bx0, bz0, t0, t1);
   return WalkGrid(o.x, o.z, direction.x, direction.z, invDx, invDz, t0, t1, blockSize, inverseBlock, blocksX, blocksZ,
                   block);

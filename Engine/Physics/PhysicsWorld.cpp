@@ -152,18 +152,23 @@ void PhysicsWorld::Refresh() {
     Rebuild(static_cast<std::size_t>(c->slot), {o.Position(), o.Rotation(), o.LossyScale()});
   }
   changed.clear();
-  FitCellSize();
+  if (listingsChanged) FitCellSize();
+  listingsChanged = false;
 }
 
 void PhysicsWorld::FitCellSize() {
-  if (usedX1 < usedX0) return;
-  const std::int64_t usedCells = std::int64_t{usedX1 - usedX0 + 1} * std::int64_t{usedZ1 - usedZ0 + 1};
-  float size = cellSize;
-  if (gridded > CrowdedPerCell * usedCells && size > MinimumCellSize)
-    size *= 0.5f;
-  else if (gridded * CrowdedPerCell < usedCells && size < MaximumCellSize)
-    size *= 2.0f;
-  if (size != cellSize) Regrid(size);
+  // One halving or doubling at a time, each measured on the grid it leaves behind.
+  for (;;) {
+    if (usedX1 < usedX0) return;
+    const std::int64_t usedCells = std::int64_t{usedX1 - usedX0 + 1} * std::int64_t{usedZ1 - usedZ0 + 1};
+    float size = cellSize;
+    if (gridded > CrowdedPerCell * usedCells && size > MinimumCellSize)
+      size *= 0.5f;
+    else if (gridded * CrowdedPerCell < usedCells && size < MaximumCellSize)
+      size *= 2.0f;
+    if (size == cellSize) return;
+    Regrid(size);
+  }
 }
 
 void PhysicsWorld::Regrid(float size) {
@@ -246,6 +251,7 @@ void PhysicsWorld::List(std::uint32_t slot, const CellRange& range) {
   }
   if (range.where != CellRange::Where::Cells) return;
   ++gridded;
+  listingsChanged = true;
   for (std::int32_t z = range.z0; z <= range.z1; ++z) {
     for (std::int32_t x = range.x0; x <= range.x1; ++x) {
       auto& bucket = Bucket(x, z);
@@ -272,6 +278,7 @@ void PhysicsWorld::Unlist(std::uint32_t slot, const CellRange& range) {
   if (range.where == CellRange::Where::Terrain) dropSlot(terrains);
   if (range.where != CellRange::Where::Cells) return;
   --gridded;
+  listingsChanged = true;
   for (std::int32_t z = range.z0; z <= range.z1; ++z)
     for (std::int32_t x = range.x0; x <= range.x1; ++x) {
       auto& list = Bucket(x, z);
@@ -313,7 +320,7 @@ int PhysicsWorld::RayCast(Vec3 origin, Vec3 direction, float maxDistance, std::s
   if (!(length > 1e-6f)) return 0;
   // A unit direction is used as given: dividing by its rounded length would nudge it.
   Vec3 d = std::fabs(length - 1.0f) <= 1e-6f ? direction : direction / length;
-  Refresh();
+  if (!changed.empty() || listingsChanged) Refresh();
   if (++castStamp == 0) {
     // After four billion casts the stamps wrap: start them over.
     std::fill(visited.begin(), visited.end(), 0u);
@@ -364,7 +371,7 @@ int PhysicsWorld::RayCast(Vec3 origin, Vec3 direction, float maxDistance, std::s
                       ? shape.terrain->RayCast(origin - shape.frame.position, d, inverse, maxDistance, surface)
                       : TestShape(shape, origin, d, maxDistance, surface);
     if (!struck) continue;
-    if (shape.frame.translationOnly) surface.normal = Normalized(surface.normal);
+    if (shape.frame.translationOnly) surface.normal = surface.normal * (1.0f / surface.normal.Length());
     if (record(c, surface)) return count;
   }
   for (std::size_t i = 0; i < everywhere.size(); ++i)

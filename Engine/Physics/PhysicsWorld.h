@@ -118,6 +118,8 @@ class PhysicsWorld {
   float inverseCellSize = 1.0f / MaximumCellSize;
   // Colliders listed in cells, against which the cell edge is fitted.
   std::int64_t gridded = 0;
+  // Set when a listing in cells was made or dropped: the cell edge is fitted again.
+  bool listingsChanged = false;
   std::vector<std::uint32_t> everywhere;
   std::vector<std::uint32_t> terrains;
   // Cells that have ever held a collider since the world last emptied: casts walk only these.
