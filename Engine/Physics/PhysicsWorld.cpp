@@ -21,10 +21,11 @@ constexpr std::size_t ReservedColliders = 256;
 constexpr std::size_t MinimumBucketCount = 2048;
 constexpr std::size_t MaximumBucketCount = std::size_t{1} << 18;
 constexpr std::size_t ReservedPerBucket = 6;
-// The cell edge halves when cells hold this many colliders each on average, and doubles
-// back when they hold the inverse: apart by a factor of 16, so counts near one threshold
-// never make the grid flip to and fro.
-constexpr std::int64_t CrowdedPerCell = 4;
+// The cell edge halves when the colliders listed outnumber the cells they have used, and
+// doubles back when they are fewer than an eighth of them: a factor of two apart beyond the
+// factor of four a halving makes, so counts near one threshold never make the grid flip.
+constexpr std::int64_t CrowdedPerCell = 1;
+constexpr std::int64_t CellsPerColliderToWiden = 8;
 // A zero direction component gets a huge finite inverse: 0 * inverse stays 0, and the
 // slab tests stay free of NaN.
 constexpr float HugeInverse = 1e30f;
@@ -164,7 +165,7 @@ void PhysicsWorld::FitCellSize() {
     float size = cellSize;
     if (gridded > CrowdedPerCell * usedCells && size > MinimumCellSize)
       size *= 0.5f;
-    else if (gridded * CrowdedPerCell < usedCells && size < MaximumCellSize)
+    else if (gridded * CellsPerColliderToWiden < usedCells && size < MaximumCellSize)
       size *= 2.0f;
     if (size == cellSize) return;
     Regrid(size);

@@ -20,8 +20,8 @@ class SceneObject;
 // destroyed; the world only points at them. Each one's placed shape and world box are kept
 // in flat arrays and rebuilt when the collider's object has moved or its settings changed.
 // A grid of square cells over the ground plane lists the colliders whose box overlaps each
-// cell; the cell edge follows the colliders' density (halved when cells hold four colliders
-// each on average, doubled back when a quarter), so crowded scenes keep a few per cell.
+// cell; the cell edge follows the colliders' density (halved when they outnumber the cells
+// they use, doubled back when they are fewer than an eighth), so crowds keep about one a cell.
 // Terrain is kept apart from the grid and cast against with its own height-field walk;
 // colliders too large for the grid (infinite planes) sit in one list that every cast tests.
 // A cast walks the cells its path crosses, so short casts and probes meet only the few

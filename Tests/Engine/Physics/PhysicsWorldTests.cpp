@@ -333,7 +333,7 @@ TEST_F(PhysicsWorldTest, TheGridNarrowsForACrowdAndWidensWhenItThinsOut) {
   EXPECT_LT(test.world.GetPhysics().CurrentCellSize(), PhysicsWorld::MaximumCellSize);
   EXPECT_GE(test.world.GetPhysics().CurrentCellSize(), PhysicsWorld::MinimumCellSize);
   for (std::size_t i = 0; i < things.size(); ++i)
-    if (i % 100 != 0) {
+    if (i % 300 != 0) {
       scene.Destroy(*things[i].object);
       things[i].object = nullptr;
     }
