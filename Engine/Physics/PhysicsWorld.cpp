@@ -396,16 +396,13 @@ int PhysicsWorld::RayCast(Vec3 origin, Vec3 direction, float maxDistance, std::s
       if (test(bucket[i].slot, bucket[i].box)) return true;
     return false;
   };
-  // A ray within one cell's reach of its start (every short ray, every probe) tests the
-  // cells around its track, at most four, without walking.
+  // A ray that starts and ends in one cell (most short rays, every probe) needs no walk.
   const int cx0 = std::clamp(FloorToInt((ox + d.x * tIn) * inverseCellSize), 0, cellsX - 1);
   const int cz0 = std::clamp(FloorToInt((oz + d.z * tIn) * inverseCellSize), 0, cellsZ - 1);
   const int cx1 = std::clamp(FloorToInt((ox + d.x * tOut) * inverseCellSize), 0, cellsX - 1);
   const int cz1 = std::clamp(FloorToInt((oz + d.z * tOut) * inverseCellSize), 0, cellsZ - 1);
-  if (std::abs(cx1 - cx0) <= 1 && std::abs(cz1 - cz0) <= 1) {
-    for (int z = std::min(cz0, cz1); z <= std::max(cz0, cz1); ++z)
-      for (int x = std::min(cx0, cx1); x <= std::max(cx0, cx1); ++x)
-        if (visitCell(x, z)) return count;
+  if (cx0 == cx1 && cz0 == cz1) {
+    visitCell(cx0, cz0);
     return count;
   }
   WalkGrid(ox, oz, d.x, d.z, d.x != 0.0f ? inverse.x : 0.0f, d.z != 0.0f ? inverse.z : 0.0f, tIn, tOut, cellSize,
