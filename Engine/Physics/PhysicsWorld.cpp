@@ -180,12 +180,11 @@ void PhysicsWorld::Regrid(float size) {
   inverseCellSize = 1.0f / size;
   usedX0 = usedZ0 = 0;
   usedX1 = usedZ1 = -1;
-  std::vector<CellRange> fresh(colliders.size());
   double area = 0.0;
   for (std::size_t slot = 0; slot < colliders.size(); ++slot) {
-    fresh[slot] = RangeOf(shapes[slot]);
-    if (fresh[slot].where == CellRange::Where::Cells)
-      area += double(fresh[slot].x1 - fresh[slot].x0 + 1) * double(fresh[slot].z1 - fresh[slot].z0 + 1);
+    ranges[slot] = RangeOf(shapes[slot]);
+    const CellRange& r = ranges[slot];
+    if (r.where == CellRange::Where::Cells) area += double(r.x1 - r.x0 + 1) * double(r.z1 - r.z0 + 1);
   }
   std::size_t wanted = MinimumBucketCount;
   while (wanted < MaximumBucketCount && static_cast<double>(wanted) < 2.0 * area) wanted *= 2;
@@ -194,10 +193,7 @@ void PhysicsWorld::Regrid(float size) {
     for (auto& bucket : buckets) bucket.reserve(ReservedPerBucket);
     bucketMask = static_cast<std::uint32_t>(wanted - 1);
   }
-  for (std::size_t slot = 0; slot < colliders.size(); ++slot) {
-    ranges[slot] = fresh[slot];
-    List(static_cast<std::uint32_t>(slot), fresh[slot]);
-  }
+  for (std::size_t slot = 0; slot < colliders.size(); ++slot) List(static_cast<std::uint32_t>(slot), ranges[slot]);
 }
 
 void PhysicsWorld::Rebuild(std::size_t slot, const Pose& pose) {
