@@ -67,7 +67,8 @@ std::int32_t PhysicsWorld::CellOf(float coordinate) const {
   return static_cast<std::int32_t>(std::floor(coordinate * inverseCellSize));
 }
 
-PhysicsWorld::PhysicsWorld() : buckets(MinimumBucketCount), bucketMask(MinimumBucketCount - 1) {
+PhysicsWorld::PhysicsWorld() : buckets(MinimumBucketCount) {
+  SizeBuckets(MinimumBucketCount);
   // Up front, so that colliders moving into new cells during play allocate nothing.
   for (auto& bucket : buckets) bucket.reserve(ReservedPerBucket);
   colliders.reserve(ReservedColliders);
@@ -191,7 +192,7 @@ void PhysicsWorld::Regrid(float size) {
   if (wanted != buckets.size()) {
     buckets.assign(wanted, {});
     for (auto& bucket : buckets) bucket.reserve(ReservedPerBucket);
-    bucketMask = static_cast<std::uint32_t>(wanted - 1);
+    SizeBuckets(wanted);
   }
   for (std::size_t slot = 0; slot < colliders.size(); ++slot) List(static_cast<std::uint32_t>(slot), ranges[slot]);
 }
@@ -232,9 +233,21 @@ PhysicsWorld::CellRange PhysicsWorld::RangeOf(const WorldShape& shape) const {
   return range;
 }
 
+void PhysicsWorld::SizeBuckets(std::size_t count) {
+  // As square as a power of two allows: 2048 buckets are 64 cells across and 32 deep.
+  bucketShift = 0;
+  while ((std::size_t{1} << (2 * (bucketShift + 1))) <= count) ++bucketShift;
+  if ((std::size_t{1} << (2 * bucketShift)) < count) ++bucketShift;
+  bucketMaskX = (std::uint32_t{1} << bucketShift) - 1;
+  bucketMaskZ = static_cast<std::uint32_t>(count >> bucketShift) - 1;
+}
+
 std::vector<PhysicsWorld::CellEntry>& PhysicsWorld::Bucket(std::int32_t x, std::int32_t z) {
-  std::uint32_t h = static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(z) * 19349663u;
-  return buckets[h & bucketMask];
+  // Cells wrap around a torus of buckets rather than being hashed: neighbouring cells, which
+  // one cast visits in turn, sit in neighbouring buckets, and cells far apart share one.
+  std::uint32_t bx = static_cast<std::uint32_t>(x) & bucketMaskX;
+  std::uint32_t bz = static_cast<std::uint32_t>(z) & bucketMaskZ;
+  return buckets[(bz << bucketShift) | bx];
 }
 
 void PhysicsWorld::List(std::uint32_t slot, const CellRange& range) {

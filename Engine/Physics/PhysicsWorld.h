@@ -86,6 +86,7 @@ class PhysicsWorld {
     std::uint32_t slot;
   };
   std::vector<CellEntry>& Bucket(std::int32_t x, std::int32_t z);
+  void SizeBuckets(std::size_t count);
   // Cell edge to suit the colliders listed in cells, and the grid built anew if it changed.
   void FitCellSize();
   void Regrid(float size);
@@ -111,9 +112,12 @@ class PhysicsWorld {
   // Colliders whose shape must be rebuilt before the next cast, each listed once.
   std::vector<Collider*> changed;
 
-  // Hashed cells: cells far apart may share a bucket, which only costs a box test.
+  // Cells wrapped onto a torus of buckets: cells far apart may share a bucket, which only
+  // costs a box test.
   std::vector<std::vector<CellEntry>> buckets;
-  std::uint32_t bucketMask = 0;
+  std::uint32_t bucketShift = 0;
+  std::uint32_t bucketMaskX = 0;
+  std::uint32_t bucketMaskZ = 0;
   float cellSize = MaximumCellSize;
   float inverseCellSize = 1.0f / MaximumCellSize;
   // Colliders listed in cells, against which the cell edge is fitted.
