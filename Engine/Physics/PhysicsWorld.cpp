@@ -388,6 +388,17 @@ int PhysicsWorld::RayCast(Vec3 origin, Vec3 direction, float maxDistance, std::s
     if (test(everywhere[i], bounds[everywhere[i]])) return count;
   if (usedX1 < usedX0) return count;
 
+  if (d.x == 0.0f && d.z == 0.0f) {
+    // Straight up or down: the one cell under the ray, if any collider ever used it.
+    if (!(std::fabs(origin.x) < GridReach && std::fabs(origin.z) < GridReach)) return count;
+    const std::int32_t x = FloorToInt(origin.x * inverseCellSize), z = FloorToInt(origin.z * inverseCellSize);
+    if (x < usedX0 || x > usedX1 || z < usedZ0 || z > usedZ1) return count;
+    const auto& bucket = Bucket(x, z);
+    for (std::size_t i = 0; i < bucket.size(); ++i)
+      if (test(bucket[i].slot, bucket[i].box)) break;
+    return count;
+  }
+
   // The used cells the ray's ground track crosses, within its length.
   const float gridX = static_cast<float>(usedX0) * cellSize;
   const float gridZ = static_cast<float>(usedZ0) * cellSize;
