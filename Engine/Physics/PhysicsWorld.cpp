@@ -6,6 +6,10 @@
 #include <memory>
 #include <utility>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include "Engine/Physics/Collider.h"
 #include "Engine/Physics/Geometry.h"
 #include "Engine/Physics/GridWalk.h"
@@ -57,6 +61,19 @@ bool TestShape(const WorldShape& s, Vec3 o, Vec3 d, float maxDistance, Geometry:
       break;
   }
   return false;
+}
+
+// 1 / |v| for a vector well away from zero, to within a few parts in ten million: on x86 the
+// hardware estimate and one Newton step, shorter in latency than a root and a division, which
+// the hit's normal waits for.
+float InverseLength(Vec3 v) {
+  const float sqr = v.SqrLength();
+#if defined(__SSE__)
+  const float estimate = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(sqr)));
+  return estimate * (1.5f - 0.5f * sqr * estimate * estimate);
+#else
+  return 1.0f / std::sqrt(sqr);
+#endif
 }
 
 bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -381,7 +398,7 @@ int PhysicsWorld::RayCast(Vec3 origin, Vec3 direction, float maxDistance, std::s
                       ? shape.terrain->RayCast(origin - shape.frame.position, d, inverse, maxDistance, surface)
                       : TestShape(shape, origin, d, maxDistance, surface);
     if (!struck) continue;
-    if (shape.frame.translationOnly) surface.normal = surface.normal * (1.0f / surface.normal.Length());
+    if (shape.frame.translationOnly) surface.normal = surface.normal * InverseLength(surface.normal);
     if (record(c, surface)) return count;
   }
   for (std::size_t i = 0; i < everywhere.size(); ++i)
