@@ -19,46 +19,6 @@ Quat Quat::Euler(float xDegrees, float yDegrees, float zDegrees) {
   return AngleAxis(yDegrees, Vec3::Up()) * AngleAxis(xDegrees, Vec3::Right()) * AngleAxis(zDegrees, Vec3::Forward());
 }
 
-namespace {
-
-// Quaternion from an orthonormal basis given as the images of +X, +Y and +Z.
-Quat FromBasis(Vec3 r, Vec3 u, Vec3 f) {
-  float m00 = r.x, m01 = u.x, m02 = f.x;
-  float m10 = r.y, m11 = u.y, m12 = f.y;
-  float m20 = r.z, m21 = u.z, m22 = f.z;
-  float trace = m00 + m11 + m22;
-  Quat q;
-  if (trace > 0.0f) {
-    float s = std::sqrt(trace + 1.0f) * 2.0f;
-    q = {(m21 - m12) / s, (m02 - m20) / s, (m10 - m01) / s, 0.25f * s};
-  } else if (m00 > m11 && m00 > m22) {
-    float s = std::sqrt(1.0f + m00 - m11 - m22) * 2.0f;
-    q = {0.25f * s, (m01 + m10) / s, (m02 + m20) / s, (m21 - m12) / s};
-  } else if (m11 > m22) {
-    float s = std::sqrt(1.0f + m11 - m00 - m22) * 2.0f;
-    q = {(m01 + m10) / s, 0.25f * s, (m12 + m21) / s, (m02 - m20) / s};
-  } else {
-    float s = std::sqrt(1.0f + m22 - m00 - m11) * 2.0f;
-    q = {(m02 + m20) / s, (m12 + m21) / s, 0.25f * s, (m10 - m01) / s};
-  }
-  return Normalized(q);
-}
-
-}  // namespace
-
-Quat Quat::LookRotation(Vec3 forward, Vec3 up) {
-  Vec3 f = Normalized(forward);
-  if (f.SqrLength() == 0.0f) return Identity();
-  Vec3 r = Normalized(Cross(up, f));
-  if (r.SqrLength() == 0.0f) {
-    // Forward parallel to up: any right-hand axis will do; keep it stable.
-    r = Normalized(Cross(std::fabs(f.y) < 0.99f ? Vec3::Up() : Vec3::Forward(), f));
-    if (r.SqrLength() == 0.0f) r = Vec3::Right();
-  }
-  Vec3 u = Cross(f, r);
-  return FromBasis(r, u, f);
-}
-
 Quat Quat::FromToRotation(Vec3 from, Vec3 to) {
   Vec3 a = Normalized(from);
   Vec3 b = Normalized(to);
@@ -96,26 +56,6 @@ Vec3 Quat::EulerAngles() const {
 Vec3 Quat::Forward() const { return *this * Vec3::Forward(); }
 Vec3 Quat::Right() const { return *this * Vec3::Right(); }
 Vec3 Quat::Up() const { return *this * Vec3::Up(); }
-
-Quat operator*(Quat a, Quat b) {
-  return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
-          a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
-}
-
-Vec3 operator*(Quat q, Vec3 v) {
-  // v' = v + 2w(u x v) + 2u x (u x v), u the vector part.
-  Vec3 u{q.x, q.y, q.z};
-  Vec3 t = Cross(u, v) * 2.0f;
-  return v + t * q.w + Cross(u, t);
-}
-
-float Dot(Quat a, Quat b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
-
-Quat Normalized(Quat q) {
-  float len = std::sqrt(Dot(q, q));
-  if (len < 1e-9f) return Quat::Identity();
-  return {q.x / len, q.y / len, q.z / len, q.w / len};
-}
 
 float Angle(Quat a, Quat b) {
   // From the relative rotation's half-angle sine and cosine: acos of a dot product near 1

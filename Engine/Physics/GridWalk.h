@@ -5,21 +5,29 @@
 
 namespace Engine {
 
+// floor() as an int for the coordinates of grid walks (well inside the range of int): inline,
+// where the library's floor is a call on the default instruction set.
+inline int FloorToInt(float v) {
+  int i = static_cast<int>(v);
+  return i - (static_cast<float>(i) > v ? 1 : 0);
+}
+
 // Visits, in order along the ray, the cells of an nx x nz grid of square cells (grid space
 // from 0, 0) that the ray o + d t crosses in x and z for t in [t0, t1]. Each cell's bounds
 // are recomputed from its index rather than accumulated, so long walks do not drift.
 // visit(ix, iz, tIn, tOut) returns true to stop; the walk returns what the last visit said.
 // The start cell is clamped into the grid, so a caller clips the ray to the grid first.
+// `invDx` and `invDz` are 1 / dx and 1 / dz (any value where that component is zero).
 template <class Visit>
-bool WalkGrid(float ox, float oz, float dx, float dz, float t0, float t1, float size, int nx, int nz, Visit&& visit) {
+bool WalkGrid(float ox, float oz, float dx, float dz, float invDx, float invDz, float t0, float t1, float size,
+              float invSize, int nx, int nz, Visit&& visit) {
   constexpr float Infinity = std::numeric_limits<float>::infinity();
-  float invSize = 1.0f / size;
-  int ix = std::clamp(static_cast<int>(std::floor((ox + dx * t0) * invSize)), 0, nx - 1);
-  int iz = std::clamp(static_cast<int>(std::floor((oz + dz * t0) * invSize)), 0, nz - 1);
+  int ix = std::clamp(FloorToInt((ox + dx * t0) * invSize), 0, nx - 1);
+  int iz = std::clamp(FloorToInt((oz + dz * t0) * invSize), 0, nz - 1);
   int stepX = dx > 0.0f ? 1 : (dx < 0.0f ? -1 : 0);
   int stepZ = dz > 0.0f ? 1 : (dz < 0.0f ? -1 : 0);
-  auto nextX = [&](int i) { return stepX == 0 ? Infinity : (static_cast<float>(i + (stepX > 0)) * size - ox) / dx; };
-  auto nextZ = [&](int i) { return stepZ == 0 ? Infinity : (static_cast<float>(i + (stepZ > 0)) * size - oz) / dz; };
+  auto nextX = [&](int i) { return stepX == 0 ? Infinity : (static_cast<float>(i + (stepX > 0)) * size - ox) * invDx; };
+  auto nextZ = [&](int i) { return stepZ == 0 ? Infinity : (static_cast<float>(i + (stepZ > 0)) * size - oz) * invDz; };
   float tNextX = nextX(ix);
   float tNextZ = nextZ(iz);
   float tIn = t0;
@@ -39,6 +47,12 @@ bool WalkGrid(float ox, float oz, float dx, float dz, float t0, float t1, float 
       tNextZ = nextZ(iz);
     }
   }
+}
+
+template <class Visit>
+bool WalkGrid(float ox, float oz, float dx, float dz, float t0, float t1, float size, int nx, int nz, Visit&& visit) {
+  return WalkGrid(ox, oz, dx, dz, dx != 0.0f ? 1.0f / dx : 0.0f, dz != 0.0f ? 1.0f / dz : 0.0f, t0, t1, size,
+                  1.0f / size, nx, nz, visit);
 }
 
 }  // namespace Engine

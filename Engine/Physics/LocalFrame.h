@@ -12,6 +12,9 @@ namespace Engine {
 struct LocalFrame {
   Vec3 position;
   Vec3 rows[3] = {Vec3::Right(), Vec3::Up(), Vec3::Forward()};
+  // Unrotated and unscaled, as terrain and most crates are: the mapping is a translation, and
+  // a cast skips the matrix.
+  bool translationOnly = true;
 
   // False when a scale component is (near) zero: the shape is flat and has no inside.
   static bool FromPose(Vec3 position, Quat rotation, Vec3 scale, LocalFrame& frame) {
@@ -22,13 +25,21 @@ struct LocalFrame {
     frame.rows[0] = (rotation * Vec3::Right()) / scale.x;
     frame.rows[1] = (rotation * Vec3::Up()) / scale.y;
     frame.rows[2] = (rotation * Vec3::Forward()) / scale.z;
+    frame.translationOnly =
+        frame.rows[0] == Vec3::Right() && frame.rows[1] == Vec3::Up() && frame.rows[2] == Vec3::Forward();
     return true;
   }
 
   Vec3 ToLocalPoint(Vec3 world) const { return ToLocalDirection(world - position); }
-  Vec3 ToLocalDirection(Vec3 world) const { return {Dot(rows[0], world), Dot(rows[1], world), Dot(rows[2], world)}; }
+  Vec3 ToLocalDirection(Vec3 world) const {
+    if (translationOnly) return world;
+    return {Dot(rows[0], world), Dot(rows[1], world), Dot(rows[2], world)};
+  }
   // The inverse transpose carries normals; the rows are exactly its columns.
-  Vec3 ToWorldNormal(Vec3 local) const { return Normalized(rows[0] * local.x + rows[1] * local.y + rows[2] * local.z); }
+  Vec3 ToWorldNormal(Vec3 local) const {
+    if (translationOnly) return Normalized(local);
+    return Normalized(rows[0] * local.x + rows[1] * local.y + rows[2] * local.z);
+  }
 };
 
 }  // namespace Engine

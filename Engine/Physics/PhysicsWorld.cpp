@@ -6,10 +6,14 @@
 #include <memory>
 #include <utility>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include "Engine/Physics/Collider.h"
 #include "Engine/Physics/Geometry.h"
 #include "Engine/Physics/GridWalk.h"
-#include "Engine/Physics/HeightField.h"
+#include "Engine/Physics/HeightFieldRayCast.h"
 #include "Engine/Scene/SceneObject.h"
 
 namespace Engine {
@@ -17,8 +21,18 @@ namespace Engine {
 namespace {
 
 constexpr std::size_t ReservedColliders = 256;
-constexpr std::size_t BucketCount = 2048;  // a power of two; the battlefield has 1024 cells
-constexpr std::size_t ReservedPerBucket = 8;
+// Powers of two; the battlefield has 1024 cells of the largest size.
+constexpr std::size_t MinimumBucketCount = 2048;
+constexpr std::size_t MaximumBucketCount = std::size_t{1} << 18;
+constexpr std::size_t ReservedPerBucket = 6;
+// The cell edge halves when the colliders listed outnumber the cells they have used, and
+// doubles back when they are fewer than an eighth of them: a factor of two apart beyond the
+// factor of four a halving makes, so counts near one threshold never make the grid flip.
+constexpr std::int64_t CrowdedPerCell = 1;
+constexpr std::int64_t CellsPerColliderToWiden = 8;
+// A zero direction component gets a huge finite inverse: 0 * inverse stays 0, and the
+// slab tests stay free of NaN.
+constexpr float HugeInverse = 1e30f;
 // Beyond this a coordinate counts as unbounded, and cell indices stay far from overflow.
 constexpr float GridReach = 1e6f;
 
@@ -40,7 +54,7 @@ bool TestShape(const WorldShape& s, Vec3 o, Vec3 d, float maxDistance, Geometry:
       hit.normal = s.frame.ToWorldNormal(hit.normal);
       return true;
     case WorldShape::Kind::Terrain:
-      if (!s.field->RayCast(s.frame.ToLocalPoint(o), s.frame.ToLocalDirection(d), maxDistance, hit)) return false;
+      if (!s.terrain->RayCast(s.frame.ToLocalPoint(o), s.frame.ToLocalDirection(d), maxDistance, hit)) return false;
       hit.normal = s.frame.ToWorldNormal(hit.normal);
       return true;
     case WorldShape::Kind::None:
@@ -49,15 +63,29 @@ bool TestShape(const WorldShape& s, Vec3 o, Vec3 d, float maxDistance, Geometry:
   return false;
 }
 
-bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-std::int32_t CellOf(float coordinate) {
-  return static_cast<std::int32_t>(std::floor(coordinate / PhysicsWorld::CellSize));
+// 1 / |v| for a vector well away from zero, to within a few parts in ten million: on x86 the
+// hardware estimate and one Newton step, shorter in latency than a root and a division, which
+// the hit's normal waits for.
+float InverseLength(Vec3 v) {
+  const float sqr = v.SqrLength();
+#if defined(__SSE__)
+  const float estimate = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(sqr)));
+  return estimate * (1.5f - 0.5f * sqr * estimate * estimate);
+#else
+  return 1.0f / std::sqrt(sqr);
+#endif
 }
+
+bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 }  // namespace
 
-PhysicsWorld::PhysicsWorld() : buckets(BucketCount) {
+std::int32_t PhysicsWorld::CellOf(float coordinate) const {
+  return static_cast<std::int32_t>(std::floor(coordinate * inverseCellSize));
+}
+
+PhysicsWorld::PhysicsWorld() : buckets(MinimumBucketCount) {
+  SizeBuckets(MinimumBucketCount);
   // Up front, so that colliders moving into new cells during play allocate nothing.
   for (auto& bucket : buckets) bucket.reserve(ReservedPerBucket);
   colliders.reserve(ReservedColliders);
@@ -69,6 +97,7 @@ PhysicsWorld::PhysicsWorld() : buckets(BucketCount) {
   visited.reserve(ReservedColliders);
   changed.reserve(ReservedColliders);
   everywhere.reserve(16);
+  terrains.reserve(4);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -142,6 +171,47 @@ void PhysicsWorld::Refresh() {
     Rebuild(static_cast<std::size_t>(c->slot), {o.Position(), o.Rotation(), o.LossyScale()});
   }
   changed.clear();
+  if (listingsChanged) FitCellSize();
+  listingsChanged = false;
+}
+
+void PhysicsWorld::FitCellSize() {
+  // One halving or doubling at a time, each measured on the grid it leaves behind.
+  for (;;) {
+    if (usedX1 < usedX0) return;
+    const std::int64_t usedCells = std::int64_t{usedX1 - usedX0 + 1} * std::int64_t{usedZ1 - usedZ0 + 1};
+    float size = cellSize;
+    if (gridded > CrowdedPerCell * usedCells && size > MinimumCellSize)
+      size *= 0.5f;
+    else if (gridded * CellsPerColliderToWiden < usedCells && size < MaximumCellSize)
+      size *= 2.0f;
+    if (size == cellSize) return;
+    Regrid(size);
+  }
+}
+
+void PhysicsWorld::Regrid(float size) {
+  // Every listing is made again for the new cells; the lists keep their capacity, so only a
+  // grid that needs more buckets allocates.
+  for (std::size_t slot = 0; slot < colliders.size(); ++slot) Unlist(static_cast<std::uint32_t>(slot), ranges[slot]);
+  cellSize = size;
+  inverseCellSize = 1.0f / size;
+  usedX0 = usedZ0 = 0;
+  usedX1 = usedZ1 = -1;
+  double area = 0.0;
+  for (std::size_t slot = 0; slot < colliders.size(); ++slot) {
+    ranges[slot] = RangeOf(shapes[slot]);
+    const CellRange& r = ranges[slot];
+    if (r.where == CellRange::Where::Cells) area += double(r.x1 - r.x0 + 1) * double(r.z1 - r.z0 + 1);
+  }
+  std::size_t wanted = MinimumBucketCount;
+  while (wanted < MaximumBucketCount && static_cast<double>(wanted) < 2.0 * area) wanted *= 2;
+  if (wanted != buckets.size()) {
+    buckets.assign(wanted, {});
+    for (auto& bucket : buckets) bucket.reserve(ReservedPerBucket);
+    SizeBuckets(wanted);
+  }
+  for (std::size_t slot = 0; slot < colliders.size(); ++slot) List(static_cast<std::uint32_t>(slot), ranges[slot]);
 }
 
 void PhysicsWorld::Rebuild(std::size_t slot, const Pose& pose) {
@@ -151,16 +221,23 @@ void PhysicsWorld::Rebuild(std::size_t slot, const Pose& pose) {
   if (!colliders[slot]->BuildWorldShape(pose.position, pose.rotation, pose.scale, shape)) shape.kind = WorldShape::Kind::None;
   bounds[slot] = {shape.boundsMin, shape.boundsMax};
   CellRange range = RangeOf(shape);
-  if (range == ranges[slot]) return;
   auto s = static_cast<std::uint32_t>(slot);
+  if (range == ranges[slot]) {
+    UpdateListedBox(s, range);
+    return;
+  }
   Unlist(s, ranges[slot]);
   ranges[slot] = range;
   List(s, range);
 }
 
-PhysicsWorld::CellRange PhysicsWorld::RangeOf(const WorldShape& shape) {
+PhysicsWorld::CellRange PhysicsWorld::RangeOf(const WorldShape& shape) const {
   CellRange range;
   if (shape.kind == WorldShape::Kind::None) return range;
+  if (shape.kind == WorldShape::Kind::Terrain) {
+    range.where = CellRange::Where::Terrain;
+    return range;
+  }
   Vec3 lo = shape.boundsMin;
   Vec3 hi = shape.boundsMax;
   if (!(lo.x > -GridReach && lo.z > -GridReach && hi.x < GridReach && hi.z < GridReach)) {
@@ -173,9 +250,21 @@ PhysicsWorld::CellRange PhysicsWorld::RangeOf(const WorldShape& shape) {
   return range;
 }
 
-std::vector<std::uint32_t>& PhysicsWorld::Bucket(std::int32_t x, std::int32_t z) {
-  std::uint32_t h = static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(z) * 19349663u;
-  return buckets[h & (BucketCount - 1)];
+void PhysicsWorld::SizeBuckets(std::size_t count) {
+  // As square as a power of two allows: 2048 buckets are 64 cells across and 32 deep.
+  bucketShift = 0;
+  while ((std::size_t{1} << (2 * (bucketShift + 1))) <= count) ++bucketShift;
+  if ((std::size_t{1} << (2 * bucketShift)) < count) ++bucketShift;
+  bucketMaskX = (std::uint32_t{1} << bucketShift) - 1;
+  bucketMaskZ = static_cast<std::uint32_t>(count >> bucketShift) - 1;
+}
+
+std::vector<PhysicsWorld::CellEntry>& PhysicsWorld::Bucket(std::int32_t x, std::int32_t z) {
+  // Cells wrap around a torus of buckets rather than being hashed: neighbouring cells, which
+  // one cast visits in turn, sit in neighbouring buckets, and cells far apart share one.
+  std::uint32_t bx = static_cast<std::uint32_t>(x) & bucketMaskX;
+  std::uint32_t bz = static_cast<std::uint32_t>(z) & bucketMaskZ;
+  return buckets[(bz << bucketShift) | bx];
 }
 
 void PhysicsWorld::List(std::uint32_t slot, const CellRange& range) {
@@ -183,11 +272,17 @@ void PhysicsWorld::List(std::uint32_t slot, const CellRange& range) {
     everywhere.push_back(slot);
     return;
   }
+  if (range.where == CellRange::Where::Terrain) {
+    terrains.push_back(slot);
+    return;
+  }
   if (range.where != CellRange::Where::Cells) return;
+  ++gridded;
+  listingsChanged = true;
   for (std::int32_t z = range.z0; z <= range.z1; ++z) {
     for (std::int32_t x = range.x0; x <= range.x1; ++x) {
       auto& bucket = Bucket(x, z);
-      bucket.push_back(slot);
+      bucket.push_back({bounds[slot], slot});
     }
   }
   if (usedX1 < usedX0) {
@@ -200,16 +295,25 @@ void PhysicsWorld::List(std::uint32_t slot, const CellRange& range) {
 
 void PhysicsWorld::Unlist(std::uint32_t slot, const CellRange& range) {
   // One entry per listed cell: cells sharing a bucket hold one entry each.
-  auto drop = [slot](std::vector<std::uint32_t>& list) {
+  auto dropSlot = [slot](std::vector<std::uint32_t>& list) {
     auto it = std::find(list.begin(), list.end(), slot);
     if (it == list.end()) return;
     *it = list.back();
     list.pop_back();
   };
-  if (range.where == CellRange::Where::Everywhere) drop(everywhere);
+  if (range.where == CellRange::Where::Everywhere) dropSlot(everywhere);
+  if (range.where == CellRange::Where::Terrain) dropSlot(terrains);
   if (range.where != CellRange::Where::Cells) return;
+  --gridded;
+  listingsChanged = true;
   for (std::int32_t z = range.z0; z <= range.z1; ++z)
-    for (std::int32_t x = range.x0; x <= range.x1; ++x) drop(Bucket(x, z));
+    for (std::int32_t x = range.x0; x <= range.x1; ++x) {
+      auto& list = Bucket(x, z);
+      auto it = std::find_if(list.begin(), list.end(), [slot](const CellEntry& e) { return e.slot == slot; });
+      if (it == list.end()) continue;
+      *it = list.back();
+      list.pop_back();
+    }
 }
 
 void PhysicsWorld::Renumber(std::uint32_t from, std::uint32_t to, const CellRange& range) {
@@ -218,9 +322,22 @@ void PhysicsWorld::Renumber(std::uint32_t from, std::uint32_t to, const CellRang
     if (it != list.end()) *it = to;
   };
   if (range.where == CellRange::Where::Everywhere) renumber(everywhere);
+  if (range.where == CellRange::Where::Terrain) renumber(terrains);
   if (range.where != CellRange::Where::Cells) return;
   for (std::int32_t z = range.z0; z <= range.z1; ++z)
-    for (std::int32_t x = range.x0; x <= range.x1; ++x) renumber(Bucket(x, z));
+    for (std::int32_t x = range.x0; x <= range.x1; ++x) {
+      auto& list = Bucket(x, z);
+      auto it = std::find_if(list.begin(), list.end(), [from](const CellEntry& e) { return e.slot == from; });
+      if (it != list.end()) it->slot = to;
+    }
+}
+
+void PhysicsWorld::UpdateListedBox(std::uint32_t slot, const CellRange& range) {
+  if (range.where != CellRange::Where::Cells) return;
+  for (std::int32_t z = range.z0; z <= range.z1; ++z)
+    for (std::int32_t x = range.x0; x <= range.x1; ++x)
+      for (CellEntry& e : Bucket(x, z))
+        if (e.slot == slot) e.box = bounds[slot];
 }
 
 int PhysicsWorld::RayCast(Vec3 origin, Vec3 direction, float maxDistance, std::span<RayHit> hits, LayerSet mask,
@@ -230,64 +347,103 @@ int PhysicsWorld::RayCast(Vec3 origin, Vec3 direction, float maxDistance, std::s
   if (!(length > 1e-6f)) return 0;
   // A unit direction is used as given: dividing by its rounded length would nudge it.
   Vec3 d = std::fabs(length - 1.0f) <= 1e-6f ? direction : direction / length;
-  Refresh();
+  if (!changed.empty() || listingsChanged) Refresh();
   if (++castStamp == 0) {
     // After four billion casts the stamps wrap: start them over.
     std::fill(visited.begin(), visited.end(), 0u);
     castStamp = 1;
   }
 
-  // A zero direction component gets a huge finite inverse: 0 * inverse stays 0, and the
-  // slab test stays free of NaN.
-  constexpr float HugeInverse = 1e30f;
+  // The only divisions of the cast: the box, grid and terrain tests all multiply by these.
   const Vec3 inverse{d.x != 0.0f ? 1.0f / d.x : HugeInverse, d.y != 0.0f ? 1.0f / d.y : HugeInverse,
                      d.z != 0.0f ? 1.0f / d.z : HugeInverse};
   int count = 0;
   const int capacity = static_cast<int>(hits.size());
-  // Tests one slot; true once the buffer is full.
-  auto test = [&](std::uint32_t slot) {
-    if (visited[slot] == castStamp) return false;
-    visited[slot] = castStamp;
-    const Bounds& b = bounds[slot];
+  auto accepts = [&](const Collider* c) {
+    if (triggers == TriggerMode::Ignore && c->IsTrigger()) return false;
+    return !c->IsPendingDestroy() && mask.Contains(c->Object().Layer());
+  };
+  auto record = [&](Collider* c, const Geometry::SurfaceHit& surface) {
+    hits[static_cast<std::size_t>(count)] = {origin + d * surface.distance, surface.normal, surface.distance, c,
+                                             &c->BodyObject()};
+    return ++count == capacity;
+  };
+  // Tests one slot whose box is `b`; true once the buffer is full. The box first, so a miss
+  // touches neither the collider nor its stamp.
+  auto test = [&](std::uint32_t slot, const Bounds& b) {
     float x1 = (b.min.x - origin.x) * inverse.x, x2 = (b.max.x - origin.x) * inverse.x;
     float y1 = (b.min.y - origin.y) * inverse.y, y2 = (b.max.y - origin.y) * inverse.y;
     float z1 = (b.min.z - origin.z) * inverse.z, z2 = (b.max.z - origin.z) * inverse.z;
     float enter = std::max(std::max(std::min(x1, x2), std::min(y1, y2)), std::max(std::min(z1, z2), 0.0f));
     float exit = std::min(std::min(std::max(x1, x2), std::max(y1, y2)), std::min(std::max(z1, z2), maxDistance));
     if (!(enter <= exit)) return false;
+    if (visited[slot] == castStamp) return false;
+    visited[slot] = castStamp;
     Collider* c = colliders[slot];
-    if (triggers == TriggerMode::Ignore && c->IsTrigger()) return false;
-    if (c->IsPendingDestroy() || !mask.Contains(c->Object().Layer())) return false;
+    if (!accepts(c)) return false;
     Geometry::SurfaceHit surface;
     if (!TestShape(shapes[slot], origin, d, maxDistance, surface)) return false;
-    hits[static_cast<std::size_t>(count)] = {origin + d * surface.distance, surface.normal, surface.distance, c,
-                                             &c->BodyObject()};
-    return ++count == capacity;
+    return record(c, surface);
   };
 
+  // Terrain apart from the grid: its own walk, clipped to the ray, in its own space. An
+  // unmoved terrain (only placed) takes the ray as it is, with the inverse above.
+  for (std::size_t i = 0; i < terrains.size(); ++i) {
+    const std::uint32_t slot = terrains[i];
+    const WorldShape& shape = shapes[slot];
+    Collider* c = colliders[slot];
+    if (!accepts(c)) continue;
+    Geometry::SurfaceHit surface;
+    bool struck = shape.frame.translationOnly
+                      ? shape.terrain->RayCast(origin - shape.frame.position, d, inverse, maxDistance, surface)
+                      : TestShape(shape, origin, d, maxDistance, surface);
+    if (!struck) continue;
+    if (shape.frame.translationOnly) surface.normal = surface.normal * InverseLength(surface.normal);
+    if (record(c, surface)) return count;
+  }
   for (std::size_t i = 0; i < everywhere.size(); ++i)
-    if (test(everywhere[i])) return count;
+    if (test(everywhere[i], bounds[everywhere[i]])) return count;
   if (usedX1 < usedX0) return count;
 
-  // Walk the used cells the ray's ground track crosses, within its length.
-  float gridX = static_cast<float>(usedX0) * CellSize;
-  float gridZ = static_cast<float>(usedZ0) * CellSize;
-  int cellsX = usedX1 - usedX0 + 1;
-  int cellsZ = usedZ1 - usedZ0 + 1;
-  float tIn = 0.0f, tOut = 0.0f;
-  constexpr float Below = -std::numeric_limits<float>::max(), Above = std::numeric_limits<float>::max();
-  if (!Geometry::ClipRayToBox(origin, d, maxDistance, {gridX, Below, gridZ},
-                              {gridX + static_cast<float>(cellsX) * CellSize, Above,
-                               gridZ + static_cast<float>(cellsZ) * CellSize},
-                              tIn, tOut))
+  if (d.x == 0.0f && d.z == 0.0f) {
+    // Straight up or down: the one cell under the ray, if any collider ever used it.
+    if (!(std::fabs(origin.x) < GridReach && std::fabs(origin.z) < GridReach)) return count;
+    const std::int32_t x = FloorToInt(origin.x * inverseCellSize), z = FloorToInt(origin.z * inverseCellSize);
+    if (x < usedX0 || x > usedX1 || z < usedZ0 || z > usedZ1) return count;
+    const auto& bucket = Bucket(x, z);
+    for (std::size_t i = 0; i < bucket.size(); ++i)
+      if (test(bucket[i].slot, bucket[i].box)) break;
     return count;
-  // An endless ray still ends where it leaves the used cells.
-  WalkGrid(origin.x - gridX, origin.z - gridZ, d.x, d.z, tIn, tOut, CellSize, cellsX, cellsZ, [&](int x, int z, float, float) {
+  }
+
+  // The used cells the ray's ground track crosses, within its length.
+  const float gridX = static_cast<float>(usedX0) * cellSize;
+  const float gridZ = static_cast<float>(usedZ0) * cellSize;
+  const int cellsX = usedX1 - usedX0 + 1;
+  const int cellsZ = usedZ1 - usedZ0 + 1;
+  const float ox = origin.x - gridX, oz = origin.z - gridZ;
+  float x1 = -ox * inverse.x, x2 = (static_cast<float>(cellsX) * cellSize - ox) * inverse.x;
+  float z1 = -oz * inverse.z, z2 = (static_cast<float>(cellsZ) * cellSize - oz) * inverse.z;
+  const float tIn = std::max(std::max(std::min(x1, x2), std::min(z1, z2)), 0.0f);
+  const float tOut = std::min(std::min(std::max(x1, x2), std::max(z1, z2)), maxDistance);
+  if (!(tIn <= tOut)) return count;
+  auto visitCell = [&](int x, int z) {
     const auto& bucket = Bucket(usedX0 + x, usedZ0 + z);
     for (std::size_t i = 0; i < bucket.size(); ++i)
-      if (test(bucket[i])) return true;
+      if (test(bucket[i].slot, bucket[i].box)) return true;
     return false;
-  });
+  };
+  // A ray that starts and ends in one cell (most short rays, every probe) needs no walk.
+  const int cx0 = std::clamp(FloorToInt((ox + d.x * tIn) * inverseCellSize), 0, cellsX - 1);
+  const int cz0 = std::clamp(FloorToInt((oz + d.z * tIn) * inverseCellSize), 0, cellsZ - 1);
+  const int cx1 = std::clamp(FloorToInt((ox + d.x * tOut) * inverseCellSize), 0, cellsX - 1);
+  const int cz1 = std::clamp(FloorToInt((oz + d.z * tOut) * inverseCellSize), 0, cellsZ - 1);
+  if (cx0 == cx1 && cz0 == cz1) {
+    visitCell(cx0, cz0);
+    return count;
+  }
+  WalkGrid(ox, oz, d.x, d.z, d.x != 0.0f ? inverse.x : 0.0f, d.z != 0.0f ? inverse.z : 0.0f, tIn, tOut, cellSize,
+           inverseCellSize, cellsX, cellsZ, [&](int x, int z, float, float) { return visitCell(x, z); });
   return count;
 }
 

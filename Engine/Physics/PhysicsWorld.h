@@ -20,13 +20,18 @@ class SceneObject;
 // destroyed; the world only points at them. Each one's placed shape and world box are kept
 // in flat arrays and rebuilt when the collider's object has moved or its settings changed.
 // A grid of square cells over the ground plane lists the colliders whose box overlaps each
-// cell; colliders too large for it (terrain, infinite planes) sit in one list that every
-// cast tests. A cast walks the cells its path crosses, so short casts and probes meet only
-// the few colliders near them. Casts allocate nothing.
+// cell; the cell edge follows the colliders' density (halved when they outnumber the cells
+// they use, doubled back when they are fewer than an eighth), so crowds keep about one a cell.
+// Terrain is kept apart from the grid and cast against with its own height-field walk;
+// colliders too large for the grid (infinite planes) sit in one list that every cast tests.
+// A cast walks the cells its path crosses, so short casts and probes meet only the few
+// colliders near them. Casts allocate nothing.
 class PhysicsWorld {
  public:
-  // Cell edge in metres: a unit or a crate spans one to four cells.
-  static constexpr float CellSize = 16.0f;
+  // Cell edges in metres: from the battlefield's, where a unit or a crate spans one to four
+  // cells, down to a crowd's.
+  static constexpr float MaximumCellSize = 16.0f;
+  static constexpr float MinimumCellSize = 2.0f;
   // A collider spanning more cells than this goes to the list every cast tests.
   static constexpr int MaximumCellsPerCollider = 64;
 
@@ -44,6 +49,8 @@ class PhysicsWorld {
               LayerSet mask = LayerSet::Everything(), TriggerMode triggers = TriggerMode::Ignore);
 
   int ColliderCount() const { return static_cast<int>(colliders.size()); }
+  // The grid's cell edge now, in metres (after the changes the next cast takes in).
+  float CurrentCellSize() const { return cellSize; }
 
  private:
   friend class Collider;
@@ -57,9 +64,10 @@ class PhysicsWorld {
     Vec3 min;
     Vec3 max;
   };
-  // The cells a collider is listed in: x0..x1 by z0..z1, or the everywhere list, or none.
+  // The cells a collider is listed in: x0..x1 by z0..z1, the terrain or the everywhere list,
+  // or none.
   struct CellRange {
-    enum class Where : std::uint8_t { Nowhere, Cells, Everywhere };
+    enum class Where : std::uint8_t { Nowhere, Cells, Everywhere, Terrain };
     Where where = Where::Nowhere;
     std::int32_t x0 = 0, z0 = 0, x1 = -1, z1 = -1;
     bool operator==(const CellRange&) const = default;
@@ -71,12 +79,24 @@ class PhysicsWorld {
   void Refresh();
   void Rebuild(std::size_t slot, const Pose& pose);
 
-  static CellRange RangeOf(const WorldShape& shape);
-  std::vector<std::uint32_t>& Bucket(std::int32_t x, std::int32_t z);
+  CellRange RangeOf(const WorldShape& shape) const;
+  // A collider's listing in one cell, with its box: the cell's tests read one run of memory.
+  struct CellEntry {
+    Bounds box;
+    std::uint32_t slot;
+  };
+  std::vector<CellEntry>& Bucket(std::int32_t x, std::int32_t z);
+  void SizeBuckets(std::size_t count);
+  // Cell edge to suit the colliders listed in cells, and the grid built anew if it changed.
+  void FitCellSize();
+  void Regrid(float size);
+  std::int32_t CellOf(float coordinate) const;
   // List, unlist or renumber a slot in every cell of its range.
   void List(std::uint32_t slot, const CellRange& range);
   void Unlist(std::uint32_t slot, const CellRange& range);
   void Renumber(std::uint32_t from, std::uint32_t to, const CellRange& range);
+  // Copy a slot's new box into its listings.
+  void UpdateListedBox(std::uint32_t slot, const CellRange& range);
 
   // Per slot, in step: a collider leaving swaps the last slot into its place.
   std::vector<Collider*> colliders;
@@ -92,9 +112,20 @@ class PhysicsWorld {
   // Colliders whose shape must be rebuilt before the next cast, each listed once.
   std::vector<Collider*> changed;
 
-  // Hashed cells: cells far apart may share a bucket, which only costs a box test.
-  std::vector<std::vector<std::uint32_t>> buckets;
+  // Cells wrapped onto a torus of buckets: cells far apart may share a bucket, which only
+  // costs a box test.
+  std::vector<std::vector<CellEntry>> buckets;
+  std::uint32_t bucketShift = 0;
+  std::uint32_t bucketMaskX = 0;
+  std::uint32_t bucketMaskZ = 0;
+  float cellSize = MaximumCellSize;
+  float inverseCellSize = 1.0f / MaximumCellSize;
+  // Colliders listed in cells, against which the cell edge is fitted.
+  std::int64_t gridded = 0;
+  // Set when a listing in cells was made or dropped: the cell edge is fitted again.
+  bool listingsChanged = false;
   std::vector<std::uint32_t> everywhere;
+  std::vector<std::uint32_t> terrains;
   // Cells that have ever held a collider since the world last emptied: casts walk only these.
   std::int32_t usedX0 = 0, usedZ0 = 0, usedX1 = -1, usedZ1 = -1;
 };

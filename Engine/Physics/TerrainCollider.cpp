@@ -11,6 +11,7 @@ namespace Engine {
 
 void TerrainCollider::SetHeightField(HeightField value) {
   field = std::move(value);
+  cast.Build(field);
   built = true;
   ShapeChanged();
 }
@@ -40,7 +41,7 @@ void TerrainCollider::DescribeFields(FieldVisitor& v) {
 void TerrainCollider::OnEnabled() {
   if (!built) Build();
   Collider::OnEnabled();
-  drawn.Join(ListOf(*this, &SceneRegistries::terrains), *this);
+  drawn.Join(ListOf(*this, &SceneRegistries::terrains), *this, *this);
 }
 
 void TerrainCollider::OnDisabled() {
@@ -51,6 +52,7 @@ void TerrainCollider::OnDisabled() {
 void TerrainCollider::Build() {
   built = true;
   field = HeightField();
+  cast.Build(field);
   std::string error;
   std::optional<HeightField> made;
   if (!heightFieldPath.empty()) {
@@ -84,12 +86,13 @@ void TerrainCollider::Build() {
     return;
   }
   field = std::move(*made);
+  cast.Build(field);
 }
 
 bool TerrainCollider::BuildWorldShape(Vec3 position, Quat rotation, Vec3 scale, WorldShape& shape) const {
   if (field.Empty() || !LocalFrame::FromPose(position, rotation, scale, shape.frame)) return false;
   shape.kind = WorldShape::Kind::Terrain;
-  shape.field = &field;
+  shape.terrain = &cast;
   shape.SetBoundsOfLocalBox(position, rotation, scale, field.BoundsMin(), field.BoundsMax());
   return true;
 }

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "Engine/Physics/Collider.h"
-#include "Engine/Physics/HeightField.h"
+#include "Engine/Physics/HeightFieldRayCast.h"
+#include "Engine/Terrain/HeightField.h"
+#include "Engine/Terrain/HeightFieldSource.h"
 #include "Engine/Scene/ComponentList.h"
 
 namespace Engine {
@@ -13,12 +15,13 @@ namespace Engine {
 // first that applies: the JSON file at `heightFieldPath` (a resource path, "Terrain/Hills"
 // for <root>/Terrain/Hills.json), the `heights` listed in the scene, or layered noise from
 // `noiseSeed` and the other noise settings. A description that cannot be used logs an error
-// naming the reason and leaves the terrain empty: it is then never hit.
-class TerrainCollider : public Collider {
+// naming the reason and leaves the terrain empty: it is then never hit. The renderer draws the
+// same field through HeightFieldSource.
+class TerrainCollider : public Collider, public HeightFieldSource {
  public:
   ENGINE_COMPONENT(TerrainCollider)
 
-  const HeightField& TerrainData() const { return field; }
+  const HeightField& TerrainData() const override { return field; }
   // Uses a field built in code in place of the description. It is not a described setting:
   // a copy of the object builds its terrain from the settings again.
   void SetHeightField(HeightField value);
@@ -36,7 +39,7 @@ class TerrainCollider : public Collider {
   void OnDisabled() override;
 
  private:
-  ListMembership<TerrainCollider> drawn;
+  ListMembership<HeightFieldSource> drawn;
   void Build();
 
   std::string heightFieldPath;
@@ -54,6 +57,8 @@ class TerrainCollider : public Collider {
   float baseHeight = 0.0f;
 
   HeightField field;
+  // Built from `field` whenever it changes.
+  HeightFieldRayCast cast;
   bool built = false;
 };
 

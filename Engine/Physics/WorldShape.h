@@ -10,7 +10,7 @@
 
 namespace Engine {
 
-class HeightField;
+class HeightFieldRayCast;
 
 // A collider's shape placed in the world, as the ray cast tests it: built from the collider's
 // settings and its object's pose whenever either changes, never during a query.
@@ -25,7 +25,7 @@ struct WorldShape {
   LocalFrame frame;           // Box, Plane, Terrain: world to shape space
   Vec3 halfExtents;           // Box, in shape space
   Vec2 halfSize;              // bounded Plane, in shape space
-  const HeightField* field = nullptr;  // Terrain, owned by its collider
+  const HeightFieldRayCast* terrain = nullptr;  // Terrain, owned by its collider
   Vec3 boundsMin;             // world box around the shape (infinite planes reach far)
   Vec3 boundsMax;
 

@@ -3,7 +3,7 @@
 
 #include "Engine/Math/Vec2.h"
 #include "Engine/Math/Vec3.h"
-#include "Engine/Physics/Ray.h"
+#include "Engine/Math/Ray.h"
 #include "Engine/Scene/Component.h"
 #include "Engine/Scene/SceneRegistries.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Engine/Math/MathUtil.h"
-#include "Engine/Physics/HeightField.h"
+#include "Engine/Terrain/HeightField.h"
 
 namespace Engine {
 

@@ -5,7 +5,8 @@
 
 #include "Engine/Core/Log.h"
 #include "Engine/Math/MathUtil.h"
-#include "Engine/Physics/TerrainCollider.h"
+#include "Engine/Terrain/HeightField.h"
+#include "Engine/Terrain/HeightFieldSource.h"
 #include "Engine/Render/Camera.h"
 #include "Engine/Render/Light.h"
 #include "Engine/Render/MeshRenderer.h"
@@ -89,8 +90,10 @@ void RenderList::Collect(const SceneRegistries& registries) {
     ++renderersSeen;
     if (trail->PointCount() >= 2) trails.push_back(trail);
   }
-  for (const TerrainCollider* terrain : registries.terrains.Items())
-    if (Drawn(*terrain)) AddTerrain(*terrain);
+  const auto terrains = registries.terrains.Items();
+  const auto terrainComponents = registries.terrains.Components();
+  for (std::size_t i = 0; i < terrains.size(); ++i)
+    if (Drawn(*terrainComponents[i])) AddTerrain(*terrains[i], terrainComponents[i]->Object());
   if (const Component* main = registries.MainCamera()) UseCamera(static_cast<const Camera&>(*main));
   if (const Light* sun = FirstDrawn(registries.lights)) UseLight(*sun);
   if (const RenderEnvironment* env = FirstDrawn(registries.environments)) UseEnvironment(*env);
@@ -112,10 +115,10 @@ void RenderList::AddMesh(const MeshRenderer& renderer) {
   (item.transparent ? transparent : opaque).push_back(item);
 }
 
-void RenderList::AddTerrain(const TerrainCollider& terrain) {
+void RenderList::AddTerrain(const HeightFieldSource& terrain, const SceneObject& object) {
   if (terrain.TerrainData().Empty()) return;
-  DrawItem item = Placed(terrain.Object());
-  item.terrain = &terrain;
+  DrawItem item = Placed(object);
+  item.terrain = &terrain.TerrainData();
   opaque.push_back(item);
 }
 

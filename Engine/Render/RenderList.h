@@ -19,7 +19,8 @@ class SceneObject;
 class Light;
 class MeshRenderer;
 class RenderEnvironment;
-class TerrainCollider;
+class HeightField;
+class HeightFieldSource;
 class TrailRenderer;
 
 // What the renderer needs to know about the view, the sun and the air for one frame.
@@ -48,7 +49,7 @@ struct RenderView {
   float fogMaximum = 1.0f;
 };
 
-// One mesh to draw: a built-in mesh or, when `terrain` is set, that collider's surface.
+// One mesh to draw: a built-in mesh or, when `terrain` is set, that height field's surface.
 struct DrawItem {
   Mat4 model;
   std::array<float, 9> normalMatrix{};
@@ -56,7 +57,7 @@ struct DrawItem {
   float depth = 0.0f;  // along the camera's forward axis, for ordering transparent items
   BuiltInMesh mesh = BuiltInMesh::Cube;
   bool transparent = false;
-  const TerrainCollider* terrain = nullptr;
+  const HeightField* terrain = nullptr;
 };
 
 // One corner of a trail ribbon in world space.
@@ -92,7 +93,7 @@ class RenderList {
  private:
   void Collect(const SceneRegistries& registries);
   void AddMesh(const MeshRenderer& renderer);
-  void AddTerrain(const TerrainCollider& terrain);
+  void AddTerrain(const HeightFieldSource& terrain, const SceneObject& object);
   void UseCamera(const Camera& camera);
   void UseLight(const Light& sun);
   void UseEnvironment(const RenderEnvironment& environment);

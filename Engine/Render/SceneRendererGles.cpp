@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "Engine/Physics/TerrainCollider.h"
+#include "Engine/Terrain/HeightField.h"
 #include "Engine/Render/GlState.h"
 #include "Engine/Render/SceneRenderer.h"
 #include "Engine/Scene/Scene.h"
@@ -230,9 +230,9 @@ struct SkyProgram {
   GLint right, up, forward, tan, zenith, horizon, ground, lightDirection, lightColor;
 };
 
-// A terrain's uploaded surface, kept while its collider keeps the same field.
+// A terrain's uploaded surface, kept while its field keeps the same heights.
 struct TerrainBuffers {
-  const TerrainCollider* collider = nullptr;
+  const HeightField* field = nullptr;
   const float* heights = nullptr;
   std::size_t heightCount = 0;
   Buffers buffers;
@@ -413,19 +413,18 @@ struct SceneRenderer::Impl {
     SetFog(water.camera, water.fogColor, water.fog, v);
   }
 
-  const Buffers* TerrainFor(const TerrainCollider& collider) {
-    const HeightField& field = collider.TerrainData();
+  const Buffers* TerrainFor(const HeightField& field) {
     for (TerrainBuffers& t : terrains)
-      if (t.collider == &collider) {
+      if (t.field == &field) {
         if (t.heights == field.Heights().data() && t.heightCount == field.Heights().size()) {
           t.seen = true;
           return &t.buffers;
         }
         Release(t.buffers);
-        t.collider = nullptr;
+        t.field = nullptr;
       }
     TerrainBuffers fresh;
-    fresh.collider = &collider;
+    fresh.field = &field;
     fresh.heights = field.Heights().data();
     fresh.heightCount = field.Heights().size();
     MeshData mesh = BuildTerrain(field);
@@ -433,7 +432,7 @@ struct SceneRenderer::Impl {
     state.Uploaded(mesh.vertices.size() * sizeof(MeshVertex) + mesh.indices.size() * sizeof(std::uint32_t));
     fresh.seen = true;
     for (TerrainBuffers& t : terrains)
-      if (!t.collider) {
+      if (!t.field) {
         t = fresh;
         return &t.buffers;
       }
@@ -531,9 +530,9 @@ struct SceneRenderer::Impl {
     state.BindVertexArray(0);
 
     for (TerrainBuffers& t : terrains)
-      if (t.collider && !t.seen) {
+      if (t.field && !t.seen) {
         Release(t.buffers);
-        t.collider = nullptr;
+        t.field = nullptr;
       }
   }
 };

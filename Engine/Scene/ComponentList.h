@@ -48,12 +48,15 @@ class ListMembership {
   ~ListMembership() { Leave(); }
 
   // Joining twice, or joining no list, does nothing.
-  void Join(ComponentList<T>* into, T& self) {
+  void Join(ComponentList<T>* into, T& self) { Join(into, self, self); }
+  // For a kind that is an interface a component implements rather than a component itself
+  // (what the renderer draws a terrain from), so the list's reader needs neither the other.
+  void Join(ComponentList<T>* into, T& self, Component& component) {
     if (list || !into) return;
     list = into;
     member = &self;
     list->items.push_back(&self);
-    list->components.push_back(&self);
+    list->components.push_back(&component);
   }
   // Keeps the order of the others: it is the order components joined in.
   void Leave() {

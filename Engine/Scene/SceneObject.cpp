@@ -56,19 +56,25 @@ void SceneObject::UpdateWorld() const {
   worldDirty = false;
 }
 
+// The setters skip a value equal to the one held: an unchanged transform announces no move, so
+// colliders and cached world values are not rebuilt for objects that stood still.
 void SceneObject::SetLocalPosition(Vec3 value) {
+  if (value == localPosition) return;
   localPosition = value;
   worldDirty = false;  // force the walk: children may be clean
   MarkWorldDirty();
 }
 
 void SceneObject::SetLocalRotation(Quat value) {
-  localRotation = Normalized(value);
+  Quat normalized = Normalized(value);
+  if (normalized == localRotation) return;
+  localRotation = normalized;
   worldDirty = false;
   MarkWorldDirty();
 }
 
 void SceneObject::SetLocalScale(Vec3 value) {
+  if (value == localScale) return;
   localScale = value;
   worldDirty = false;
   MarkWorldDirty();

@@ -19,7 +19,7 @@ class EventDispatcher;
 class Light;
 class MeshRenderer;
 class RenderEnvironment;
-class TerrainCollider;
+class HeightFieldSource;
 class SceneObject;
 class TrailRenderer;
 
@@ -76,7 +76,7 @@ class ServiceSlots {
 struct SceneRegistries {
   ComponentList<MeshRenderer> meshes{1024};
   ComponentList<TrailRenderer> trails{256};
-  ComponentList<TerrainCollider> terrains{4};
+  ComponentList<HeightFieldSource> terrains{4};
   ComponentList<Camera> cameras{4};
   ComponentList<Light> lights{4};
   ComponentList<RenderEnvironment> environments{4};

@@ -13,7 +13,8 @@
 #include "Scripts/Enemies/EnemyUnit.h"
 
 // Enemy selection and spawning: a weighted draw of the type, a route that takes it and has room,
-// and one copy of the shared enemy template configured for type, route, position and phase.
+// and, only once one is found, one copy of the shared enemy template configured for type,
+// route, position and phase.
 namespace Harrowmark {
 
 namespace {
@@ -62,11 +63,26 @@ bool GameManager::SpawnEnemyUnit(EnemyUnitType unitType, const std::shared_ptr<c
   }
 
   Engine::SceneObject* prefab = enemyTemplate.Get();
-  if (!prefab) {
+  if (!prefab || !prefab->GetComponent<EnemyUnit>()) {
     // No template carries no unit either.
     Engine::Log::Error(EnemyTemplateWithoutUnitMessage);
     return false;
   }
+
+  // The route first, by the same search the reservation makes: a full battlefield then
+  // builds no enemy only to destroy it again. Nothing runs between the search and the
+  // reservation that could take the position.
+  Engine::Vec3 spawnPosition = Object().Position();
+  EnemyAttackSlot* reservedPosition = nullptr;
+  EnemySpawnZone* chosenRoute = nullptr;
+  for (EnemySpawnZone* route : candidateRoutes) {
+    if (route->FindRoute(settings.get(), currentPhase, spawnPosition, reservedPosition)) {
+      chosenRoute = route;
+      break;
+    }
+  }
+  if (!chosenRoute) return false;
+
   Engine::Scene& scene = GetScene();
   Engine::SceneObject& instance = scene.Instantiate(*prefab, Object().Position(), Engine::Quat::Identity());
   EnemyUnit* enemy = instance.GetComponent<EnemyUnit>();
@@ -75,17 +91,7 @@ bool GameManager::SpawnEnemyUnit(EnemyUnitType unitType, const std::shared_ptr<c
     scene.Destroy(instance);
     return false;
   }
-
-  Engine::Vec3 spawnPosition = Object().Position();
-  EnemyAttackSlot* reservedPosition = nullptr;
-  EnemySpawnZone* chosenRoute = nullptr;
-  for (EnemySpawnZone* route : candidateRoutes) {
-    if (route->TryReserveRoute(enemy, settings.get(), currentPhase, spawnPosition, reservedPosition)) {
-      chosenRoute = route;
-      break;
-    }
-  }
-  if (!chosenRoute) {
+  if (!reservedPosition->Reserve(enemy)) {
     scene.Destroy(instance);
     return false;
   }

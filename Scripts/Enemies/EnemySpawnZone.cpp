@@ -49,11 +49,16 @@ bool EnemySpawnZone::Allows(EnemyUnitType unitType) const {
 
 bool EnemySpawnZone::TryReserveRoute(EnemyUnit* enemy, const EnemyUnitSettings* settings, int phaseNumber,
                                      Engine::Vec3& spawnPosition, EnemyAttackSlot*& reservedPosition) {
-  reservedPosition = FindAvailablePosition(settings, phaseNumber);
+  if (!FindRoute(settings, phaseNumber, spawnPosition, reservedPosition) || !enemy) return false;
+  return reservedPosition->Reserve(enemy);
+}
+
+bool EnemySpawnZone::FindRoute(const EnemyUnitSettings* settings, int phaseNumber, Engine::Vec3& spawnPosition,
+                               EnemyAttackSlot*& freePosition) {
+  freePosition = FindAvailablePosition(settings, phaseNumber);
   Engine::SceneObject* spawn = GetUnlockedSpawn(phaseNumber);
   spawnPosition = spawn ? spawn->Position() : Object().Position();
-  if (!enemy || !spawn || !reservedPosition) return false;
-  return reservedPosition->Reserve(enemy);
+  return spawn && freePosition;
 }
 
 void EnemySpawnZone::Configure(BattlefieldSide battlefieldSide, std::span<Engine::SceneObject* const> locations,

@@ -49,6 +49,11 @@ class EnemySpawnZone : public Engine::Component {
   // on false.
   bool TryReserveRoute(EnemyUnit* enemy, const EnemyUnitSettings* settings, int phaseNumber,
                        Engine::Vec3& spawnPosition, EnemyAttackSlot*& reservedPosition);
+  // The same search without the reservation, so a spawner can learn that a route is free
+  // before it builds the enemy that will hold it: the same random draws in the same order,
+  // true when both a location and a free position were found.
+  bool FindRoute(const EnemyUnitSettings* settings, int phaseNumber, Engine::Vec3& spawnPosition,
+                 EnemyAttackSlot*& freePosition);
   // Sets the route up in one call, for tools that build routes; the lists are cleaned.
   void Configure(BattlefieldSide battlefieldSide, std::span<Engine::SceneObject* const> locations,
                  std::span<EnemyAttackSlot* const> treeRoots, std::span<const EnemyUnitType> allowedTypes);

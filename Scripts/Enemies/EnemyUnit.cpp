@@ -234,7 +234,12 @@ void EnemyUnit::FacePlayer() {
   // Aircraft pitch toward the base; ground and sea units only turn about the vertical.
   if (unitSettings->travelMode != EnemyTravelMode::Air) toBase.y = 0.0f;
   if (toBase.SqrLength() <= FacePlayerSqr) return;
+  // Compared with the rotation read back, so that a turn made by anything else is undone.
+  if (hasFaced && toBase == facedOffset && self.Rotation() == facedRotation) return;
   self.SetRotation(Engine::Quat::LookRotation(Engine::Normalized(toBase), Engine::Vec3::Up()));
+  facedOffset = toBase;
+  facedRotation = self.Rotation();
+  hasFaced = true;
 }
 
 void EnemyUnit::TakeDamage(float amount) {

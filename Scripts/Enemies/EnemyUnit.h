@@ -3,6 +3,7 @@
 #include <memory>
 #include <string_view>
 
+#include "Engine/Math/Quat.h"
 #include "Engine/Math/Vec3.h"
 #include "Engine/Physics/Collider.h"
 #include "Engine/Reflect/Fields.h"
@@ -131,6 +132,11 @@ class EnemyUnit : public Engine::Component, public IDamageable {
   float crashStartedAt = 0.0f;
   Engine::Vec3 crashVelocity;
   int scoreReward = 0;
+  // The last facing set and the offset to the base it was set for: an enemy and a base that
+  // have not moved need no new look rotation.
+  Engine::Vec3 facedOffset;
+  Engine::Quat facedRotation;
+  bool hasFaced = false;
 };
 
 }  // namespace Harrowmark

@@ -3,7 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "Engine/Physics/HeightField.h"
+#include "Engine/Physics/HeightFieldRayCast.h"
+#include "Engine/Terrain/HeightField.h"
 #include <nlohmann/json.hpp>
 
 #include "Engine/Reflect/JsonFields.h"
@@ -21,7 +22,7 @@ int FuzzTargets::HeightField(const std::uint8_t* data, std::size_t size) {
     float height = 0.0f;
     field->HeightAt(0.5f, 0.5f, height);
     Engine::Geometry::SurfaceHit hit;
-    field->RayCast({0.0f, 100.0f, 0.0f}, {0.3f, -0.9f, 0.3f}, 1000.0f, hit);
+    Engine::HeightFieldRayCast(*field).RayCast({0.0f, 100.0f, 0.0f}, {0.3f, -0.9f, 0.3f}, 1000.0f, hit);
   }
   return 0;
 }

@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "Engine/Core/Log.h"
-#include "Engine/Physics/HeightField.h"
 #include "Engine/Platform/ExecutableFolder.h"
+#include "Engine/Terrain/HeightField.h"
 #include "Engine/Resources/Resources.h"
 #include "Engine/Runtime/EngineTypes.h"
 #include "Scripts/Core/GameBootstrap.h"

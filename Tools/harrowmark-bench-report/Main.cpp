@@ -1,13 +1,17 @@
 // Reads the JSON output of every benchmark program and prints one summary: each benchmark's
 // time per iteration with its counters, the ratio to the peer library where one is measured
 // ("NAME/Harrowmark" beside "NAME/Bullet"), and the goals: no heap allocation in a steady-state
-// frame, and the simulator's speed per core.
+// frame, and the simulator's speed per core. Results made with --benchmark_repetitions are
+// reported once per benchmark, as the median of its repetitions.
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -63,7 +67,82 @@ struct Row {
   std::string name;
   double ns = 0.0;
   std::vector<std::pair<std::string, double>> counters;
+  int repetitions = 1;
 };
+
+// Google Benchmark writes NaN and inf, which JSON has no words for, for the spread of a counter
+// that is zero in every repetition: read outside strings as null, a value that is no number.
+std::string WithoutNonNumbers(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size();) {
+    char c = text[i];
+    if (inString) {
+      out += c;
+      if (c == '\\' && i + 1 < text.size()) out += text[++i];
+      else if (c == '"') inString = false;
+      ++i;
+      continue;
+    }
+    if (c == '"') inString = true;
+    std::size_t start = i + (c == '-' ? 1 : 0);
+    std::size_t end = start;
+    while (end < text.size() && std::isalpha(static_cast<unsigned char>(text[end]))) ++end;
+    std::string word = text.substr(start, end - start);
+    std::transform(word.begin(), word.end(), word.begin(), [](unsigned char ch) { return std::tolower(ch); });
+    if (word == "nan" || word == "inf" || word == "infinity") {
+      out += "null";
+      i = end;
+      continue;
+    }
+    out += c;
+    ++i;
+  }
+  return out;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) * 0.5;
+}
+
+// One row per benchmark of a program: the repetitions of a run folded into their median (time
+// and each counter apart), in the order the runs first appear. Where only the aggregates were
+// written (--benchmark_report_aggregates_only), the "median" aggregate is the row.
+std::vector<Row> RowsOf(const std::string& program, const Json& benchmarks) {
+  std::vector<std::string> order;
+  std::map<std::string, std::vector<const Json*>> runs, medians;
+  for (const Json& b : benchmarks) {
+    const std::string run = b.value("run_name", b.value("name", std::string("?")));
+    if (!runs.contains(run) && !medians.contains(run)) order.push_back(run);
+    if (b.value("run_type", "iteration") != "aggregate") runs[run].push_back(&b);
+    else if (b.value("aggregate_name", "") == "median") medians[run].push_back(&b);
+  }
+  std::vector<Row> rows;
+  for (const std::string& run : order) {
+    const std::vector<const Json*>& runList = runs[run];
+    const std::vector<const Json*>& chosen = runList.empty() ? medians[run] : runList;
+    if (chosen.empty()) continue;
+    Row row{program, run, 0.0, {}, static_cast<int>(runList.empty() ? chosen.front()->value("repetitions", 1) : runList.size())};
+    std::vector<double> times;
+    std::vector<std::string> keys;
+    std::map<std::string, std::vector<double>> values;
+    for (const Json* b : chosen) {
+      times.push_back(Nanoseconds(*b));
+      for (const auto& [key, value] : b->items()) {
+        if (IsBookkeeping(key) || !value.is_number()) continue;
+        if (!values.contains(key)) keys.push_back(key);
+        values[key].push_back(value.get<double>());
+      }
+    }
+    row.ns = Median(times);
+    for (const std::string& key : keys) row.counters.emplace_back(key, Median(values[key]));
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
 
 }  // namespace
 
@@ -75,28 +154,26 @@ int main(int argc, char** argv) {
   }
   std::vector<Row> rows;
   for (int i = 1; i < argc; ++i) {
-    std::ifstream in(argv[i]);
-    Json document = Json::parse(in, nullptr, false);
+    std::ifstream in(argv[i], std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    Json document = Json::parse(WithoutNonNumbers(text.str()), nullptr, false);
     if (document.is_discarded() || !document.contains("benchmarks")) {
       std::cerr << "harrowmark-bench-report: " << argv[i] << ": not a benchmark result in JSON\n";
       return 2;
     }
     std::string program = document.value("context", Json::object()).value("executable", std::string(argv[i]));
     program = program.substr(program.find_last_of('/') + 1);
-    for (const Json& b : document["benchmarks"]) {
-      if (b.value("run_type", "iteration") == "aggregate") continue;
-      Row row{program, b.value("name", "?"), Nanoseconds(b), {}};
-      for (const auto& [key, value] : b.items())
-        if (!IsBookkeeping(key) && value.is_number()) row.counters.emplace_back(key, value.get<double>());
-      rows.push_back(std::move(row));
-    }
+    for (Row& row : RowsOf(program, document["benchmarks"])) rows.push_back(std::move(row));
   }
 
   std::printf("%-26s %-44s %12s  %s\n", "program", "benchmark", "time", "counters");
   for (const Row& r : rows) {
     std::string counters;
     for (const auto& [key, value] : r.counters) counters += key + "=" + Number(value) + " ";
-    std::printf("%-26s %-44s %12s  %s\n", r.program.c_str(), r.name.c_str(), Time(r.ns).c_str(), counters.c_str());
+    std::string time = Time(r.ns);
+    if (r.repetitions > 1) time = "median of " + std::to_string(r.repetitions) + ": " + time;
+    std::printf("%-26s %-44s %12s  %s\n", r.program.c_str(), r.name.c_str(), time.c_str(), counters.c_str());
   }
 
   // Peers: the same case measured on our engine and on the reference library, which may be

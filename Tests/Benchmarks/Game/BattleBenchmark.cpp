@@ -1,6 +1,8 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -32,7 +34,8 @@ constexpr float Frame = 1.0f / 60.0f;
 // starter balance reshaped: the first three phases have no waves, and phase 4 keeps its cap
 // and mix but has waves too long to end, so the field stays full.
 struct Battle {
-  Battle() : world(Options()) {
+  // `cap`: phase 4's cap on enemies, 20 as shipped.
+  explicit Battle(int cap = 20) : world(Options()) {
     Engine::RegisterEngineTypes();
     RegisterGameTypes();
     world.StartWithScene(std::string(Bootstrap::PrototypeSceneName));
@@ -40,36 +43,39 @@ struct Battle {
     world.Tick(Frame);
 
     Engine::Scene& scene = world.GetScene();
-    Engine::SceneObject* base = scene.Find(Bootstrap::PlayerBaseName);
-    auto* baseHealth = base->GetComponent<PlayerBase>();
-    if (!baseHealth) baseHealth = base->AddComponent<PlayerBase>();
+    Engine::SceneObject* baseObject = scene.Find(Bootstrap::PlayerBaseName);
+    auto* baseHealth = baseObject->GetComponent<PlayerBase>();
+    if (!baseHealth) baseHealth = baseObject->AddComponent<PlayerBase>();
     // Nobody shoots back here; the base must stand for as long as the measurement runs.
     baseHealth->maximumHealth = 1.0e9f;
-    auto* weapon = base->GetComponent<WeaponController>();
+    auto* weapon = baseObject->GetComponent<WeaponController>();
     Engine::Resources& resources = world.GetResources();
     weapon->Configure(resources.Load<WeaponSettings>(Bootstrap::WeaponSettingsPath),
                       resources.LoadTemplate(Bootstrap::PlayerProjectilePath),
                       resources.LoadTemplate(Bootstrap::MuzzleFlashPath), nullptr);
 
-    auto balance = std::make_shared<GameBalanceSettings>();
-    balance->ApplyStarterDefaults();
-    for (int p = 0; p < 3; ++p) balance->phases[p]->wavesInPhase = 0;
-    balance->phases[3]->startingEnemiesPerWave = 1000000;
+    auto reshaped = std::make_shared<GameBalanceSettings>();
+    reshaped->ApplyStarterDefaults();
+    for (int p = 0; p < 3; ++p) reshaped->phases[p]->wavesInPhase = 0;
+    reshaped->phases[3]->startingEnemiesPerWave = 1000000;
+    reshaped->phases[3]->maximumActiveEnemies = cap;
     // Supply carriers leave after their stay, which would make room for spawns.
-    for (auto& weight : balance->phases[3]->enemyWeights)
+    for (auto& weight : reshaped->phases[3]->enemyWeights)
       if (weight->unitType == EnemyUnitType::SupplyCarrier) weight->weight = 0.0f;
 
     Engine::SceneObject& routes = scene.Instantiate(*resources.LoadTemplate(Bootstrap::EnemySpawnLocationsPath),
-                                                    base->Position(), base->Rotation());
+                                                    baseObject->Position(), baseObject->Rotation());
     std::vector<EnemySpawnZone*> zones;
     routes.GetComponentsInChildren(zones);
     Engine::SceneObject& runtime = scene.CreateObject(std::string(Bootstrap::RuntimeObjectName));
     manager = runtime.AddComponent<GameManager>();
-    manager->Configure(base, baseHealth, weapon, balance, resources.LoadTemplate(Bootstrap::EnemyUnitPath),
+    manager->Configure(baseObject, baseHealth, weapon, reshaped, resources.LoadTemplate(Bootstrap::EnemyUnitPath),
                        resources.LoadTemplate(Bootstrap::EnemyProjectilePath),
                        resources.LoadTemplate(Bootstrap::HeavyImpactPath), nullptr, zones, nullptr, nullptr);
     world.Tick(Frame);
     manager->StartNewGame();
+    balance = reshaped;
+    base = baseHealth;
   }
 
   static Engine::WorldOptions Options() {
@@ -84,13 +90,14 @@ struct Battle {
     world.GetScene().FindComponents(enemies);
     return enemies;
   }
-  // Until the cap is reached, everyone has arrived, and shots have been flying for a while.
-  bool FillTheField() {
+  // Until `count` enemies are on the field, everyone has arrived, and shots have been flying for
+  // a while.
+  bool FillTheField(std::size_t count = 20) {
     for (int i = 0; i < 60 * 240; ++i) {
       world.Tick(Frame);
       if (i % 60 != 0) continue;
       std::vector<EnemyUnit*> enemies = Enemies();
-      if (enemies.size() < 20) continue;
+      if (enemies.size() < count) continue;
       bool arrived = true;
       for (EnemyUnit* enemy : enemies) arrived = arrived && enemy->HasReachedAttackStop();
       if (!arrived) continue;
@@ -100,8 +107,28 @@ struct Battle {
     return false;
   }
 
+  // More fighting enemies than the battlefield has attack positions for: in rings around the
+  // base, each holding where it stands, facing the base and firing.
+  void PlaceMore(int count) {
+    const EnemyUnitType types[] = {EnemyUnitType::Soldier, EnemyUnitType::Tank, EnemyUnitType::Gunboat,
+                                   EnemyUnitType::Helicopter, EnemyUnitType::Bomber};
+    Engine::Scene& scene = world.GetScene();
+    Engine::SceneObject* prefab = world.GetResources().LoadTemplate(Bootstrap::EnemyUnitPath);
+    const Engine::Vec3 centre = base->Object().Position();
+    for (int i = 0; i < count; ++i) {
+      float angle = static_cast<float>(i) * 2.399963f;  // the golden angle: an even spread
+      float radius = 45.0f + 0.2f * static_cast<float>(i);
+      Engine::Vec3 at = centre + Engine::Vec3{std::cos(angle) * radius, 0.0f, std::sin(angle) * radius};
+      auto* enemy = scene.Instantiate(*prefab, at, Engine::Quat::Identity()).GetComponent<EnemyUnit>();
+      enemy->Configure(manager, base, balance, types[i % 5], BattlefieldSide::Lowland, at, nullptr,
+                       balance->GetPhaseSettings(4), 1.0f);
+    }
+  }
+
   Engine::World world;
   GameManager* manager = nullptr;
+  PlayerBase* base = nullptr;
+  std::shared_ptr<GameBalanceSettings> balance;
 };
 
 // One steady frame: 20 enemies facing the base and firing, shots in flight, no spawn, no defeat.
@@ -118,6 +145,40 @@ void BattleFrameAtPhaseFourCap(benchmark::State& state) {
   std::vector<EnemyProjectile*> shots;
   battle.world.GetScene().FindComponents(shots);
   state.counters["shots_in_flight"] = static_cast<double>(shots.size());
+}
+
+// The steady frame with 5, 20, 80 and 320 enemies: up to the cap of 20 spawned on the shipped
+// routes, the rest placed around the base. Growth should be linear in the number of enemies.
+void BattleFrameWithEnemies(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  Battle battle(std::min(count, 20));
+  battle.PlaceMore(std::max(0, count - 20));
+  if (!battle.FillTheField(static_cast<std::size_t>(count))) {
+    state.SkipWithError("the field did not fill");
+    return;
+  }
+  const TestSupport::AllocationMeter meter;
+  for (auto _ : state) battle.world.Tick(Frame);
+  meter.Report(state);
+  state.counters["enemies"] = static_cast<double>(battle.Enemies().size());
+}
+
+// A cap of 80 above the shipped battlefield's 57 attack positions: once every position is
+// held, each spawn attempt finds no free route. That must cost nothing.
+void BattleFrameWithNoFreeRoute(benchmark::State& state) {
+  Battle battle(80);
+  std::size_t last = 0;
+  for (int second = 0; second < 240; ++second) {
+    for (int i = 0; i < 60; ++i) battle.world.Tick(Frame);
+    std::size_t now = battle.Enemies().size();
+    if (second > 20 && now == last) break;
+    last = now;
+  }
+  for (int i = 0; i < 60 * 8; ++i) battle.world.Tick(Frame);
+  const TestSupport::AllocationMeter meter;
+  for (auto _ : state) battle.world.Tick(Frame);
+  meter.Report(state);
+  state.counters["enemies"] = static_cast<double>(battle.Enemies().size());
 }
 
 // One spawn: an enemy is taken off the field (untimed) and the frame in which the next attempt
@@ -156,4 +217,6 @@ void SpawnFrameAtPhaseFourCap(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BattleFrameAtPhaseFourCap)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BattleFrameWithEnemies)->Unit(benchmark::kMicrosecond)->Arg(5)->Arg(20)->Arg(80)->Arg(320);
+BENCHMARK(BattleFrameWithNoFreeRoute)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SpawnFrameAtPhaseFourCap)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(200);

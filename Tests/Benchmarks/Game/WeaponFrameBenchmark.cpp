@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -37,8 +38,10 @@ constexpr float Frame60 = 1.0f / 60.0f;
 // trigger held, a shot every frame that the pool allows, every shot flying its full
 // lifetime up over the field, so the 56 of the pool stay in flight; `enemyCount` enemies stand
 // beside the line of fire, out of its way, and shoot at the base.
+// `ring`: the enemies stand behind the base at 30 to 70 m instead of in rows beside the line of
+// fire, so that each one's distance, and so its shots' flight, is the same however many there are.
 struct WeaponFrameScene {
-  explicit WeaponFrameScene(int enemyCount) : world(MakeOptions()) {
+  explicit WeaponFrameScene(int enemyCount, bool ring = false) : world(MakeOptions()) {
     Harrowmark::RegisterGameTypes();
     world.StartWithScene("Benchmark");
     Scene& scene = world.GetScene();
@@ -47,7 +50,8 @@ struct WeaponFrameScene {
     SceneObject& ground = scene.CreateObject("Ground");
     ground.SetLayer(GameLayers::Terrain);
     ground.SetPosition({0, -0.5f, 0});
-    ground.AddComponent<BoxCollider>()->SetSize({600, 1, 600});
+    // Wide enough for the rows of 320 enemies.
+    ground.AddComponent<BoxCollider>()->SetSize({1000, 1, 1000});
 
     SceneObject& base = scene.CreateObject(std::string(GameBootstrap::PlayerBaseName));
     base.SetLayer(GameLayers::Player);
@@ -109,6 +113,12 @@ struct WeaponFrameScene {
     for (int i = 0; i < enemyCount; ++i) {
       float side = i % 2 == 0 ? 1.0f : -1.0f;
       Vec3 position{side * (25.0f + 5.0f * static_cast<float>(i / 2 % 5)), 0.0f, 20.0f + 12.0f * static_cast<float>(i / 10)};
+      if (ring) {
+        // The golden angle spreads them evenly over the half circle behind the base.
+        float angle = 3.14159265f + std::fmod(static_cast<float>(i) * 2.399963f, 3.14159265f);
+        float radius = 30.0f + 10.0f * static_cast<float>(i % 5);
+        position = {std::cos(angle) * radius, 0.0f, std::sin(angle) * radius};
+      }
       auto* enemy = scene.Instantiate(*enemyTemplate, position, Quat::Identity()).GetComponent<Harrowmark::EnemyUnit>();
       enemy->Configure(manager, health, balance, types[i % 5], Harrowmark::BattlefieldSide::Lowland, position, nullptr,
                        balance->GetPhaseSettings(1), 1.0f);
@@ -137,10 +147,12 @@ struct WeaponFrameScene {
   std::vector<Ref<Harrowmark::EnemyUnit>> enemies;
 };
 
-void MeasureWeaponFrame(benchmark::State& state, int enemyCount) {
-  WeaponFrameScene game(enemyCount);
-  // Four seconds: the pool fills, the first shots expire and are fired again.
-  for (int i = 0; i < 240; ++i) game.world.Tick(Frame60);
+void MeasureWeaponFrame(benchmark::State& state, int enemyCount, bool ring = false) {
+  WeaponFrameScene game(enemyCount, ring);
+  // Four seconds: the pool fills, the first shots expire and are fired again. A crowd's shot
+  // pool takes longer to reach the number its shots keep in flight.
+  const int warmUpFrames = enemyCount > 20 ? 60 * 30 : 240;
+  for (int i = 0; i < warmUpFrames; ++i) game.world.Tick(Frame60);
   std::size_t leastInFlight = game.weapon->ActiveProjectileCount();
   int shotsBefore = game.weapon->ShotsFired();
   const TestSupport::AllocationMeter meter;
@@ -161,8 +173,13 @@ void MeasureWeaponFrame(benchmark::State& state, int enemyCount) {
 
 void WeaponFrameAtPoolCapWith20Enemies(benchmark::State& state) { MeasureWeaponFrame(state, 20); }
 void WeaponFrameAtPoolCapAlone(benchmark::State& state) { MeasureWeaponFrame(state, 0); }
+// Growth with the battle's size, from 5 to 320 enemies at the same distances.
+void WeaponFrameAtPoolCapWithEnemies(benchmark::State& state) {
+  MeasureWeaponFrame(state, static_cast<int>(state.range(0)), true);
+}
 
 }  // namespace
 
 BENCHMARK(WeaponFrameAtPoolCapWith20Enemies)->Unit(benchmark::kMicrosecond);
 BENCHMARK(WeaponFrameAtPoolCapAlone)->Unit(benchmark::kMicrosecond);
+BENCHMARK(WeaponFrameAtPoolCapWithEnemies)->Unit(benchmark::kMicrosecond)->Arg(5)->Arg(20)->Arg(80)->Arg(320);

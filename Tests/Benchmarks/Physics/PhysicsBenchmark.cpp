@@ -1,8 +1,11 @@
 // Ray casts on a scene the size of the battlefield, against the same scene and rays in the
 // reference library. Each ray kind runs on both sides in one program run, so the ratio of
 // throughputs can be read from one report; the agreement benchmark compares the answers.
-// The reference runs as built, with its broadphase tree optimised (its best for short rays
-// and probes), and with the terrain as a triangle-mesh tree (its best for long rays).
+// The reference runs in several set-ups and the report compares with its fastest for each ray
+// kind: as built, with its broadphase tree optimised (its best for short rays and probes,
+// terrain as its height-field shape), and with the terrain as a triangle-mesh tree, quantised
+// or not (its best for long rays). Short rays also run among crowds of 1,000 and 10,000
+// obstacles, where the grid must keep up with the reference's tree.
 #include <benchmark/benchmark.h>
 
 // The reference library's headers are not warning-clean under our flags.
@@ -25,7 +28,7 @@
 #include <vector>
 
 #include "Engine/Physics/BoxCollider.h"
-#include "Engine/Physics/HeightField.h"
+#include "Engine/Terrain/HeightField.h"
 #include "Engine/Physics/Physics.h"
 #include "Engine/Physics/SphereCollider.h"
 #include "Engine/Physics/TerrainCollider.h"
@@ -145,6 +148,36 @@ const Battlefield& Field() {
 
 // --- Our side ----------------------------------------------------------------------------
 
+// The obstacles of a scene: the battlefield's, or a crowd that adds small crates and units.
+struct Obstacles {
+  std::vector<PlacedBox> boxes;
+  std::vector<PlacedSphere> spheres;
+};
+
+const Obstacles& BattlefieldObstacles() {
+  static const Obstacles obstacles{Field().boxes, Field().spheres};
+  return obstacles;
+}
+
+// The battlefield's obstacles and more on the ground among them, `count` in all, half crates
+// and half units of 0.3 to 1.3 m, over the same 300 x 300 m.
+Obstacles Crowd(int count) {
+  const Battlefield& f = Field();
+  Obstacles o = BattlefieldObstacles();
+  std::mt19937 rng(static_cast<unsigned>(count));
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  for (int i = BoxCount + SphereCount; i < count; ++i) {
+    float x = -150 + 300 * u(rng), z = -150 + 300 * u(rng), ground = 0;
+    f.terrain.HeightAt(x, z, ground);
+    float size = 0.3f + u(rng);
+    if (i % 2)
+      o.boxes.push_back({{x, ground + size * 0.8f, z}, Quat::Euler(0, 360 * u(rng), 0), {size, size * 0.8f, size}});
+    else
+      o.spheres.push_back({{x, ground + size, z}, size});
+  }
+  return o;
+}
+
 struct OurScene {
   World world;
   std::vector<SceneObject*> movers;
@@ -155,18 +188,18 @@ struct OurScene {
     options.preferenceStorage = std::make_unique<MemoryPreferenceStorage>();
     return options;
   }
-  OurScene() : world(Options()) {
+  explicit OurScene(const Obstacles& obstacles = BattlefieldObstacles()) : world(Options()) {
     world.StartWithScene("Battlefield");
     const Battlefield& f = Field();
     Scene& scene = world.GetScene();
     scene.CreateObject("Terrain").AddComponent<TerrainCollider>()->SetHeightField(f.terrain);
-    for (const PlacedBox& b : f.boxes) {
+    for (const PlacedBox& b : obstacles.boxes) {
       SceneObject& o = scene.CreateObject("Crate");
       o.SetPositionAndRotation(b.center, b.rotation);
       o.AddComponent<BoxCollider>()->SetSize(b.half * 2.0f);
       movers.push_back(&o);
     }
-    for (const PlacedSphere& s : f.spheres) {
+    for (const PlacedSphere& s : obstacles.spheres) {
       SceneObject& o = scene.CreateObject("Unit");
       o.SetPosition(s.center);
       o.AddComponent<SphereCollider>()->SetRadius(s.radius);
@@ -188,6 +221,7 @@ enum class ReferenceSetup {
   AsBuilt,       // objects added one by one, the broadphase tree as insertion left it
   Optimized,     // the same, then btDbvtBroadphase::optimize()
   TriangleMesh,  // optimised, and the terrain as a btBvhTriangleMeshShape of the same triangles
+  TriangleMeshUnquantized,  // the same with full-precision bounds in the triangle tree
 };
 
 struct ReferenceScene {
@@ -209,10 +243,10 @@ struct ReferenceScene {
 
   static btVector3 V(Vec3 v) { return {v.x, v.y, v.z}; }
 
-  explicit ReferenceScene(ReferenceSetup setup) {
+  explicit ReferenceScene(ReferenceSetup setup, const Obstacles& obstacles = BattlefieldObstacles()) {
     const Battlefield& f = Field();
-    if (setup == ReferenceSetup::TriangleMesh) {
-      BuildTerrainMesh(f.terrain);
+    if (setup == ReferenceSetup::TriangleMesh || setup == ReferenceSetup::TriangleMeshUnquantized) {
+      BuildTerrainMesh(f.terrain, setup == ReferenceSetup::TriangleMesh);
       terrain = Add(meshShape.get(), Vec3::Zero(), Quat::Identity());
     } else {
       heights = f.terrain.Heights();
@@ -225,11 +259,11 @@ struct ReferenceScene {
       Vec3 center = f.terrain.Origin() + Vec3{f.terrain.Width() * 0.5f, (lo + hi) * 0.5f, f.terrain.Length() * 0.5f};
       terrain = Add(terrainShape.get(), center, Quat::Identity());
     }
-    for (const PlacedBox& b : f.boxes) {
+    for (const PlacedBox& b : obstacles.boxes) {
       shapes.push_back(std::make_unique<btBoxShape>(V(b.half)));
       Add(shapes.back().get(), b.center, b.rotation);
     }
-    for (const PlacedSphere& s : f.spheres) {
+    for (const PlacedSphere& s : obstacles.spheres) {
       shapes.push_back(std::make_unique<btSphereShape>(s.radius));
       Add(shapes.back().get(), s.center, Quat::Identity());
     }
@@ -243,7 +277,7 @@ struct ReferenceScene {
   }
   // Our triangles in world space, each cell split along the diagonal from (x + 1, z) to
   // (x, z + 1), wound so that the reference's front faces look up as ours do.
-  void BuildTerrainMesh(const HeightField& field) {
+  void BuildTerrainMesh(const HeightField& field, bool quantized) {
     const int n = field.CellsX() + 1;
     for (int z = 0; z <= field.CellsZ(); ++z)
       for (int x = 0; x <= field.CellsX(); ++x) {
@@ -258,7 +292,7 @@ struct ReferenceScene {
     meshData = std::make_unique<btTriangleIndexVertexArray>(
         static_cast<int>(meshIndices.size() / 3), meshIndices.data(), 3 * static_cast<int>(sizeof(int)),
         static_cast<int>(meshVertices.size() / 3), meshVertices.data(), 3 * static_cast<int>(sizeof(btScalar)));
-    meshShape = std::make_unique<btBvhTriangleMeshShape>(meshData.get(), /*useQuantizedAabbCompression=*/true);
+    meshShape = std::make_unique<btBvhTriangleMeshShape>(meshData.get(), quantized);
   }
   btCollisionObject* Add(btCollisionShape* shape, Vec3 position, Quat rotation) {
     auto object = std::make_unique<btCollisionObject>();
@@ -289,10 +323,12 @@ ReferenceScene& Reference(ReferenceSetup setup) {
   static ReferenceScene asBuilt(ReferenceSetup::AsBuilt);
   static ReferenceScene optimized(ReferenceSetup::Optimized);
   static ReferenceScene mesh(ReferenceSetup::TriangleMesh);
+  static ReferenceScene fullMesh(ReferenceSetup::TriangleMeshUnquantized);
   switch (setup) {
     case ReferenceSetup::AsBuilt: return asBuilt;
     case ReferenceSetup::Optimized: return optimized;
     case ReferenceSetup::TriangleMesh: return mesh;
+    case ReferenceSetup::TriangleMeshUnquantized: return fullMesh;
   }
   return optimized;
 }
@@ -507,6 +543,28 @@ const bool registered = [] {
                                  [k](benchmark::State& s) { CastRays(s, Reference(ReferenceSetup::Optimized), k); });
     benchmark::RegisterBenchmark((std::string("RayCast/") + KindNames[kind] + "/BulletTriangleMesh").c_str(),
                                  [k](benchmark::State& s) { CastRays(s, Reference(ReferenceSetup::TriangleMesh), k); });
+    benchmark::RegisterBenchmark(
+        (std::string("RayCast/") + KindNames[kind] + "/BulletTriangleMeshUnquantized").c_str(),
+        [k](benchmark::State& s) { CastRays(s, Reference(ReferenceSetup::TriangleMeshUnquantized), k); });
+  }
+  // Short rays among crowds; each scene is built on first use and kept for the repetitions.
+  for (int count : {1000, 10000}) {
+    const std::string base = "RayCast/ShortAmong" + std::to_string(count) + "/";
+    benchmark::RegisterBenchmark((base + "Harrowmark").c_str(), [count](benchmark::State& s) {
+      static std::map<int, std::unique_ptr<OurScene>> scenes;
+      auto& scene = scenes[count];
+      if (!scene) scene = std::make_unique<OurScene>(Crowd(count));
+      CastRays(s, *scene, Short);
+    });
+    for (ReferenceSetup setup : {ReferenceSetup::Optimized, ReferenceSetup::TriangleMesh}) {
+      const char* name = setup == ReferenceSetup::Optimized ? "BulletOptimized" : "BulletTriangleMesh";
+      benchmark::RegisterBenchmark((base + name).c_str(), [count, setup](benchmark::State& s) {
+        static std::map<std::pair<int, ReferenceSetup>, std::unique_ptr<ReferenceScene>> scenes;
+        auto& scene = scenes[{count, setup}];
+        if (!scene) scene = std::make_unique<ReferenceScene>(setup, Crowd(count));
+        CastRays(s, *scene, Short);
+      });
+    }
   }
   benchmark::RegisterBenchmark("MovingFrame/Harrowmark", OurFrame);
   benchmark::RegisterBenchmark("MovingFrame/Bullet", ReferenceFrame);

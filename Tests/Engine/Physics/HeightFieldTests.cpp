@@ -1,7 +1,10 @@
-#include "Engine/Physics/HeightField.h"
+#include "Engine/Terrain/HeightField.h"
+
+#include "Engine/Physics/HeightFieldRayCast.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -78,15 +81,19 @@ bool BruteForce(const HeightField& f, Vec3 o, Vec3 d, float maxDistance, double&
   return found;
 }
 
+bool Cast(const HeightField& field, Vec3 origin, Vec3 direction, float maxDistance, Geometry::SurfaceHit& hit) {
+  return HeightFieldRayCast(field).RayCast(origin, direction, maxDistance, hit);
+}
+
 }  // namespace
 
 TEST(HeightField, DownwardProbeOnFlatGround) {
   HeightField flat = Make(4, 4, 2.0f, std::vector<float>(25, 1.5f), {10, 0, 10});
   Geometry::SurfaceHit hit;
-  ASSERT_TRUE(flat.RayCast({13.3f, 20, 15.1f}, {0, -1, 0}, 50.0f, hit));
+  ASSERT_TRUE(Cast(flat, {13.3f, 20, 15.1f}, {0, -1, 0}, 50.0f, hit));
   EXPECT_FLOAT_EQ(hit.distance, 18.5f);
   EXPECT_NEAR(Angle(hit.normal, Vec3::Up()), 0.0f, 1e-4f);
-  EXPECT_FALSE(flat.RayCast({13.3f, 20, 15.1f}, {0, -1, 0}, 18.4f, hit)) << "beyond the maximum distance";
+  EXPECT_FALSE(Cast(flat, {13.3f, 20, 15.1f}, {0, -1, 0}, 18.4f, hit)) << "beyond the maximum distance";
 }
 
 TEST(HeightField, NormalOfASixtyDegreeSlopeIsSixtyDegreesFromUp) {
@@ -100,7 +107,7 @@ TEST(HeightField, NormalOfASixtyDegreeSlopeIsSixtyDegreesFromUp) {
     HeightField slope = Make(3, 3, 1.0f, h);
     for (Vec3 at : {Vec3{0.2f, 0, 0.3f}, Vec3{0.8f, 0, 0.9f}, Vec3{1.5f, 0, 2.5f}}) {
       Geometry::SurfaceHit hit;
-      ASSERT_TRUE(slope.RayCast(at + Vec3{0, 20, 0}, {0, -1, 0}, 40.0f, hit));
+      ASSERT_TRUE(Cast(slope, at + Vec3{0, 20, 0}, {0, -1, 0}, 40.0f, hit));
       EXPECT_NEAR(Angle(hit.normal, Vec3::Up()), 60.0f, 1e-3f) << "variant " << variant;
       float expected = 0;
       ASSERT_TRUE(slope.HeightAt(at.x, at.z, expected));
@@ -122,7 +129,7 @@ TEST(HeightField, BordersBelongToTheGridAndNothingLiesBeyond) {
   };
   for (const Case& c : cases) {
     Geometry::SurfaceHit hit;
-    bool got = f.RayCast({c.x, 30, c.z}, {0, -1, 0}, 100, hit);
+    bool got = Cast(f, {c.x, 30, c.z}, {0, -1, 0}, 100, hit);
     EXPECT_EQ(got, c.hits) << c.x << ", " << c.z;
     if (got && c.hits) {
       EXPECT_NEAR(30 - hit.distance, c.height, 1e-4f) << c.x << ", " << c.z;
@@ -130,7 +137,7 @@ TEST(HeightField, BordersBelongToTheGridAndNothingLiesBeyond) {
   }
   // A ray that only passes over the border, entering from outside the grid, meets the slope.
   Geometry::SurfaceHit hit;
-  ASSERT_TRUE(f.RayCast({-10, 0.5f, 2.5f}, {1, 0, 0}, 100, hit));
+  ASSERT_TRUE(Cast(f, {-10, 0.5f, 2.5f}, {1, 0, 0}, 100, hit));
   float h = 0;
   ASSERT_TRUE(f.HeightAt(-10 + hit.distance, 2.5f, h));
   EXPECT_NEAR(h, 0.5f, 1e-4f);
@@ -139,9 +146,9 @@ TEST(HeightField, BordersBelongToTheGridAndNothingLiesBeyond) {
 TEST(HeightField, SurfaceIsOneSidedAndARayInItsPlaneMissesIt) {
   HeightField flat = Make(2, 2, 1.0f, std::vector<float>(9, 0.0f));
   Geometry::SurfaceHit hit;
-  EXPECT_FALSE(flat.RayCast({1, -5, 1}, {0, 1, 0}, 20, hit)) << "from below";
-  EXPECT_FALSE(flat.RayCast({-1, 0, 1}, {1, 0, 0}, 20, hit)) << "lying in the surface";
-  EXPECT_FALSE(flat.RayCast({-1, 0.001f, 1}, {1, 0, 0}, 20, hit)) << "parallel just above";
+  EXPECT_FALSE(Cast(flat, {1, -5, 1}, {0, 1, 0}, 20, hit)) << "from below";
+  EXPECT_FALSE(Cast(flat, {-1, 0, 1}, {1, 0, 0}, 20, hit)) << "lying in the surface";
+  EXPECT_FALSE(Cast(flat, {-1, 0.001f, 1}, {1, 0, 0}, 20, hit)) << "parallel just above";
 }
 
 TEST(HeightField, RaysThroughEdgesAndDiagonalsAreNotLost) {
@@ -150,7 +157,7 @@ TEST(HeightField, RaysThroughEdgesAndDiagonalsAreNotLost) {
   for (float x : {0.0f, 0.5f, 1.0f, 1.5f, 2.0f}) {
     for (float z : {0.0f, 0.5f, 1.0f, 1.5f, 2.0f}) {
       Geometry::SurfaceHit hit;
-      ASSERT_TRUE(f.RayCast({x, 10, z}, {0, -1, 0}, 20, hit)) << x << ", " << z;
+      ASSERT_TRUE(Cast(f, {x, 10, z}, {0, -1, 0}, 20, hit)) << x << ", " << z;
       float h = 0;
       ASSERT_TRUE(f.HeightAt(x, z, h));
       EXPECT_NEAR(10 - hit.distance, h, 1e-4f) << x << ", " << z;
@@ -162,7 +169,7 @@ TEST(HeightField, RaysThroughEdgesAndDiagonalsAreNotLost) {
     Geometry::SurfaceHit hit;
     double expected = 0;
     bool reference = BruteForce(f, o, d, 20, expected);
-    ASSERT_EQ(f.RayCast(o, d, 20, hit), reference);
+    ASSERT_EQ(Cast(f, o, d, 20, hit), reference);
     if (reference) {
       EXPECT_NEAR(hit.distance, expected, 1e-4);
     }
@@ -268,7 +275,7 @@ TEST(HeightField, GridWalkAgreesWithEveryTriangleOnRandomRays) {
     Geometry::SurfaceHit hit;
     double expected = 0;
     bool reference = BruteForce(f, o, d, maxDistance, expected);
-    bool got = f.RayCast(o, d, maxDistance, hit);
+    bool got = Cast(f, o, d, maxDistance, hit);
     ASSERT_EQ(got, reference) << "ray " << i;
     if (got) {
       ++hits;
@@ -276,6 +283,32 @@ TEST(HeightField, GridWalkAgreesWithEveryTriangleOnRandomRays) {
     }
   }
   EXPECT_GT(hits, 100) << "the sample should mostly strike the hills";
+
+  // Short rays (0.2 to 3 m) skimming the hills, most inside one block, some across a block's
+  // border, and straight-down probes from just above the surface and from beneath it.
+  const HeightFieldRayCast cast(f);
+  int shortHits = 0;
+  for (int i = 0; i < 2000; ++i) {
+    float x = f.Origin().x - 2 + 64 * unit(rng), z = f.Origin().z - 2 + 64 * unit(rng);
+    float ground = 0;
+    f.HeightAt(std::clamp(x, f.Origin().x, f.Origin().x + f.Width()), std::clamp(z, f.Origin().z, f.Origin().z + f.Length()),
+               ground);
+    Vec3 o{x, ground + 1.5f * unit(rng) - 0.3f, z};
+    Vec3 d = i % 4 == 0 ? Vec3::Down() : Normalized(Vec3{unit(rng) - 0.5f, unit(rng) - 0.7f, unit(rng) - 0.5f});
+    float maxDistance = 0.2f + 2.8f * unit(rng);
+    Geometry::SurfaceHit hit;
+    double expected = 0;
+    bool reference = BruteForce(f, o, d, maxDistance, expected);
+    bool got = cast.RayCast(o, d, maxDistance, hit);
+    // A ray ending within rounding of the surface may go either way.
+    if (got != reference && std::fabs(expected - maxDistance) < 1e-4) continue;
+    ASSERT_EQ(got, reference) << "short ray " << i;
+    if (got) {
+      ++shortHits;
+      EXPECT_NEAR(hit.distance, expected, 2e-4 * (1 + expected)) << "short ray " << i;
+    }
+  }
+  EXPECT_GT(shortHits, 300);
 }
 
 TEST(HeightField, NoiseIsDeterministicPerSeedAndBounded) {

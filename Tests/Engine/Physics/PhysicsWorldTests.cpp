@@ -284,6 +284,64 @@ TEST_F(PhysicsWorldTest, CellGridFindsWhatTestingEveryColliderFinds) {
   }
 }
 
+TEST_F(PhysicsWorldTest, TheGridNarrowsForACrowdAndWidensWhenItThinsOut) {
+  // 3000 small spheres and boxes on 120 x 120 m: the 16 m cells would hold about 50 each.
+  // The grid must narrow its cells, strike exactly what a direct test strikes along rays of
+  // every kind, and widen its cells again once most of the crowd is gone.
+  std::mt19937 rng(21);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  struct Thing {
+    SceneObject* object;
+    Vec3 half;
+    float radius;
+  };
+  std::vector<Thing> things;
+  for (int i = 0; i < 3000; ++i) {
+    Thing t{&scene.CreateObject("Crowd"), {}, 0.0f};
+    t.object->SetPosition({(u(rng) - 0.5f) * 120, u(rng) * 4, (u(rng) - 0.5f) * 120});
+    if (i % 2) {
+      t.half = Vec3{0.3f + u(rng), 0.3f + u(rng), 0.3f + u(rng)};
+      t.object->AddComponent<BoxCollider>()->SetSize(t.half * 2.0f);
+    } else {
+      t.radius = 0.3f + u(rng);
+      t.object->AddComponent<SphereCollider>()->SetRadius(t.radius);
+    }
+    things.push_back(t);
+  }
+  std::array<RayHit, 256> all{};
+  auto agree = [&](const char* stage) {
+    for (int ray = 0; ray < 300; ++ray) {
+      Vec3 o{(u(rng) - 0.5f) * 140, u(rng) * 10, (u(rng) - 0.5f) * 140};
+      Vec3 d = ray % 4 == 0 ? Vec3::Down() : Normalized(Vec3{u(rng) - 0.5f, (u(rng) - 0.5f) * 0.3f, u(rng) - 0.5f});
+      float length = ray % 3 == 0 ? 2.0f : ray % 3 == 1 ? 20.0f : 200.0f;
+      std::set<const SceneObject*> expected;
+      for (const Thing& t : things) {
+        if (!t.object) continue;
+        Geometry::SurfaceHit h;
+        Vec3 p = t.object->Position();
+        bool hit = t.radius > 0 ? Geometry::RaySphere(o, d, length, p, t.radius, h)
+                                : Geometry::RayBox(o - p, d, length, t.half, h);
+        if (hit) expected.insert(t.object);
+      }
+      int n = test.world.GetPhysics().RayCast(o, d, length, all);
+      std::set<const SceneObject*> got;
+      for (int i = 0; i < n; ++i) got.insert(all[static_cast<std::size_t>(i)].transform);
+      ASSERT_EQ(got, expected) << stage << ", ray " << ray;
+    }
+  };
+  agree("crowded");
+  EXPECT_LT(test.world.GetPhysics().CurrentCellSize(), PhysicsWorld::MaximumCellSize);
+  EXPECT_GE(test.world.GetPhysics().CurrentCellSize(), PhysicsWorld::MinimumCellSize);
+  for (std::size_t i = 0; i < things.size(); ++i)
+    if (i % 300 != 0) {
+      scene.Destroy(*things[i].object);
+      things[i].object = nullptr;
+    }
+  test.Frames(1);
+  agree("thinned out");
+  EXPECT_EQ(test.world.GetPhysics().CurrentCellSize(), PhysicsWorld::MaximumCellSize);
+}
+
 TEST(PhysicsWorld, EachWorldCastsOnlyAgainstItsOwnColliders) {
   TestSupport::TestWorld first;
   first.GetScene().CreateObject("Crate").AddComponent<SphereCollider>();

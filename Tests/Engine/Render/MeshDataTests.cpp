@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Engine/Physics/HeightField.h"
+#include "Engine/Terrain/HeightField.h"
 #include "Support/VectorExpect.h"
 
 using namespace Engine;

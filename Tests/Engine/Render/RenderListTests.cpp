@@ -147,7 +147,7 @@ TEST_F(RenderListTest, TerrainCollidersAreDrawnFirst) {
   terrain->SetHeightField(*field);
   Gather();
   ASSERT_EQ(list.Opaque().size(), 2u);
-  EXPECT_EQ(list.Opaque()[0].terrain, terrain);
+  EXPECT_EQ(list.Opaque()[0].terrain, &terrain->TerrainData());
 }
 
 TEST_F(RenderListTest, TrailRibbonFacesTheCameraAndFadesWithAge) {

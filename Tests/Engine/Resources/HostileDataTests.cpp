@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Engine/Physics/HeightField.h"
+#include "Engine/Terrain/HeightField.h"
 #include "Engine/Resources/Resources.h"
 #include "Engine/Runtime/HeadlessScript.h"
 #include "Support/TestWorld.h"

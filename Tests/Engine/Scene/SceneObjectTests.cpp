@@ -94,6 +94,44 @@ TEST(SceneObject, WorldPlacementComposesParentRotationScaleAndPosition) {
   ExpectNear(child.Position(), {2, 5, 0});
 }
 
+namespace {
+struct MoveCounter : Component {
+  ENGINE_COMPONENT(MoveCounter)
+  int moves = 0;
+  void OnTransformChanged() override { ++moves; }
+};
+}  // namespace
+
+// A child counts its parent's moves; a setter handed the value already held announces none,
+// and the next real change still does (the announcement stays armed).
+TEST(SceneObject, SettingAnUnchangedTransformAnnouncesNoMove) {
+  TestSupport::TestWorld w;
+  SceneObject& parent = w.GetScene().CreateObject("Parent");
+  SceneObject& child = w.GetScene().CreateObject("Child", &parent);
+  auto* counter = child.AddComponent<MoveCounter>();
+  (void)child.Position();  // reading the world values arms the announcement
+  parent.SetLocalPosition({1, 2, 3});
+  (void)child.Position();
+  parent.SetLocalRotation(Quat::Euler(0, 30, 0));
+  (void)child.Position();
+  parent.SetLocalScale({2, 2, 2});
+  (void)child.Position();
+  const int before = counter->moves;
+  EXPECT_EQ(before, 3);
+  parent.SetLocalPosition({1, 2, 3});
+  parent.SetLocalRotation(Quat::Euler(0, 30, 0));
+  parent.SetLocalScale({2, 2, 2});
+  parent.SetPosition(parent.Position());
+  child.SetLocalPosition(child.LocalPosition());
+  EXPECT_EQ(counter->moves, before);
+  parent.SetLocalPosition({1, 2, 4});
+  EXPECT_EQ(counter->moves, before + 1);
+  ExpectNear(child.Position(), Vec3{1, 2, 4});
+  (void)child.Position();
+  parent.SetLocalRotation(Quat::Euler(0, 31, 0));
+  EXPECT_EQ(counter->moves, before + 2);
+}
+
 TEST(SceneObject, ReparentingKeepsWorldOrLocalPlacement) {
   TestSupport::TestWorld w;
   SceneObject& a = w.GetScene().CreateObject("A");

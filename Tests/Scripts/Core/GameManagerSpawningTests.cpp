@@ -8,6 +8,7 @@
 
 #include "Engine/Core/Random.h"
 #include "Engine/Resources/Resources.h"
+#include "Engine/Scene/ComponentRegistry.h"
 #include "Scripts/Core/GameManager.h"
 #include "Support/BattleTestScene.h"
 
@@ -129,6 +130,41 @@ TEST_F(GameManagerSpawningTest, RoutesAreTriedInRandomOrderAndAFullOneGivesWayTo
   }
   EXPECT_GE(spawned, 3);
   EXPECT_EQ(lowland, spawned);
+}
+
+namespace {
+// Counts the copies of the enemy template that were ever built.
+struct BuildCounter : Engine::Component {
+  ENGINE_COMPONENT(BuildCounter)
+  static inline int builds = 0;
+  void OnCreate() override { ++builds; }
+};
+}  // namespace
+
+// Every attack position held: the attempts find no free route and build no enemy (the route
+// is found before the copy is made); once a position frees, the next attempt fills it.
+TEST_F(GameManagerSpawningTest, AFullBattlefieldBuildsNoEnemyAtItsAttempts) {
+  Engine::ComponentRegistry::Register<BuildCounter>();
+  enemyTemplate.AddComponent<BuildCounter>();
+  Harrowmark::EnemySpawnZone* road = AddRoute(BattlefieldSide::Road, {EnemyUnitType::Soldier}, {60, 0, 0}, 1);
+  balance->phases = {Phase(1, 3, 0, 10, 0.25f)};
+  Engine::SceneObject& holder = w.GetScene().CreateObject("Holder");
+  holder.SetActive(false);
+  auto* stand = holder.AddComponent<Harrowmark::EnemyUnit>();
+  Harrowmark::EnemyAttackSlot* position = road->AttackTreeRoots()[0].Get();
+  ASSERT_TRUE(position->Reserve(stand));
+  StartWithoutPractice();
+  const int before = BuildCounter::builds;
+  Frames(40);  // ten seconds of attempts at 4 a second
+  EXPECT_EQ(BuildCounter::builds, before);
+  EXPECT_TRUE(Enemies().empty());
+  EXPECT_EQ(manager->EnemiesRemaining(), 3);
+
+  position->Release(stand);
+  Frames(8);
+  ASSERT_EQ(Enemies().size(), 1u);
+  EXPECT_EQ(BuildCounter::builds, before + 1);
+  EXPECT_EQ(position->OccupyingEnemy(), Enemies().front());
 }
 
 TEST_F(GameManagerSpawningTest, ATypeNoRouteTakesIsReportedAtEveryAttemptAndStaysQueued) {

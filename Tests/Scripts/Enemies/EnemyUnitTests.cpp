@@ -307,6 +307,36 @@ TEST_F(EnemyTest, ASlowUnitKeepsItsHeadingAndTurnsToTheBaseOnArrival) {
   ExpectNear(soldier->Object().Forward(), {1.0f, 0.0f, 0.0f}, 1e-4f);
 }
 
+namespace {
+struct MoveCounter : Engine::Component {
+  ENGINE_COMPONENT(MoveCounter)
+  int moves = 0;
+  void OnTransformChanged() override { ++moves; }
+};
+}  // namespace
+
+// A unit holding its stop while the base stands still keeps its transform untouched (so its
+// collider is not rebuilt), yet a turn made by anything else is undone at the next frame.
+TEST_F(EnemyTest, AUnitAtItsStopFacingAStillBaseLeavesItsTransformAlone) {
+  EnemyUnit* soldier = Spawn({0.0f, 0.0f, 12.0f});
+  soldier->Configure(manager, base, balance, EnemyUnitType::Soldier, BattlefieldSide::Lowland, {0.0f, 0.0f, 12.0f},
+                     nullptr, balance->GetPhaseSettings(1), 1.0f);
+  auto* counter = soldier->Object().AddComponent<MoveCounter>();
+  w.Frames(3, Step);
+  ASSERT_TRUE(soldier->HasReachedAttackStop());
+  ExpectNear(soldier->Object().Forward(), {0.0f, 0.0f, -1.0f}, 1e-4f);
+  const int settled = counter->moves;
+  w.Frames(20, Step);
+  EXPECT_EQ(counter->moves, settled);
+
+  soldier->Object().SetRotation(Engine::Quat::Euler(0.0f, 90.0f, 0.0f));
+  w.Frames(1, Step);
+  ExpectNear(soldier->Object().Forward(), {0.0f, 0.0f, -1.0f}, 1e-4f);
+  base->Object().SetPosition({12.0f, 0.0f, 12.0f});
+  w.Frames(1, Step);
+  ExpectNear(soldier->Object().Forward(), {1.0f, 0.0f, 0.0f}, 1e-4f);
+}
+
 TEST_F(EnemyTest, AFastUnitFacesAlongItsPathAndNothingMovesOutsidePlay) {
   // A Jet covers 8.5 / 60 = 0.14 m a frame and pitches with its path.
   EnemyUnit* jet = SpawnConfigured(EnemyUnitType::Jet, {-60.0f, 0.0f, 0.0f}, {-20.0f, 0.0f, 30.0f});

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Engine/Physics/HeightField.h"
+#include "Engine/Terrain/HeightField.h"
 #include "Engine/Runtime/EngineTypes.h"
 #include "Scripts/Core/GameLayers.h"
 #include "Scripts/Data/GameBalanceSettings.h"

@@ -1,4 +1,4 @@
-#include "Engine/Physics/HeightField.h"
+#include "Engine/Terrain/HeightField.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,25 +8,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Engine/Physics/GridWalk.h"
 #include "Engine/Reflect/JsonFields.h"
 
 namespace Engine {
 
 namespace {
-
-constexpr float Infinity = std::numeric_limits<float>::infinity();
-// Barycentric slack, in cells, so that a ray through a shared edge or the diagonal is
-// caught by at least one of the triangles despite rounding (0.1 mm on a 1 m cell).
-constexpr float EdgeSlack = 1e-4f;
-// Height slack of the block and cell culling, so that grazing rays are not culled early.
-constexpr float HeightSlack = 1e-3f;
-
-bool RayHeightsMiss(float oy, float dy, float tIn, float tOut, float lo, float hi) {
-  float y0 = oy + dy * tIn;
-  float y1 = oy + dy * tOut;
-  return std::max(y0, y1) < lo - HeightSlack || std::min(y0, y1) > hi + HeightSlack;
-}
 
 // --- Noise --------------------------------------------------------------------------------
 
@@ -150,7 +136,6 @@ std::optional<HeightField> HeightField::FromHeights(int cellsX, int cellsZ, floa
   auto [lo, hi] = std::minmax_element(field.heights.begin(), field.heights.end());
   field.minHeight = *lo;
   field.maxHeight = *hi;
-  field.BuildBlocks();
   return field;
 }
 
@@ -269,29 +254,6 @@ std::optional<HeightField> HeightField::LoadFile(const std::string& path, std::s
   return field;
 }
 
-void HeightField::BuildBlocks() {
-  blocksX = (cellsX + BlockCells - 1) / BlockCells;
-  blocksZ = (cellsZ + BlockCells - 1) / BlockCells;
-  blockRanges.assign(static_cast<std::size_t>(blocksX) * static_cast<std::size_t>(blocksZ), {Infinity, -Infinity});
-  for (int z = 0; z <= cellsZ; ++z) {
-    for (int x = 0; x <= cellsX; ++x) {
-      float h = At(x, z);
-      // A corner sample belongs to every block whose cells it bounds.
-      int bx0 = std::max(0, (x - 1) / BlockCells);
-      int bx1 = std::min(blocksX - 1, x / BlockCells);
-      int bz0 = std::max(0, (z - 1) / BlockCells);
-      int bz1 = std::min(blocksZ - 1, z / BlockCells);
-      for (int bz = bz0; bz <= bz1; ++bz) {
-        for (int bx = bx0; bx <= bx1; ++bx) {
-          HeightRange& r = blockRanges[static_cast<std::size_t>(bz) * static_cast<std::size_t>(blocksX) + bx];
-          r.min = std::min(r.min, h);
-          r.max = std::max(r.max, h);
-        }
-      }
-    }
-  }
-}
-
 float HeightField::Sample(int x, int z) const {
   if (Empty()) return 0.0f;
   return At(std::clamp(x, 0, cellsX), std::clamp(z, 0, cellsZ));
@@ -311,102 +273,6 @@ bool HeightField::HeightAt(float x, float z, float& height) const {
                               : h11 + (h01 - h11) * (1.0f - u) + (h10 - h11) * (1.0f - v);
   height = origin.y + local;
   return true;
-}
-
-bool HeightField::RayCast(Vec3 rayOrigin, Vec3 direction, float maxDistance, Geometry::SurfaceHit& hit) const {
-  if (Empty() || !(maxDistance >= 0.0f)) return false;
-  Vec3 o = rayOrigin - origin;
-  // The rest works in grid space: corner (0, 0) at the origin, heights relative to origin.y.
-  float slack = EdgeSlack * cellSize;
-  float t0 = 0.0f;
-  float t1 = 0.0f;
-  if (!Geometry::ClipRayToBox(o, direction, maxDistance, {-slack, minHeight - HeightSlack, -slack},
-                              {Width() + slack, maxHeight + HeightSlack, Length() + slack}, t0, t1))
-    return false;
-  if (direction.x == 0.0f && direction.z == 0.0f) {
-    // Straight up or down, as terrain probes are: one cell, no walk.
-    int x = std::clamp(static_cast<int>(std::floor(o.x / cellSize)), 0, cellsX - 1);
-    int z = std::clamp(static_cast<int>(std::floor(o.z / cellSize)), 0, cellsZ - 1);
-    return RayCastCell(x, z, o, direction, t1, hit);
-  }
-  float blockSize = cellSize * static_cast<float>(BlockCells);
-  return WalkGrid(o.x, o.z, direction.x, direction.z, t0, t1, blockSize, blocksX, blocksZ,
-                  [&](int bx, int bz, float tIn, float tOut) {
-                    const HeightRange& r = blockRanges[static_cast<std::size_t>(bz) * static_cast<std::size_t>(blocksX) + bx];
-                    if (RayHeightsMiss(o.y, direction.y, tIn, tOut, r.min, r.max)) return false;
-                    return RayCastBlock(bx, bz, o, direction, tIn, tOut, maxDistance, hit);
-                  });
-}
-
-bool HeightField::RayCastBlock(int blockX, int blockZ, Vec3 o, Vec3 d, float tIn, float tOut, float maxDistance,
-                               Geometry::SurfaceHit& hit) const {
-  int firstX = blockX * BlockCells;
-  int firstZ = blockZ * BlockCells;
-  float offsetX = static_cast<float>(firstX) * cellSize;
-  float offsetZ = static_cast<float>(firstZ) * cellSize;
-  int nx = std::min(BlockCells, cellsX - firstX);
-  int nz = std::min(BlockCells, cellsZ - firstZ);
-  return WalkGrid(o.x - offsetX, o.z - offsetZ, d.x, d.z, tIn, tOut, cellSize, nx, nz,
-                  [&](int lx, int lz, float cellIn, float cellOut) {
-                    int x = firstX + lx;
-                    int z = firstZ + lz;
-                    float h00 = At(x, z), h10 = At(x + 1, z), h01 = At(x, z + 1), h11 = At(x + 1, z + 1);
-                    float lo = std::min(std::min(h00, h10), std::min(h01, h11));
-                    float hi = std::max(std::max(h00, h10), std::max(h01, h11));
-                    if (RayHeightsMiss(o.y, d.y, cellIn, cellOut, lo, hi)) return false;
-                    return RayCastCell(x, z, o, d, maxDistance, hit);
-                  });
-}
-
-bool HeightField::RayCastCell(int x, int z, Vec3 o, Vec3 d, float maxDistance, Geometry::SurfaceHit& hit) const {
-  // In cell units: u along x, v along z, both 0..1 over the cell. Each triangle is the plane
-  // y = h(u, v); the ray's height above it is linear in t, so the crossing is one division.
-  float inv = 1.0f / cellSize;
-  float u0 = (o.x - static_cast<float>(x) * cellSize) * inv;
-  float v0 = (o.z - static_cast<float>(z) * cellSize) * inv;
-  float du = d.x * inv;
-  float dv = d.z * inv;
-  float h00 = At(x, z), h10 = At(x + 1, z), h01 = At(x, z + 1), h11 = At(x + 1, z + 1);
-
-  bool found = false;
-  float best = maxDistance;
-  Vec3 normal;
-  // Lower triangle (u + v <= 1), anchored at (0, 0).
-  {
-    float sx = h10 - h00;
-    float sz = h01 - h00;
-    float above = o.y - (h00 + sx * u0 + sz * v0);
-    float rate = d.y - sx * du - sz * dv;
-    if (rate < 0.0f && above >= 0.0f) {
-      float t = -above / rate;
-      float u = u0 + du * t;
-      float v = v0 + dv * t;
-      if (t <= best && u >= -EdgeSlack && v >= -EdgeSlack && u + v <= 1.0f + EdgeSlack) {
-        best = t;
-        normal = {-sx, cellSize, -sz};
-        found = true;
-      }
-    }
-  }
-  // Upper triangle (u + v >= 1), anchored at (1, 1).
-  {
-    float px = h01 - h11;
-    float pz = h10 - h11;
-    float above = o.y - (h11 + px * (1.0f - u0) + pz * (1.0f - v0));
-    float rate = d.y + px * du + pz * dv;
-    if (rate < 0.0f && above >= 0.0f) {
-      float t = -above / rate;
-      float u = u0 + du * t;
-      float v = v0 + dv * t;
-      if (t <= best && u <= 1.0f + EdgeSlack && v <= 1.0f + EdgeSlack && u + v >= 1.0f - EdgeSlack) {
-        best = t;
-        normal = {px, cellSize, pz};
-        found = true;
-      }
-    }
-  }
-  if (found) hit = {best, normal};
-  return found;
 }
 
 }  // namespace Engine

@@ -8,7 +8,6 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "Engine/Math/Vec3.h"
-#include "Engine/Physics/Geometry.h"
 
 namespace Engine {
 
@@ -29,6 +28,7 @@ struct HeightFieldNoise {
 // The corner sample (0, 0) sits at `origin` + (0, height, 0); the grid extends along +x and
 // +z. The surface is one-sided, facing up: rays from below pass through it, and beyond the
 // grid's border there is no surface at all. An empty field (the default) is never hit.
+// The data alone: the renderer draws it and the physics casts rays against it.
 class HeightField {
  public:
   static constexpr int MaximumCellsPerSide = 4096;
@@ -36,8 +36,6 @@ class HeightField {
   static constexpr double MaximumExtent = 1.0e6;
   // A height-field file: the real ones are a few hundred kilobytes.
   static constexpr std::uintmax_t MaximumFileBytes = std::uintmax_t{32} << 20;
-  // Cells per side of the blocks whose height range lets a ray skip them whole.
-  static constexpr int BlockCells = 16;
 
   HeightField() = default;
 
@@ -73,20 +71,7 @@ class HeightField {
   // Surface height (absolute y) under a local point, false off the grid.
   bool HeightAt(float x, float z, float& height) const;
 
-  // The first front-facing crossing of the ray, in the field's local space; `direction` need
-  // not be of unit length and distances are in units of it.
-  bool RayCast(Vec3 rayOrigin, Vec3 direction, float maxDistance, Geometry::SurfaceHit& hit) const;
-
  private:
-  struct HeightRange {
-    float min;
-    float max;
-  };
-
-  void BuildBlocks();
-  bool RayCastBlock(int blockX, int blockZ, Vec3 o, Vec3 d, float tIn, float tOut, float maxDistance,
-                    Geometry::SurfaceHit& hit) const;
-  bool RayCastCell(int x, int z, Vec3 o, Vec3 d, float maxDistance, Geometry::SurfaceHit& hit) const;
   float At(int x, int z) const { return heights[static_cast<std::size_t>(z) * static_cast<std::size_t>(cellsX + 1) + x]; }
 
   int cellsX = 0;
@@ -96,9 +81,6 @@ class HeightField {
   float minHeight = 0.0f;
   float maxHeight = 0.0f;
   std::vector<float> heights;
-  int blocksX = 0;
-  int blocksZ = 0;
-  std::vector<HeightRange> blockRanges;
 };
 
 }  // namespace Engine

@@ -1,0 +1,257 @@
+#include "Engine/Physics/HeightFieldRayCast.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "Engine/Physics/GridWalk.h"
+#include "Engine/Terrain/HeightField.h"
+
+namespace Engine {
+
+namespace {
+
+constexpr float Infinity = std::numeric_limits<float>::infinity();
+// Barycentric slack, in cells, so that a ray through a shared edge or the diagonal is
+// caught by at least one of the triangles despite rounding (0.1 mm on a 1 m cell).
+constexpr float EdgeSlack = 1e-4f;
+// Height slack of the block and cell culling, so that grazing rays are not culled early.
+constexpr float HeightSlack = 1e-3f;
+// A zero direction component gets a huge finite inverse: 0 * inverse stays 0, free of NaN.
+constexpr float HugeInverse = 1e30f;
+
+bool RayHeightsMiss(float oy, float dy, float tIn, float tOut, float lo, float hi) {
+  float y0 = oy + dy * tIn;
+  float y1 = oy + dy * tOut;
+  return std::max(y0, y1) < lo - HeightSlack || std::min(y0, y1) > hi + HeightSlack;
+}
+
+}  // namespace
+
+void HeightFieldRayCast::Build(const HeightField& field) {
+  heights = field.Heights().data();
+  cellsX = field.CellsX();
+  cellsZ = field.CellsZ();
+  stride = cellsX + 1;
+  cellSize = field.CellSize();
+  inverseCellSize = 1.0f / cellSize;
+  origin = field.Origin();
+  minHeight = field.MinHeight();
+  maxHeight = field.MaxHeight();
+  blockRanges.clear();
+  tileRanges.clear();
+  blocksX = blocksZ = tilesX = tilesZ = 0;
+  if (field.Empty()) return;
+  auto ranges = [&](int cells, int& countX, int& countZ, std::vector<HeightRange>& out) {
+    countX = (cellsX + cells - 1) / cells;
+    countZ = (cellsZ + cells - 1) / cells;
+    out.assign(static_cast<std::size_t>(countX) * static_cast<std::size_t>(countZ), {Infinity, -Infinity});
+    for (int z = 0; z <= cellsZ; ++z) {
+      for (int x = 0; x <= cellsX; ++x) {
+        float h = At(x, z);
+        // A corner sample belongs to every block whose cells it bounds.
+        int bx0 = std::max(0, (x - 1) / cells);
+        int bx1 = std::min(countX - 1, x / cells);
+        int bz0 = std::max(0, (z - 1) / cells);
+        int bz1 = std::min(countZ - 1, z / cells);
+        for (int bz = bz0; bz <= bz1; ++bz) {
+          for (int bx = bx0; bx <= bx1; ++bx) {
+            HeightRange& r = out[static_cast<std::size_t>(bz) * static_cast<std::size_t>(countX) + bx];
+            r.min = std::min(r.min, h);
+            r.max = std::max(r.max, h);
+          }
+        }
+      }
+    }
+  };
+  ranges(BlockCells, blocksX, blocksZ, blockRanges);
+  ranges(TileCells, tilesX, tilesZ, tileRanges);
+}
+
+bool HeightFieldRayCast::RayCast(Vec3 rayOrigin, Vec3 direction, float maxDistance, Geometry::SurfaceHit& hit) const {
+  const Vec3 inverse{direction.x != 0.0f ? 1.0f / direction.x : HugeInverse,
+                     direction.y != 0.0f ? 1.0f / direction.y : HugeInverse,
+                     direction.z != 0.0f ? 1.0f / direction.z : HugeInverse};
+  return RayCast(rayOrigin, direction, inverse, maxDistance, hit);
+}
+
+bool HeightFieldRayCast::RayCast(Vec3 rayOrigin, Vec3 direction, Vec3 inverse, float maxDistance,
+                                 Geometry::SurfaceHit& hit) const {
+  if (Empty() || !(maxDistance >= 0.0f)) return false;
+  // Cell indices come from positions along the ray: they must be numbers.
+  if (!std::isfinite(rayOrigin.x + rayOrigin.y + rayOrigin.z) || !std::isfinite(direction.x + direction.y + direction.z))
+    return false;
+  // The rest works in grid space: corner (0, 0) at the origin, heights relative to origin.y.
+  Vec3 o = rayOrigin - origin;
+  if (direction.x == 0.0f && direction.z == 0.0f) return VerticalRayCast(o, direction.y, maxDistance, hit);
+
+  // Clipped to the field's box (with the slack of its edges), so the walk covers only the
+  // part of the ray that can meet the surface: a short ray walks one or two cells.
+  const float slack = EdgeSlack * cellSize;
+  const Vec3 lo{-slack, minHeight - HeightSlack, -slack};
+  const Vec3 hi{static_cast<float>(cellsX) * cellSize + slack, maxHeight + HeightSlack,
+                static_cast<float>(cellsZ) * cellSize + slack};
+  float x1 = (lo.x - o.x) * inverse.x, x2 = (hi.x - o.x) * inverse.x;
+  float y1 = (lo.y - o.y) * inverse.y, y2 = (hi.y - o.y) * inverse.y;
+  float z1 = (lo.z - o.z) * inverse.z, z2 = (hi.z - o.z) * inverse.z;
+  float t0 = std::max(std::max(std::min(x1, x2), std::min(y1, y2)), std::max(std::min(z1, z2), 0.0f));
+  float t1 = std::min(std::min(std::max(x1, x2), std::max(y1, y2)), std::min(std::max(z1, z2), maxDistance));
+  if (!(t0 <= t1)) return false;
+
+  const float blockSize = cellSize * static_cast<float>(BlockCells);
+  const float inverseBlock = inverseCellSize / static_cast<float>(BlockCells);
+  const float invDx = direction.x != 0.0f ? inverse.x : 0.0f;
+  const float invDz = direction.z != 0.0f ? inverse.z : 0.0f;
+  auto block = [&](int bx, int bz, float tIn, float tOut) {
+    const HeightRange& r = blockRanges[static_cast<std::size_t>(bz) * static_cast<std::size_t>(blocksX) + bx];
+    if (RayHeightsMiss(o.y, direction.y, tIn, tOut, r.min, r.max)) return false;
+    return RayCastBlock(bx, bz, o, direction, invDx, invDz, tIn, tOut, maxDistance, hit);
+  };
+  // Both ends in one tile, as most short rays' are: straight to its cells. Both ends in one
+  // block: no walk over blocks.
+  const float x0 = o.x + direction.x * t0, z0 = o.z + direction.z * t0;
+  const float x1e = o.x + direction.x * t1, z1e = o.z + direction.z * t1;
+  const float inverseTile = inverseCellSize / static_cast<float>(TileCells);
+  int tx0 = std::clamp(FloorToInt(x0 * inverseTile), 0, tilesX - 1);
+  int tz0 = std::clamp(FloorToInt(z0 * inverseTile), 0, tilesZ - 1);
+  if (tx0 == std::clamp(FloorToInt(x1e * inverseTile), 0, tilesX - 1) &&
+      tz0 == std::clamp(FloorToInt(z1e * inverseTile), 0, tilesZ - 1)) {
+    const HeightRange& r = tileRanges[static_cast<std::size_t>(tz0) * static_cast<std::size_t>(tilesX) + tx0];
+    if (RayHeightsMiss(o.y, direction.y, t0, t1, r.min, r.max)) return false;
+    return RayCastTile(tx0, tz0, o, direction, invDx, invDz, t0, t1, maxDistance, hit);
+  }
+  int bx0 = std::clamp(FloorToInt(x0 * inverseBlock), 0, blocksX - 1);
+  int bz0 = std::clamp(FloorToInt(z0 * inverseBlock), 0, blocksZ - 1);
+  int bx1 = std::clamp(FloorToInt(x1e * inverseBlock), 0, blocksX - 1);
+  int bz1 = std::clamp(FloorToInt(z1e * inverseBlock), 0, blocksZ - 1);
+  if (bx0 == bx1 && bz0 == bz1) return block(bx0, bz0, t0, t1);
+  return WalkGrid(o.x, o.z, direction.x, direction.z, invDx, invDz, t0, t1, blockSize, inverseBlock, blocksX, blocksZ,
+                  block);
+}
+
+bool HeightFieldRayCast::VerticalRayCast(Vec3 o, float dy, float maxDistance, Geometry::SurfaceHit& hit) const {
+  // Straight down, as terrain probes are: the one triangle under the ray, no walk. Straight
+  // up meets only the back of the surface, which does not stop it.
+  if (!(dy < 0.0f)) return false;
+  float gx = o.x * inverseCellSize;
+  float gz = o.z * inverseCellSize;
+  if (!(gx >= -EdgeSlack && gz >= -EdgeSlack && gx <= static_cast<float>(cellsX) + EdgeSlack &&
+        gz <= static_cast<float>(cellsZ) + EdgeSlack))
+    return false;
+  int x = std::clamp(FloorToInt(gx), 0, cellsX - 1);
+  int z = std::clamp(FloorToInt(gz), 0, cellsZ - 1);
+  float u = gx - static_cast<float>(x);
+  float v = gz - static_cast<float>(z);
+  float h00 = At(x, z), h10 = At(x + 1, z), h01 = At(x, z + 1), h11 = At(x + 1, z + 1);
+  float surface;
+  Vec3 normal;
+  if (u + v <= 1.0f) {
+    float sx = h10 - h00, sz = h01 - h00;
+    surface = h00 + sx * u + sz * v;
+    normal = {-sx, cellSize, -sz};
+  } else {
+    float px = h01 - h11, pz = h10 - h11;
+    surface = h11 + px * (1.0f - u) + pz * (1.0f - v);
+    normal = {px, cellSize, pz};
+  }
+  float above = o.y - surface;
+  if (!(above >= 0.0f)) return false;
+  float t = above / -dy;
+  if (!(t <= maxDistance)) return false;
+  hit = {t, normal};
+  return true;
+}
+
+bool HeightFieldRayCast::RayCastBlock(int blockX, int blockZ, Vec3 o, Vec3 d, float invDx, float invDz, float tIn,
+                                      float tOut, float maxDistance, Geometry::SurfaceHit& hit) const {
+  constexpr int TilesPerBlock = BlockCells / TileCells;
+  int firstX = blockX * TilesPerBlock;
+  int firstZ = blockZ * TilesPerBlock;
+  float tileSize = cellSize * static_cast<float>(TileCells);
+  float offsetX = static_cast<float>(firstX) * tileSize;
+  float offsetZ = static_cast<float>(firstZ) * tileSize;
+  int nx = std::min(TilesPerBlock, tilesX - firstX);
+  int nz = std::min(TilesPerBlock, tilesZ - firstZ);
+  return WalkGrid(o.x - offsetX, o.z - offsetZ, d.x, d.z, invDx, invDz, tIn, tOut, tileSize,
+                  inverseCellSize / static_cast<float>(TileCells), nx, nz,
+                  [&](int lx, int lz, float tileIn, float tileOut) {
+                    int x = firstX + lx;
+                    int z = firstZ + lz;
+                    const HeightRange& r = tileRanges[static_cast<std::size_t>(z) * static_cast<std::size_t>(tilesX) + x];
+                    if (RayHeightsMiss(o.y, d.y, tileIn, tileOut, r.min, r.max)) return false;
+                    return RayCastTile(x, z, o, d, invDx, invDz, tileIn, tileOut, maxDistance, hit);
+                  });
+}
+
+bool HeightFieldRayCast::RayCastTile(int tileX, int tileZ, Vec3 o, Vec3 d, float invDx, float invDz, float tIn,
+                                     float tOut, float maxDistance, Geometry::SurfaceHit& hit) const {
+  int firstX = tileX * TileCells;
+  int firstZ = tileZ * TileCells;
+  float offsetX = static_cast<float>(firstX) * cellSize;
+  float offsetZ = static_cast<float>(firstZ) * cellSize;
+  int nx = std::min(TileCells, cellsX - firstX);
+  int nz = std::min(TileCells, cellsZ - firstZ);
+  return WalkGrid(o.x - offsetX, o.z - offsetZ, d.x, d.z, invDx, invDz, tIn, tOut, cellSize, inverseCellSize, nx, nz,
+                  [&](int lx, int lz, float cellIn, float cellOut) {
+                    int x = firstX + lx;
+                    int z = firstZ + lz;
+                    float h00 = At(x, z), h10 = At(x + 1, z), h01 = At(x, z + 1), h11 = At(x + 1, z + 1);
+                    float lo = std::min(std::min(h00, h10), std::min(h01, h11));
+                    float hi = std::max(std::max(h00, h10), std::max(h01, h11));
+                    if (RayHeightsMiss(o.y, d.y, cellIn, cellOut, lo, hi)) return false;
+                    return RayCastCell(x, z, o, d, maxDistance, hit);
+                  });
+}
+
+bool HeightFieldRayCast::RayCastCell(int x, int z, Vec3 o, Vec3 d, float maxDistance, Geometry::SurfaceHit& hit) const {
+  // In cell units: u along x, v along z, both 0..1 over the cell. Each triangle is the plane
+  // y = h(u, v); the ray's height above it is linear in t, so the crossing is one division.
+  float inv = inverseCellSize;
+  float u0 = (o.x - static_cast<float>(x) * cellSize) * inv;
+  float v0 = (o.z - static_cast<float>(z) * cellSize) * inv;
+  float du = d.x * inv;
+  float dv = d.z * inv;
+  float h00 = At(x, z), h10 = At(x + 1, z), h01 = At(x, z + 1), h11 = At(x + 1, z + 1);
+
+  bool found = false;
+  float best = maxDistance;
+  Vec3 normal;
+  // Lower triangle (u + v <= 1), anchored at (0, 0).
+  {
+    float sx = h10 - h00;
+    float sz = h01 - h00;
+    float above = o.y - (h00 + sx * u0 + sz * v0);
+    float rate = d.y - sx * du - sz * dv;
+    if (rate < 0.0f && above >= 0.0f) {
+      float t = -above / rate;
+      float u = u0 + du * t;
+      float v = v0 + dv * t;
+      if (t <= best && u >= -EdgeSlack && v >= -EdgeSlack && u + v <= 1.0f + EdgeSlack) {
+        best = t;
+        normal = {-sx, cellSize, -sz};
+        found = true;
+      }
+    }
+  }
+  // Upper triangle (u + v >= 1), anchored at (1, 1).
+  {
+    float px = h01 - h11;
+    float pz = h10 - h11;
+    float above = o.y - (h11 + px * (1.0f - u0) + pz * (1.0f - v0));
+    float rate = d.y + px * du + pz * dv;
+    if (rate < 0.0f && above >= 0.0f) {
+      float t = -above / rate;
+      float u = u0 + du * t;
+      float v = v0 + dv * t;
+      if (t <= best && u <= 1.0f + EdgeSlack && v <= 1.0f + EdgeSlack && u + v >= 1.0f - EdgeSlack) {
+        best = t;
+        normal = {px, cellSize, pz};
+        found = true;
+      }
+    }
+  }
+  if (found) hit = {best, normal};
+  return found;
+}
+
+}  // namespace Engine
