@@ -291,6 +291,7 @@ class BrowserApplication {
     UpdateCanvasSize();
     float realDelta = static_cast<float>(now - lastTick);
     lastTick = now;
+    if (options.driver && !options.driver(world)) options.driver = nullptr;
     world.Tick(realDelta);
     Paint();
     frameTimes.Add(emscripten_get_now() - now * 1000.0);
