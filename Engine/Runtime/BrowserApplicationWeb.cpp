@@ -106,6 +106,17 @@ EM_JS(void, HarrowmarkInstallPageListeners, (const char* selector), {
     _harrowmark_context_lost();
   });
   canvas.addEventListener("webglcontextrestored", function() { _harrowmark_context_restored(); });
+
+  // Reading the canvas's size forces a layout, so it is read only after something resized it.
+  function resized() { Module.harrowmarkResized = true; }
+  if (typeof ResizeObserver !== "undefined") new ResizeObserver(resized).observe(canvas);
+  window.addEventListener("resize", resized);
+});
+
+EM_JS(int, HarrowmarkTakeResized, (), {
+  var resized = Module.harrowmarkResized !== false;
+  Module.harrowmarkResized = false;
+  return resized ? 1 : 0;
 });
 
 EM_JS(int, HarrowmarkPageVisible, (), { return document.visibilityState === "visible" ? 1 : 0; });
@@ -288,7 +299,7 @@ class BrowserApplication {
     lastFrame = now;
     if (quitScreenShown) return;
     if (!DueForTick(elapsed)) return;
-    UpdateCanvasSize();
+    if (HarrowmarkTakeResized()) UpdateCanvasSize();
     float realDelta = static_cast<float>(now - lastTick);
     lastTick = now;
     if (options.driver && !options.driver(world)) options.driver = nullptr;
