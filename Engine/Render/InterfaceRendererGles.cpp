@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <vector>
 
 #include "Engine/Render/FontAtlas.h"
 #include "Engine/Render/GlState.h"
@@ -35,8 +38,14 @@ void main() { outColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r); }
 
 struct InterfaceRenderer::Impl {
   RenderStats stats;
-  GlState state{stats};
+  GlState ownState;
+  GlState* state = &ownState;
   InterfaceBatch batch;
+  // What the vertex buffer holds, so that a frame whose interface looks as the last one's
+  // uploads nothing and one that changed uploads only the span that differs.
+  std::vector<InterfaceVertex> uploaded;
+  float screenWidth = -1.0f;
+  float screenHeight = -1.0f;
   const FontAtlas* font = nullptr;
   GLuint program = 0;
   GLint screen = -1;
@@ -60,6 +69,9 @@ struct InterfaceRenderer::Impl {
     if (!program) return false;
     screen = glGetUniformLocation(program, "uScreen");
     atlasUniform = glGetUniformLocation(program, "uAtlas");
+    glUseProgram(program);
+    glUniform1i(atlasUniform, 0);
+    uploaded.reserve(InterfaceBatch::MaximumVertices);
 
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -84,6 +96,8 @@ struct InterfaceRenderer::Impl {
     glBindVertexArray(vertexArray);
     glGenBuffers(1, &buffer);
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    // Frames write it through the copy-read target, which nothing else binds.
+    glBindBuffer(GL_COPY_READ_BUFFER, buffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(InterfaceBatch::MaximumVertices * sizeof(InterfaceVertex)),
                  nullptr, GL_DYNAMIC_DRAW);
     glEnableVertexAttribArray(0);
@@ -107,35 +121,60 @@ struct InterfaceRenderer::Impl {
 
   void Render(const Scene& scene, int width, int height) {
     stats = {};
+    state->CountInto(stats);
     if (!ready) return;
     batch.Build(scene, font);
     std::span<const InterfaceVertex> vertices = batch.Vertices();
     if (vertices.empty()) return;
-    state.Invalidate();
-    glViewport(0, 0, width, height);
-    state.UseProgram(program);
-    glUniform2f(screen, static_cast<float>(width), static_cast<float>(height));
-    glUniform1i(atlasUniform, 0);
-    state.Uploaded(12);
-    glActiveTexture(GL_TEXTURE0);
-    state.BindTexture(texture);
-    state.SetDepthTest(false);
-    state.SetDepthWrite(false);
-    state.SetCull(false);
-    state.SetBlend(true);
-    // Colour blends over the scene; alpha keeps the framebuffer opaque.
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    state.BindVertexArray(vertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    std::size_t bytes = vertices.size() * sizeof(InterfaceVertex);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices.data());
-    state.Uploaded(bytes);
+    state->BeginFrame();
+    state->SetViewport(width, height);
+    state->UseProgram(program);
+    if (!state->KeptAcrossFrames() || screenWidth != static_cast<float>(width) ||
+        screenHeight != static_cast<float>(height)) {
+      screenWidth = static_cast<float>(width);
+      screenHeight = static_cast<float>(height);
+      glUniform2f(screen, screenWidth, screenHeight);
+      state->Uploaded(8);
+    }
+    if (!state->KeptAcrossFrames()) glActiveTexture(GL_TEXTURE0);
+    state->BindTexture(texture);
+    state->SetDepthTest(false);
+    state->SetDepthWrite(false);
+    state->SetCull(false);
+    state->SetBlend(true);
+    state->SetOverBlendFunction();
+    state->BindVertexArray(vertexArray);
+    Upload(vertices);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
-    state.Draw();
+    state->Draw();
     stats.itemsDrawn = batch.GraphicsDrawn();
-    state.SetBlend(false);
-    state.SetDepthWrite(true);
-    state.BindVertexArray(0);
+    if (!state->KeptAcrossFrames()) {
+      state->SetBlend(false);
+      state->SetDepthWrite(true);
+      state->BindVertexArray(0);
+    }
+  }
+
+  void Upload(std::span<const InterfaceVertex> vertices) {
+    auto same = [&](std::size_t i) {
+      return i < uploaded.size() && std::memcmp(&vertices[i], &uploaded[i], sizeof(InterfaceVertex)) == 0;
+    };
+    std::size_t from = 0, to = vertices.size();
+    while (from < to && same(from)) ++from;
+    while (to > from && same(to - 1)) --to;
+    if (from == to) return;
+    const std::size_t bytes = (to - from) * sizeof(InterfaceVertex);
+    glBufferSubData(GL_COPY_READ_BUFFER, static_cast<GLintptr>(from * sizeof(InterfaceVertex)),
+                    static_cast<GLsizeiptr>(bytes), vertices.data() + from);
+    state->Uploaded(bytes);
+    if (uploaded.size() < vertices.size()) uploaded.resize(vertices.size());
+    std::copy(vertices.begin() + static_cast<std::ptrdiff_t>(from), vertices.begin() + static_cast<std::ptrdiff_t>(to),
+              uploaded.begin() + static_cast<std::ptrdiff_t>(from));
+  }
+
+  void ShareState(GlState& shared) {
+    state = &shared;
+    shared.KeepAcrossFrames();
   }
 };
 
@@ -145,5 +184,6 @@ bool InterfaceRenderer::Initialise(const FontAtlas& font, std::string& error) { 
 void InterfaceRenderer::Render(const Scene& scene, int width, int height) { impl->Render(scene, width, height); }
 const RenderStats& InterfaceRenderer::Stats() const { return impl->stats; }
 const InterfaceBatch& InterfaceRenderer::Batch() const { return impl->batch; }
+void InterfaceRenderer::ShareState(SceneRenderer& scene) { impl->ShareState(scene.ContextState()); }
 
 }  // namespace Engine
