@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -21,7 +22,8 @@ out vec4 vColor;
 void main() {
   vUv = aUv;
   vColor = aColor;
-  gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+  // At the near plane: it passes whatever depth test the scene left on.
+  gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, -1.0, 1.0);
 }
 )";
 
@@ -138,7 +140,7 @@ struct InterfaceRenderer::Impl {
     }
     if (!state->KeptAcrossFrames()) glActiveTexture(GL_TEXTURE0);
     state->BindTexture(texture);
-    state->SetDepthTest(false);
+    if (!state->KeptAcrossFrames()) state->SetDepthTest(false);
     state->SetDepthWrite(false);
     state->SetCull(false);
     state->SetBlend(true);
@@ -155,21 +157,40 @@ struct InterfaceRenderer::Impl {
     }
   }
 
+  // Labels change one at a time: the changed stretches go up apart, at most a few calls, the
+  // unchanged ones between them stay where they are when the gap is worth a call.
+  static constexpr std::size_t MaximumSpans = 4;
+  static constexpr std::size_t SmallestGap = 96;  // vertices, about 2 KB
+
   void Upload(std::span<const InterfaceVertex> vertices) {
     auto same = [&](std::size_t i) {
       return i < uploaded.size() && std::memcmp(&vertices[i], &uploaded[i], sizeof(InterfaceVertex)) == 0;
     };
-    std::size_t from = 0, to = vertices.size();
-    while (from < to && same(from)) ++from;
-    while (to > from && same(to - 1)) --to;
-    if (from == to) return;
-    const std::size_t bytes = (to - from) * sizeof(InterfaceVertex);
-    glBufferSubData(GL_COPY_READ_BUFFER, static_cast<GLintptr>(from * sizeof(InterfaceVertex)),
-                    static_cast<GLsizeiptr>(bytes), vertices.data() + from);
-    state->Uploaded(bytes);
+    std::array<std::pair<std::size_t, std::size_t>, MaximumSpans> spans{};
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < vertices.size();) {
+      if (same(i)) {
+        ++i;
+        continue;
+      }
+      std::size_t end = i + 1;
+      while (end < vertices.size() && !same(end)) ++end;
+      if (count > 0 && (i - spans[count - 1].second < SmallestGap || count == MaximumSpans))
+        spans[count - 1].second = end;
+      else
+        spans[count++] = {i, end};
+      i = end;
+    }
     if (uploaded.size() < vertices.size()) uploaded.resize(vertices.size());
-    std::copy(vertices.begin() + static_cast<std::ptrdiff_t>(from), vertices.begin() + static_cast<std::ptrdiff_t>(to),
-              uploaded.begin() + static_cast<std::ptrdiff_t>(from));
+    for (std::size_t k = 0; k < count; ++k) {
+      const auto [from, to] = spans[k];
+      const std::size_t bytes = (to - from) * sizeof(InterfaceVertex);
+      glBufferSubData(GL_COPY_READ_BUFFER, static_cast<GLintptr>(from * sizeof(InterfaceVertex)),
+                      static_cast<GLsizeiptr>(bytes), vertices.data() + from);
+      state->Uploaded(bytes);
+      std::copy(vertices.begin() + static_cast<std::ptrdiff_t>(from), vertices.begin() + static_cast<std::ptrdiff_t>(to),
+                uploaded.begin() + static_cast<std::ptrdiff_t>(from));
+    }
   }
 
   void ShareState(GlState& shared) {

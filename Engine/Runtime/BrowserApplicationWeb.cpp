@@ -519,8 +519,8 @@ class BrowserApplication {
   void Paint() {
     if (contextLost || !painter) return;
     emscripten_webgl_make_context_current(context);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, canvasWidth, canvasHeight);
+    // The canvas's own framebuffer stays bound (nothing binds another) and the painter sets
+    // the viewport when the size changes.
     painter->Paint(world, canvasWidth, canvasHeight);
   }
 
