@@ -159,12 +159,39 @@ void InterfaceBatch::AddText(const TextLabel& label, const Outline* outline, flo
   Rgba colour = label.DrawColor();
   if (colour.a <= 0.0f) return;
   ++graphics;
-  if (outline)
-    for (Vec2 shift : OutlineShifts(*outline, scale)) AddTextRun(label, shift, OutlineColour(*outline, colour), scale);
-  AddTextRun(label, {0, 0}, colour, scale);
+  if (outline) {
+    Vec2 reach = OutlineShifts(*outline, scale)[0];
+    AddTextRun(label, OutlineColour(*outline, colour), scale, {std::fabs(reach.x), std::fabs(reach.y)}, true);
+  }
+  AddTextRun(label, colour, scale);
 }
 
-void InterfaceBatch::AddTextRun(const TextLabel& label, Vec2 shift, Rgba colour, float scale) {
+void InterfaceBatch::OutlineQuad(Rect r, const Glyph& g, Vec2 reach, Rgba colour) {
+  if (r.width <= 0.0f || r.height <= 0.0f || !Room(6)) return;
+  // Texture coordinates per pixel across and up the glyph (v runs down the atlas).
+  const float du = (g.u1 - g.u0) / r.width;
+  const float dv = (g.v0 - g.v1) / r.height;
+  const Rect wide{r.x - reach.x, r.y - reach.y, r.width + 2.0f * reach.x, r.height + 2.0f * reach.y};
+  const float u0 = g.u0 - reach.x * du, u1 = g.u1 + reach.x * du;
+  const float vTop = g.v0 + reach.y * dv, vBottom = g.v1 - reach.y * dv;
+  auto fraction = [](float f) { return static_cast<std::uint16_t>(std::lround(Clamp01(f) * 65535.0f)); };
+  const std::array<float, 2> offset{std::fabs(reach.x * du), std::fabs(reach.y * dv)};
+  const std::array<std::uint16_t, 4> box{fraction(std::min(g.u0, g.u1)), fraction(std::min(g.v0, g.v1)),
+                                         fraction(std::max(g.u0, g.u1)), fraction(std::max(g.v0, g.v1))};
+  auto c = Pack(colour);
+  InterfaceVertex bl{{wide.x, wide.y}, u0, vBottom, c, offset, box};
+  InterfaceVertex br{{wide.XMax(), wide.y}, u1, vBottom, c, offset, box};
+  InterfaceVertex tl{{wide.x, wide.YMax()}, u0, vTop, c, offset, box};
+  InterfaceVertex tr{{wide.XMax(), wide.YMax()}, u1, vTop, c, offset, box};
+  vertices.push_back(bl);
+  vertices.push_back(br);
+  vertices.push_back(tr);
+  vertices.push_back(bl);
+  vertices.push_back(tr);
+  vertices.push_back(tl);
+}
+
+void InterfaceBatch::AddTextRun(const TextLabel& label, Rgba colour, float scale, Vec2 outlineShift, bool outlined) {
   const std::string& text = label.Text();
   const float pixelSize = static_cast<float>(label.fontSize) * scale;
   if (pixelSize <= 0.0f) return;
@@ -187,14 +214,17 @@ void InterfaceBatch::AddTextRun(const TextLabel& label, Vec2 shift, Rgba colour,
     float width = atlas->Measure(line, pixelSize);
     float x = column == 0 ? r.x : column == 1 ? r.x + (r.width - width) * 0.5f : r.XMax() - width;
     // Whole pixels keep glyph edges sharp.
-    float penX = std::round(x) + shift.x;
-    float penY = std::round(baseline) + shift.y;
+    float penX = std::round(x);
+    float penY = std::round(baseline);
     for (std::size_t i = 0; i < line.size();) {
       const Glyph* g = atlas->Find(NextCodePoint(line, i));
       if (!g) continue;
       if (g->right > g->left) {
-        Quad({penX + g->left * s, penY + g->bottom * s, (g->right - g->left) * s, (g->top - g->bottom) * s}, g->u0,
-             g->v0, g->u1, g->v1, colour);
+        Rect box{penX + g->left * s, penY + g->bottom * s, (g->right - g->left) * s, (g->top - g->bottom) * s};
+        if (outlined)
+          OutlineQuad(box, *g, outlineShift, colour);
+        else
+          Quad(box, g->u0, g->v0, g->u1, g->v1, colour);
         ++glyphs;
       }
       penX += g->advance * s;

@@ -16,24 +16,53 @@ const char* InterfaceVertexSource = R"(#version 300 es
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aOutlineReach;
+layout(location = 4) in vec4 aGlyphBox;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
+flat out vec2 vOutlineReach;
+flat out vec4 vGlyphBox;
 void main() {
   vUv = aUv;
   vColor = aColor;
+  vOutlineReach = aOutlineReach;
+  vGlyphBox = aGlyphBox;
   // At the near plane: it passes whatever depth test the scene left on.
   gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, -1.0, 1.0);
 }
 )";
 
+// An outline glyph covers where any of its four shifted copies would, each copy's coverage
+// taken only inside the glyph's own box, as the copies' quads would: drawn one over another
+// in one colour they leave 1 - (1 - a1)(1 - a2)(1 - a3)(1 - a4) of it.
 const char* InterfaceFragmentSource = R"(#version 300 es
-precision mediump float;
+precision highp float;
 in vec2 vUv;
 in vec4 vColor;
+flat in vec2 vOutlineReach;
+flat in vec4 vGlyphBox;
 uniform sampler2D uAtlas;
 out vec4 outColor;
-void main() { outColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r); }
+float copyCoverage(vec2 uv, vec2 dx, vec2 dy) {
+  vec2 inside = step(vGlyphBox.xy, uv) * step(uv, vGlyphBox.zw);
+  return inside.x * inside.y * textureGrad(uAtlas, uv, dx, dy).r;
+}
+void main() {
+  float coverage = texture(uAtlas, vUv).r;
+  vec2 dx = dFdx(vUv);
+  vec2 dy = dFdy(vUv);
+  if (vGlyphBox.z > vGlyphBox.x) {
+    vec2 r = vOutlineReach;
+    float left = (1.0 - vColor.a * copyCoverage(vUv + vec2(r.x, r.y), dx, dy)) *
+                 (1.0 - vColor.a * copyCoverage(vUv + vec2(r.x, -r.y), dx, dy)) *
+                 (1.0 - vColor.a * copyCoverage(vUv + vec2(-r.x, r.y), dx, dy)) *
+                 (1.0 - vColor.a * copyCoverage(vUv + vec2(-r.x, -r.y), dx, dy));
+    outColor = vec4(vColor.rgb, 1.0 - left);
+  } else {
+    outColor = vec4(vColor.rgb, vColor.a * coverage);
+  }
+}
 )";
 
 }  // namespace
@@ -111,6 +140,12 @@ struct InterfaceRenderer::Impl {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(InterfaceVertex),
                           reinterpret_cast<const void*>(offsetof(InterfaceVertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(InterfaceVertex),
+                          reinterpret_cast<const void*>(offsetof(InterfaceVertex, outlineReach)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_UNSIGNED_SHORT, GL_TRUE, sizeof(InterfaceVertex),
+                          reinterpret_cast<const void*>(offsetof(InterfaceVertex, glyphBox)));
     glBindVertexArray(0);
     GLenum problem = glGetError();
     if (problem != GL_NO_ERROR) {

@@ -88,3 +88,36 @@ TEST(InterfaceRenderer, UploadsOnlyWhatChangedAndDrawsWhatAFreshPainterDraws) {
   display.Paint(capture);
   EXPECT_EQ(capture.Painter()->Interface().Stats().bytesUploaded, 0u) << "still again";
 }
+
+// The shader's outline is the picture of the four shifted copies it replaces: the same label
+// drawn outlined, and drawn as four labels in the outline's colour moved by (±x, ±y) under a
+// fifth in its own, agree up to the rounding of blending once instead of five times.
+TEST(InterfaceRenderer, AnOutlinedLabelLooksLikeItsFourShiftedCopies) {
+  // 480 x 270: a quarter of the 1920 x 1080 reference, so 8 units are 2 whole pixels.
+  auto label = [](TestSupport::InterfaceScene& ui, Vec2 position, Rgba colour) {
+    SceneObject& o = ui.Element("Label", nullptr, {0.5f, 0.5f}, position, {1600, 400});
+    auto* text = o.AddComponent<TextLabel>();
+    text->SetText("Wave 12 - 88%");
+    text->fontSize = 150;
+    text->color = colour;
+    return &o;
+  };
+  const Rgba gold{1.0f, 0.85f, 0.2f, 1.0f};
+  const Rgba shadow{0.05f, 0.05f, 0.1f, 0.7f};
+  TestSupport::InterfaceScene outlined{480, 270};
+  auto* outline = label(outlined, {0, 0}, gold)->AddComponent<Outline>();
+  outline->effectColor = shadow;
+  outline->effectDistance = {8, -8};
+  TestSupport::InterfaceScene copies{480, 270};
+  for (Vec2 shift : {Vec2{8, -8}, Vec2{8, 8}, Vec2{-8, -8}, Vec2{-8, 8}}) label(copies, shift, shadow);
+  label(copies, {0, 0}, gold);
+
+  OffscreenCapture capture;
+  Picture a, b;
+  std::string error;
+  ASSERT_TRUE(capture.Render(outlined.w.world, a, error)) << error;
+  ASSERT_TRUE(capture.Render(copies.w.world, b, error)) << error;
+  TestSupport::ImageDifference d = TestSupport::Compare(a, b, 3);
+  EXPECT_LE(d.largest, 3);
+  EXPECT_GT(TestSupport::Measure(a).distinctColours, 20) << "text was drawn";
+}
