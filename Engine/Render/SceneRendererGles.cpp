@@ -359,6 +359,7 @@ struct SceneRenderer::Impl {
   FrameBlock frame{};
   GLuint trailArray = 0;
   GLuint trailBuffer = 0;
+  std::vector<TrailVertex> trailStrip;
   GLuint skyArray = 0;
   GLuint skyBuffer = 0;
   bool terrainOverflowReported = false;
@@ -455,6 +456,7 @@ struct SceneRenderer::Impl {
     state.BindVertexArray(0);
     state.BindArrayBuffer(trailBuffer);
     terrains.reserve(MaximumTerrains);
+    trailStrip.reserve(RenderList::MaximumTrailVertices);
     GLenum problem = glGetError();
     if (problem != GL_NO_ERROR) {
       error = "the graphics driver reported error " + std::to_string(problem) + " while setting up";
@@ -613,17 +615,41 @@ struct SceneRenderer::Impl {
     state.Draw();
   }
 
+  // The list gives each ribbon segment as two triangles (a0 b0 a1, a1 b0 b1); one strip holds
+  // the same triangles with each corner once, a ribbon's end joined to the next one's start
+  // by two repeated corners (triangles without area): under half the bytes.
+  void BuildTrailStrip(std::span<const TrailVertex> vertices) {
+    auto same = [](const TrailVertex& a, const TrailVertex& b) { return std::memcmp(&a, &b, sizeof(TrailVertex)) == 0; };
+    trailStrip.clear();
+    for (std::size_t s = 0; s + 6 <= vertices.size(); s += 6) {
+      const TrailVertex* q = vertices.data() + s;
+      const std::size_t n = trailStrip.size();
+      const bool continues = n >= 2 && same(trailStrip[n - 2], q[0]) && same(trailStrip[n - 1], q[2]);
+      if (!continues) {
+        if (n > 0) {
+          trailStrip.push_back(trailStrip.back());
+          trailStrip.push_back(q[0]);
+        }
+        trailStrip.push_back(q[0]);
+        trailStrip.push_back(q[2]);
+      }
+      trailStrip.push_back(q[1]);
+      trailStrip.push_back(q[5]);
+    }
+  }
+
   void DrawTrails() {
     std::span<const TrailVertex> vertices = list.TrailVertices();
     if (vertices.empty()) return;
+    BuildTrailStrip(vertices);
     state.UseProgram(unlitProgram);
     state.BindVertexArray(trailArray);
     state.BindArrayBuffer(trailBuffer);
-    std::size_t bytes = vertices.size() * sizeof(TrailVertex);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices.data());
+    std::size_t bytes = trailStrip.size() * sizeof(TrailVertex);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), trailStrip.data());
     state.Uploaded(bytes);
     state.SetCull(false);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(trailStrip.size()));
     state.Draw();
   }
 
