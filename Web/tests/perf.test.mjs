@@ -171,7 +171,10 @@ test(`a phone's main thread in phase ${phase} of an autoplayed battle, the CPU s
     const cdp = await context.newCDPSession(page);
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: throttling });
     await page.waitForTimeout(1000);
+    await page.evaluate(() => window.harrowmark.frameStats(true));
     const events = await trace(cdp, () => page.waitForTimeout(seconds * 1000));
+    // The game's own account of its frames (simulation and drawing commands), beside the trace's.
+    const own = await page.evaluate(() => window.harrowmark.frameStats(false));
     const { game, whole, withoutCommit } = framesFromTrace(events);
     const after = await gameManager(page);
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
@@ -187,6 +190,7 @@ test(`a phone's main thread in phase ${phase} of an autoplayed battle, the CPU s
       bytesUploadedPerFrame: summary(bytes),
       callsOfAMedianFrame: median && Object.fromEntries(Object.entries(median.byName).sort((a, b) => b[1] - a[1])),
       gameFrameMs: summary(game),
+      gameFrameMsByTheGame: { mean: +own.meanMs.toFixed(3), max: +own.maxMs.toFixed(3), frames: own.frames },
       mainThreadMsPerFrame: summary(whole),
       mainThreadMsPerFrameWithoutCommit: summary(withoutCommit),
     };
