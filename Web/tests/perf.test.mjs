@@ -7,7 +7,8 @@
 // The battle is played at full speed until it reaches HARROWMARK_PERF_PHASE (default 1; 4 with
 // its cap of active enemies is the figure that matters, about two and a half minutes in), then
 // HARROWMARK_PERF_SECONDS (default 6) are measured throttled. Timing on a shared machine is
-// noisy: the medians are the figures, and only the deterministic counts are checked.
+// noisy: the medians are the figures, and only the counts, which are not, are checked against
+// the goals (at most 40 calls and 8 KB in a steady frame).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { gameManager, openBrowser, waitFor, waitUntilStarted } from './harness.mjs';
@@ -198,6 +199,9 @@ test(`a phone's main thread in phase ${phase} of an autoplayed battle, the CPU s
     assert.deepEqual(messages, []);
     assert.ok(counted.length > 10, 'frames were counted');
     assert.ok(game.length > 10, 'frames were traced');
+    // What a steady frame hands WebGL does not depend on the machine's speed.
+    assert.ok(report.webglCallsPerFrame.median <= 40, `${report.webglCallsPerFrame.median} WebGL calls in a steady frame`);
+    assert.ok(report.bytesUploadedPerFrame.median <= 8192, `${report.bytesUploadedPerFrame.median} bytes uploaded in a steady frame`);
   } finally {
     await session.close();
   }
