@@ -50,12 +50,16 @@ Vec2 OnBorder(Rect r, float degrees) {
 
 }  // namespace
 
-InterfaceBatch::InterfaceBatch() { vertices.reserve(MaximumVertices); }
+InterfaceBatch::InterfaceBatch() {
+  vertices.reserve(MaximumVertices);
+  texts.reserve(256);
+}
 
 void InterfaceBatch::Build(const Scene& scene, const FontAtlas* font) {
   vertices.clear();
   graphics = 0;
   glyphs = 0;
+  textsDrawn = 0;
   atlas = font && font->Loaded() ? font : nullptr;
   std::array<Canvas*, MaximumCanvases> canvases{};
   int count = CollectCanvases(scene, canvases);
@@ -159,11 +163,50 @@ void InterfaceBatch::AddText(const TextLabel& label, const Outline* outline, flo
   Rgba colour = label.DrawColor();
   if (colour.a <= 0.0f) return;
   ++graphics;
+  Vec2 reach{};
+  Rgba outlineColour = Rgba::Clear();
   if (outline) {
-    Vec2 reach = OutlineShifts(*outline, scale)[0];
-    AddTextRun(label, OutlineColour(*outline, colour), scale, {std::fabs(reach.x), std::fabs(reach.y)}, true);
+    Vec2 shift = OutlineShifts(*outline, scale)[0];
+    reach = {std::fabs(shift.x), std::fabs(shift.y)};
+    outlineColour = OutlineColour(*outline, colour);
   }
+  // A text's triangles follow from these alone, so a text drawn as in the last frame (texts
+  // change at most ten times a second) is copied instead of laid out glyph by glyph again.
+  // Texts are matched by their place in the drawing order.
+  const std::array<float, 17> key{static_cast<float>(label.fontSize) * scale,
+                                  label.lineSpacing,
+                                  static_cast<float>(label.alignment),
+                                  label.ScreenRect().x,
+                                  label.ScreenRect().y,
+                                  label.ScreenRect().width,
+                                  label.ScreenRect().height,
+                                  colour.r,
+                                  colour.g,
+                                  colour.b,
+                                  colour.a,
+                                  outlineColour.r,
+                                  outlineColour.g,
+                                  outlineColour.b,
+                                  outline ? outlineColour.a : -1.0f,
+                                  reach.x,
+                                  reach.y};
+  if (textsDrawn == texts.size()) texts.emplace_back();
+  LaidOutText& cached = texts[textsDrawn++];
+  if (cached.atlas == atlas && cached.key == key && cached.text == label.Text()) {
+    if (!Room(cached.vertices.size())) return;
+    vertices.insert(vertices.end(), cached.vertices.begin(), cached.vertices.end());
+    glyphs += cached.glyphs;
+    return;
+  }
+  const std::size_t firstVertex = vertices.size();
+  const int glyphsBefore = glyphs;
+  if (outline) AddTextRun(label, outlineColour, scale, reach, true);
   AddTextRun(label, colour, scale);
+  cached.atlas = atlas;
+  cached.key = key;
+  cached.text = label.Text();
+  cached.vertices.assign(vertices.begin() + static_cast<std::ptrdiff_t>(firstVertex), vertices.end());
+  cached.glyphs = glyphs - glyphsBefore;
 }
 
 void InterfaceBatch::OutlineQuad(Rect r, const Glyph& g, Vec2 reach, Rgba colour) {

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "Engine/Math/Rect.h"
@@ -64,7 +65,18 @@ class InterfaceBatch {
   void Triangle(Vec2 a, Vec2 b, Vec2 c, Rgba colour);
   bool Room(std::size_t count);
 
+  // A text as the last frame laid it out, with what its triangles follow from.
+  struct LaidOutText {
+    const FontAtlas* atlas = nullptr;
+    std::array<float, 17> key{};
+    std::string text;
+    std::vector<InterfaceVertex> vertices;
+    int glyphs = 0;
+  };
+
   std::vector<InterfaceVertex> vertices;
+  std::vector<LaidOutText> texts;
+  std::size_t textsDrawn = 0;
   const FontAtlas* atlas = nullptr;
   int graphics = 0;
   int glyphs = 0;

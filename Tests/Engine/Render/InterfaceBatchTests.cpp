@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <vector>
 
@@ -177,6 +178,48 @@ TEST_F(InterfaceBatchTest, TextOutlineIsOneWidenedRunBehindTheText) {
   }
   for (std::size_t i = 12; i < 24; ++i) {
     EXPECT_EQ(std::memcmp(&v[i], &plain[i - 12], sizeof(InterfaceVertex)), 0) << "the text itself, as without outline";
+  }
+}
+
+// A text laid out in one frame is copied in the next while nothing it depends on changed,
+// and laid out again as soon as anything did: its place, its words, its colour, its outline.
+TEST_F(InterfaceBatchTest, ATextCopiedFromTheLastFrameFollowsEveryChangeOfItsLabel) {
+  TextLabel& label = AddLabel({400, 200}, "Score 120", TextAlignment::MiddleCenter);
+  auto* outline = label.Object().AddComponent<Outline>();
+  auto vertices = [&] {
+    Build();
+    return std::vector<InterfaceVertex>(batch.Vertices().begin(), batch.Vertices().end());
+  };
+  auto fresh = [&] {
+    InterfaceBatch other;
+    other.Build(ui.w.GetScene(), &Font());
+    return std::vector<InterfaceVertex>(other.Vertices().begin(), other.Vertices().end());
+  };
+  auto same = [](const std::vector<InterfaceVertex>& a, const std::vector<InterfaceVertex>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(InterfaceVertex)) == 0;
+  };
+  const auto first = vertices();
+  EXPECT_TRUE(same(vertices(), first)) << "unchanged";
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const Change changes[] = {
+      {"moved", [&] { label.Object().GetComponent<LayoutRect>()->anchoredPosition = {30, -20}; }},
+      {"new words", [&] { label.SetText("Score 121"); }},
+      {"new colour", [&] { label.color = {1, 0, 0, 1}; }},
+      {"bigger", [&] { label.fontSize = 44; }},
+      {"outline colour", [&] { outline->effectColor = {0, 0, 1, 1}; }},
+      {"outline reach", [&] { outline->effectDistance = {6, -6}; }},
+      {"outline off", [&] { outline->SetEnabled(false); }},
+  };
+  std::vector<InterfaceVertex> previous = first;
+  for (const Change& change : changes) {
+    change.apply();
+    const auto now = vertices();
+    EXPECT_TRUE(same(now, fresh())) << change.what;
+    EXPECT_FALSE(same(now, previous)) << change.what << " shows";
+    previous = now;
   }
 }
 

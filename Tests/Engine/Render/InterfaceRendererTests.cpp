@@ -73,10 +73,13 @@ TEST(InterfaceRenderer, UploadsOnlyWhatChangedAndDrawsWhatAFreshPainterDraws) {
       {"a longer label", [](Display& d) { d.score->SetText("Score 1250"); }},
       {"the label's colour alone", [](Display& d) { d.score->color = {1, 0.2f, 0.2f, 1}; }},
       {"the marker moved", [](Display& d) { d.marker->GetComponent<LayoutRect>()->anchoredPosition = {200, -200}; }},
+      {"the label moved", [](Display& d) { d.score->Object().GetComponent<LayoutRect>()->anchoredPosition = {60, 80}; }},
+      {"the outline's colour", [](Display& d) { d.score->Object().GetComponent<Outline>()->effectColor = {0, 0, 1, 1}; }},
       {"the label hidden", [](Display& d) { d.score->Object().SetActive(false); }},
   };
   for (const Change& change : changes) {
     change.apply(display);
+    display.ui.w.Frames(1, 1.0f / 60.0f);
     Picture painted = display.Paint(capture);
     const RenderStats stats = capture.Painter()->Interface().Stats();
     EXPECT_GT(stats.bytesUploaded, 0u) << change.what;
