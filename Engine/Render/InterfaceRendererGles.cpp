@@ -173,7 +173,11 @@ struct InterfaceRenderer::Impl {
       glUniform2f(screen, screenWidth, screenHeight);
       state->Uploaded(8);
     }
-    if (!state->KeptAcrossFrames()) glActiveTexture(GL_TEXTURE0);
+    if (!state->KeptAcrossFrames()) {
+      // Another renderer in this context may have used the unit and the binding point.
+      glActiveTexture(GL_TEXTURE0);
+      glBindBuffer(GL_COPY_READ_BUFFER, buffer);
+    }
     state->BindTexture(texture);
     if (!state->KeptAcrossFrames()) state->SetDepthTest(false);
     state->SetDepthWrite(false);

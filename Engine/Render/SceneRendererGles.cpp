@@ -658,6 +658,11 @@ struct SceneRenderer::Impl {
     state.CountInto(stats);
     if (!ready) return;
     state.BeginFrame();
+    if (!state.KeptAcrossFrames()) {
+      // Another renderer in this context may have used the same binding points.
+      glBindBufferBase(GL_UNIFORM_BUFFER, 0, frameBuffer);
+      glBindBuffer(GL_COPY_WRITE_BUFFER, instanceBuffer);
+    }
     list.Gather(scene, time, width, height);
     const RenderView& v = list.View();
     state.SetViewport(width, height);
