@@ -166,6 +166,38 @@ void PaintFrame(benchmark::State& state, bool interface) {
       interface ? static_cast<double>(painter.Interface().Batch().Vertices().size()) : 0.0;
 }
 
+// The same frame while everything flies on: the world ticks between frames (outside the
+// timing), so the instances of every moving unit, shot and effect go up again each frame.
+void PaintMovingBattle(benchmark::State& state) {
+  BusyBattle battle(static_cast<int>(state.range(0)));
+  OffscreenCapture capture;
+  Picture image;
+  std::string error;
+  if (!capture.Render(battle.world, image, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  FramePainter& painter = *capture.Painter();
+  for (int i = 0; i < 3; ++i) {
+    battle.world.Tick(1.0f / 60.0f);
+    painter.Paint(battle.world, 1280, 720);
+  }
+  glFinish();
+  std::size_t bytes = 0;
+  int frames = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    battle.world.Tick(1.0f / 60.0f);
+    state.ResumeTiming();
+    painter.Paint(battle.world, 1280, 720);
+    glFinish();
+    bytes += painter.Stats().bytesUploaded;
+    ++frames;
+  }
+  Counters(state, painter.Stats());
+  state.counters["bytes_uploaded"] = frames > 0 ? static_cast<double>(bytes) / frames : 0.0;
+}
+
 void PaintBattleWithInterface(benchmark::State& state) { PaintFrame(state, true); }
 void PaintBattleWithoutInterface(benchmark::State& state) { PaintFrame(state, false); }
 
@@ -176,3 +208,4 @@ BENCHMARK(BuildInterfaceBatch)->Unit(benchmark::kMicrosecond);
 // The argument is the number of enemies on the field.
 BENCHMARK(PaintBattleWithInterface)->Arg(20)->Arg(320)->Unit(benchmark::kMillisecond);
 BENCHMARK(PaintBattleWithoutInterface)->Arg(20)->Arg(320)->Unit(benchmark::kMillisecond);
+BENCHMARK(PaintMovingBattle)->Arg(20)->Arg(320)->Unit(benchmark::kMillisecond);
