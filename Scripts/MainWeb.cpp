@@ -1,6 +1,19 @@
+#include <emscripten/emscripten.h>
+
 #include "Engine/Runtime/BrowserApplication.h"
 #include "Scripts/Core/GameBootstrap.h"
+#include "Scripts/Input/Autoplayer.h"
+
+// The page's address asks for the same autoplay as the desktop program's --autoplay.
+EM_JS(int, HarrowmarkAutoplayAsked, (), { return new URLSearchParams(location.search).has("autoplay") ? 1 : 0; });
 
 // The browser build's entry: starts the game in the page and returns; the page's frame
-// callback runs it from then on.
-int main() { return Engine::StartInBrowser({}, Harrowmark::GameApplication(), Harrowmark::InstallGame) ? 0 : 1; }
+// callback runs it from then on. The autoplayer lives as long as the page.
+int main() {
+  Engine::BrowserOptions options;
+  if (HarrowmarkAutoplayAsked()) {
+    static Harrowmark::Autoplayer autoplayer;
+    options.driver = [](Engine::World& world) { return autoplayer.BeforeFrame(world); };
+  }
+  return Engine::StartInBrowser(std::move(options), Harrowmark::GameApplication(), Harrowmark::InstallGame) ? 0 : 1;
+}

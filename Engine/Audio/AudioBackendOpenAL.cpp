@@ -58,7 +58,7 @@ class OpenALBackend final : public AudioBackend {
     slot->busy = true;
     ++slot->generation;
     alSourcei(slot->source, AL_BUFFER, static_cast<ALint>(buffer));
-    Apply(*slot, mix);
+    Apply(*slot, mix, true);
     alSourcePlay(slot->source);
     return (static_cast<SoundId>(slot->generation) << 32) | static_cast<SoundId>(slot - slots.data() + 1);
   }
@@ -66,7 +66,7 @@ class OpenALBackend final : public AudioBackend {
   void Change(SoundId id, const SoundMix& mix) override {
     if (Slot* slot = Find(id)) {
       MakeCurrent();
-      Apply(*slot, mix);
+      Apply(*slot, mix, false);
     }
   }
 
@@ -103,6 +103,8 @@ class OpenALBackend final : public AudioBackend {
     std::shared_ptr<const AudioClip> clip;
     std::uint32_t generation = 0;
     bool busy = false;
+    // What the source was last told, so a change sends only what differs.
+    SoundMix sent;
   };
   struct CachedBuffer {
     std::weak_ptr<const AudioClip> clip;
@@ -139,7 +141,7 @@ class OpenALBackend final : public AudioBackend {
     }
     alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
     alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
-    slots.push_back({source, nullptr, 0, false});
+    slots.push_back({source, nullptr, 0, false, {}});
     return &slots.back();
   }
 
@@ -169,11 +171,19 @@ class OpenALBackend final : public AudioBackend {
     return buffer;
   }
 
-  static void Apply(const Slot& slot, const SoundMix& mix) {
-    alSourcef(slot.source, AL_GAIN, std::max(0.0f, mix.gain));
-    alSourcef(slot.source, AL_PITCH, std::max(0.01f, mix.rate));
-    alSourcei(slot.source, AL_LOOPING, mix.loop ? AL_TRUE : AL_FALSE);
-    alSource3f(slot.source, AL_POSITION, mix.direction.x, mix.direction.y, -mix.direction.z);
+  // The director changes every playing sound every frame, mostly to the same values; each
+  // call costs (in the browser a looping change even reschedules the source), so only what
+  // differs from what the source holds is sent. A fresh sound sends everything.
+  static void Apply(Slot& slot, const SoundMix& mix, bool fresh) {
+    const float gain = std::max(0.0f, mix.gain);
+    const float rate = std::max(0.01f, mix.rate);
+    if (fresh || gain != slot.sent.gain) alSourcef(slot.source, AL_GAIN, gain);
+    if (fresh || rate != slot.sent.rate) alSourcef(slot.source, AL_PITCH, rate);
+    if (fresh || mix.loop != slot.sent.loop) alSourcei(slot.source, AL_LOOPING, mix.loop ? AL_TRUE : AL_FALSE);
+    const Vec3 d = mix.direction;
+    if (fresh || d.x != slot.sent.direction.x || d.y != slot.sent.direction.y || d.z != slot.sent.direction.z)
+      alSource3f(slot.source, AL_POSITION, d.x, d.y, -d.z);
+    slot.sent = {gain, rate, d, mix.loop};
   }
 
   void Release(Slot& slot) {

@@ -5,29 +5,70 @@
 namespace Engine {
 
 void GlState::Invalidate() {
-  program = vertexArray = texture = ~0u;
-  blend = depthTest = depthWrite = cull = -1;
+  program = vertexArray = texture = arrayBuffer = ~0u;
+  blend = depthTest = depthWrite = cull = blendFunction = rasterRules = -1;
+  viewportWidth = viewportHeight = -1;
+  clearColor[0] = clearColor[1] = clearColor[2] = -1.0f;
 }
 
 void GlState::UseProgram(GLuint value) {
   if (program == value) return;
   glUseProgram(value);
   program = value;
-  ++stats.stateChanges;
+  ++stats->stateChanges;
 }
 
 void GlState::BindVertexArray(GLuint value) {
   if (vertexArray == value) return;
   glBindVertexArray(value);
   vertexArray = value;
-  ++stats.stateChanges;
+  ++stats->stateChanges;
+}
+
+void GlState::BindArrayBuffer(GLuint value) {
+  if (arrayBuffer == value) return;
+  glBindBuffer(GL_ARRAY_BUFFER, value);
+  arrayBuffer = value;
+  ++stats->stateChanges;
+}
+
+void GlState::SetViewport(int width, int height) {
+  if (viewportWidth == width && viewportHeight == height) return;
+  glViewport(0, 0, width, height);
+  viewportWidth = width;
+  viewportHeight = height;
+  ++stats->stateChanges;
+}
+
+void GlState::SetClearColor(float r, float g, float b) {
+  if (clearColor[0] == r && clearColor[1] == g && clearColor[2] == b) return;
+  glClearColor(r, g, b, 1.0f);
+  clearColor[0] = r;
+  clearColor[1] = g;
+  clearColor[2] = b;
+  ++stats->stateChanges;
+}
+
+void GlState::SetOverBlendFunction() {
+  if (blendFunction == 1) return;
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  blendFunction = 1;
+  ++stats->stateChanges;
+}
+
+void GlState::SetSceneRasterRules() {
+  if (rasterRules == 1) return;
+  glFrontFace(GL_CW);
+  glDepthFunc(GL_LEQUAL);
+  rasterRules = 1;
+  ++stats->stateChanges;
 }
 
 void GlState::BindTexture(GLuint value) {
   if (texture == value) return;
   glBindTexture(GL_TEXTURE_2D, value);
   texture = value;
-  ++stats.stateChanges;
+  ++stats->stateChanges;
 }
 
 namespace {
@@ -61,15 +102,15 @@ GLuint Compile(GLenum kind, const char* source, const char* label, std::string& 
 
 }  // namespace
 
-void GlState::SetBlend(bool on) { Toggle(blend, on, GL_BLEND, stats.stateChanges); }
-void GlState::SetDepthTest(bool on) { Toggle(depthTest, on, GL_DEPTH_TEST, stats.stateChanges); }
-void GlState::SetCull(bool on) { Toggle(cull, on, GL_CULL_FACE, stats.stateChanges); }
+void GlState::SetBlend(bool on) { Toggle(blend, on, GL_BLEND, stats->stateChanges); }
+void GlState::SetDepthTest(bool on) { Toggle(depthTest, on, GL_DEPTH_TEST, stats->stateChanges); }
+void GlState::SetCull(bool on) { Toggle(cull, on, GL_CULL_FACE, stats->stateChanges); }
 
 void GlState::SetDepthWrite(bool on) {
   if (depthWrite == static_cast<int>(on)) return;
   glDepthMask(on ? GL_TRUE : GL_FALSE);
   depthWrite = on;
-  ++stats.stateChanges;
+  ++stats->stateChanges;
 }
 
 GLuint BuildProgram(const char* vertexSource, const char* fragmentSource, const char* label, std::string& error) {

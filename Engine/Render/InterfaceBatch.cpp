@@ -51,12 +51,16 @@ Vec2 OnBorder(Rect r, float degrees) {
 
 }  // namespace
 
-InterfaceBatch::InterfaceBatch() { vertices.reserve(MaximumVertices); }
+InterfaceBatch::InterfaceBatch() {
+  vertices.reserve(MaximumVertices);
+  texts.reserve(256);
+}
 
 void InterfaceBatch::Build(const Scene& scene, const FontAtlas* font) {
   vertices.clear();
   graphics = 0;
   glyphs = 0;
+  textsDrawn = 0;
   atlas = font && font->Loaded() ? font : nullptr;
   // The same walk the interface ray cast takes, so what is hit is what is drawn on top.
   ForEachGraphicInDrawOrder(scene, [this](const DrawnGraphic& drawn) {
@@ -147,13 +151,79 @@ void InterfaceBatch::AddText(const TextLabel& label, Rect screen, const Outline*
   Rgba colour = label.DrawColor();
   if (colour.a <= 0.0f) return;
   ++graphics;
-  if (outline)
-    for (Vec2 shift : OutlineShifts(*outline, scale))
-      AddTextRun(label, screen, shift, OutlineColour(*outline, colour), scale);
-  AddTextRun(label, screen, {0, 0}, colour, scale);
+  Vec2 reach{};
+  Rgba outlineColour = Rgba::Clear();
+  if (outline) {
+    Vec2 shift = OutlineShifts(*outline, scale)[0];
+    reach = {std::fabs(shift.x), std::fabs(shift.y)};
+    outlineColour = OutlineColour(*outline, colour);
+  }
+  // A text's triangles follow from these alone, so a text drawn as in the last frame (texts
+  // change at most ten times a second) is copied instead of laid out glyph by glyph again.
+  // Texts are matched by their place in the drawing order.
+  const std::array<float, 17> key{static_cast<float>(label.fontSize) * scale,
+                                  label.lineSpacing,
+                                  static_cast<float>(label.alignment),
+                                  screen.x,
+                                  screen.y,
+                                  screen.width,
+                                  screen.height,
+                                  colour.r,
+                                  colour.g,
+                                  colour.b,
+                                  colour.a,
+                                  outlineColour.r,
+                                  outlineColour.g,
+                                  outlineColour.b,
+                                  outline ? outlineColour.a : -1.0f,
+                                  reach.x,
+                                  reach.y};
+  if (textsDrawn == texts.size()) texts.emplace_back();
+  LaidOutText& cached = texts[textsDrawn++];
+  if (cached.atlas == atlas && cached.key == key && cached.text == label.Text()) {
+    if (!Room(cached.vertices.size())) return;
+    vertices.insert(vertices.end(), cached.vertices.begin(), cached.vertices.end());
+    glyphs += cached.glyphs;
+    return;
+  }
+  const std::size_t firstVertex = vertices.size();
+  const int glyphsBefore = glyphs;
+  if (outline) AddTextRun(label, screen, outlineColour, scale, reach, true);
+  AddTextRun(label, screen, colour, scale);
+  cached.atlas = atlas;
+  cached.key = key;
+  cached.text = label.Text();
+  cached.vertices.assign(vertices.begin() + static_cast<std::ptrdiff_t>(firstVertex), vertices.end());
+  cached.glyphs = glyphs - glyphsBefore;
 }
 
-void InterfaceBatch::AddTextRun(const TextLabel& label, Rect r, Vec2 shift, Rgba colour, float scale) {
+void InterfaceBatch::OutlineQuad(Rect r, const Glyph& g, Vec2 reach, Rgba colour) {
+  if (r.width <= 0.0f || r.height <= 0.0f || !Room(6)) return;
+  // Texture coordinates per pixel across and up the glyph (v runs down the atlas).
+  const float du = (g.u1 - g.u0) / r.width;
+  const float dv = (g.v0 - g.v1) / r.height;
+  const Rect wide{r.x - reach.x, r.y - reach.y, r.width + 2.0f * reach.x, r.height + 2.0f * reach.y};
+  const float u0 = g.u0 - reach.x * du, u1 = g.u1 + reach.x * du;
+  const float vTop = g.v0 + reach.y * dv, vBottom = g.v1 - reach.y * dv;
+  auto fraction = [](float f) { return static_cast<std::uint16_t>(std::lround(Clamp01(f) * 65535.0f)); };
+  const std::array<float, 2> offset{std::fabs(reach.x * du), std::fabs(reach.y * dv)};
+  const std::array<std::uint16_t, 4> box{fraction(std::min(g.u0, g.u1)), fraction(std::min(g.v0, g.v1)),
+                                         fraction(std::max(g.u0, g.u1)), fraction(std::max(g.v0, g.v1))};
+  auto c = Pack(colour);
+  InterfaceVertex bl{{wide.x, wide.y}, u0, vBottom, c, offset, box};
+  InterfaceVertex br{{wide.XMax(), wide.y}, u1, vBottom, c, offset, box};
+  InterfaceVertex tl{{wide.x, wide.YMax()}, u0, vTop, c, offset, box};
+  InterfaceVertex tr{{wide.XMax(), wide.YMax()}, u1, vTop, c, offset, box};
+  vertices.push_back(bl);
+  vertices.push_back(br);
+  vertices.push_back(tr);
+  vertices.push_back(bl);
+  vertices.push_back(tr);
+  vertices.push_back(tl);
+}
+
+void InterfaceBatch::AddTextRun(const TextLabel& label, Rect r, Rgba colour, float scale, Vec2 outlineShift,
+                                bool outlined) {
   const std::string& text = label.Text();
   const float pixelSize = static_cast<float>(label.fontSize) * scale;
   if (pixelSize <= 0.0f) return;
@@ -175,14 +245,17 @@ void InterfaceBatch::AddTextRun(const TextLabel& label, Rect r, Vec2 shift, Rgba
     float width = atlas->Measure(line, pixelSize);
     float x = column == 0 ? r.x : column == 1 ? r.x + (r.width - width) * 0.5f : r.XMax() - width;
     // Whole pixels keep glyph edges sharp.
-    float penX = std::round(x) + shift.x;
-    float penY = std::round(baseline) + shift.y;
+    float penX = std::round(x);
+    float penY = std::round(baseline);
     for (std::size_t i = 0; i < line.size();) {
       const Glyph* g = atlas->Find(NextCodePoint(line, i));
       if (!g) continue;
       if (g->right > g->left) {
-        Quad({penX + g->left * s, penY + g->bottom * s, (g->right - g->left) * s, (g->top - g->bottom) * s}, g->u0,
-             g->v0, g->u1, g->v1, colour);
+        Rect box{penX + g->left * s, penY + g->bottom * s, (g->right - g->left) * s, (g->top - g->bottom) * s};
+        if (outlined)
+          OutlineQuad(box, *g, outlineShift, colour);
+        else
+          Quad(box, g->u0, g->v0, g->u1, g->v1, colour);
         ++glyphs;
       }
       penX += g->advance * s;

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "Engine/Math/Rect.h"
@@ -12,6 +13,7 @@ namespace Engine {
 
 class Canvas;
 class FontAtlas;
+struct Glyph;
 class Image;
 class Outline;
 class Scene;
@@ -19,17 +21,24 @@ class SceneObject;
 class TextLabel;
 
 // One corner of an interface triangle: screen pixels from the bottom-left, atlas texture
-// coordinates and colour.
+// coordinates and colour. A glyph of a text's outline also carries how far (in texture
+// coordinates) the outline's four copies lie from it and the glyph's own box in the atlas
+// (in 16-bit fractions); anything drawn as it is leaves both zero.
 struct InterfaceVertex {
   Vec2 position;
   float u = 0.0f;
   float v = 0.0f;
   std::array<std::uint8_t, 4> color{};
+  std::array<float, 2> outlineReach{};
+  std::array<std::uint16_t, 4> glyphBox{};
 };
 
 // The whole interface of a scene as one list of triangles over one texture (the font atlas,
 // whose full-coverage block colours the plain images): the canvases in drawing order, each
-// one's graphics in hierarchy order, an outline's four shifted copies behind its graphic.
+// one's graphics in hierarchy order, an outline's four shifted copies behind its graphic. A
+// text's outline is one run of glyphs widened by the outline's reach, which the renderer
+// covers wherever any of the four copies would (the same picture for a fifth of the glyphs
+// four copies take).
 // Filled images are cut to their fill (a radial fill as a fan clockwise from the top). The
 // buffer keeps its capacity, so a steady frame allocates nothing.
 class InterfaceBatch {
@@ -47,13 +56,27 @@ class InterfaceBatch {
  private:
   void AddImage(const Image& image, Rect screen, const Outline* outline, float scale);
   void AddText(const TextLabel& label, Rect screen, const Outline* outline, float scale);
-  void AddTextRun(const TextLabel& label, Rect screen, Vec2 shift, Rgba colour, float scale);
+  // `outlineShift`: the run is an outline reaching that far (pixels) in both directions.
+  void AddTextRun(const TextLabel& label, Rect screen, Rgba colour, float scale, Vec2 outlineShift = {},
+                  bool outlined = false);
   void AddRadial(const Image& image, Rect r, Vec2 shift, Rgba colour);
   void Quad(Rect r, float u0, float v0, float u1, float v1, Rgba colour);
+  void OutlineQuad(Rect r, const Glyph& glyph, Vec2 reach, Rgba colour);
   void Triangle(Vec2 a, Vec2 b, Vec2 c, Rgba colour);
   bool Room(std::size_t count);
 
+  // A text as the last frame laid it out, with what its triangles follow from.
+  struct LaidOutText {
+    const FontAtlas* atlas = nullptr;
+    std::array<float, 17> key{};
+    std::string text;
+    std::vector<InterfaceVertex> vertices;
+    int glyphs = 0;
+  };
+
   std::vector<InterfaceVertex> vertices;
+  std::vector<LaidOutText> texts;
+  std::size_t textsDrawn = 0;
   const FontAtlas* atlas = nullptr;
   int graphics = 0;
   int glyphs = 0;

@@ -11,7 +11,8 @@ class FontAtlas;
 class Scene;
 
 // Draws a scene's interface over whatever the bound framebuffer holds: one batch of
-// triangles, one texture, one draw call, blended so the framebuffer stays opaque.
+// triangles, one texture, one draw call, blended so the framebuffer stays opaque. Only the
+// part of the triangles that changed since the last frame is uploaded.
 class InterfaceRenderer {
  public:
   InterfaceRenderer();
@@ -25,6 +26,9 @@ class InterfaceRenderer {
   void Render(const Scene& scene, int width, int height);
   const RenderStats& Stats() const;
   const InterfaceBatch& Batch() const;
+  // Draws with `scene`'s cache of the context's state from now on, kept across frames: for
+  // two renderers that are the context's only users, so neither re-sends what the other left.
+  void ShareState(SceneRenderer& scene);
 
  private:
   struct Impl;

@@ -7,6 +7,7 @@
 
 namespace Engine {
 
+class GlState;
 class Scene;
 
 // What one frame cost on the CPU side of the graphics API.
@@ -22,7 +23,9 @@ struct RenderStats {
 // Draws a scene through its main camera with OpenGL ES 3.0 (GLSL ES 3.00, as WebGL 2 runs it)
 // into whatever framebuffer is bound: the sky, opaque meshes and terrain lit by one
 // directional light with ambient light and distance fog, the water, then transparent meshes
-// far to near and the trail ribbons. Needs a current context from construction to destruction.
+// far to near and the trail ribbons. Items sharing a mesh are drawn together, instanced (each
+// with its own transform and colour): a pass costs one draw call per mesh, not per item.
+// Needs a current context from construction to destruction.
 class SceneRenderer {
  public:
   SceneRenderer();
@@ -37,6 +40,9 @@ class SceneRenderer {
   void Render(const Scene& scene, double gameTime, int width, int height);
   const RenderStats& Stats() const;
   const RenderList& List() const;
+  // The cache of the context's state this renderer keeps; another renderer drawing into the
+  // same context may share it (InterfaceRenderer::ShareState).
+  GlState& ContextState();
 
  private:
   struct Impl;

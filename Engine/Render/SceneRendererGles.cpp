@@ -1,77 +1,132 @@
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
-#include "Engine/Terrain/HeightField.h"
+#include "Engine/Core/Log.h"
+#include "Engine/Math/MathUtil.h"
 #include "Engine/Render/GlState.h"
 #include "Engine/Render/SceneRenderer.h"
 #include "Engine/Scene/Scene.h"
+#include "Engine/Terrain/HeightField.h"
 
 namespace Engine {
 
 namespace {
 
-// Shared by the lit, water and trail programs: distance fog towards the horizon's colour,
+// The frame's values, shared by every scene program through one uniform buffer written once
+// a frame (std140: every vector takes four floats). The old uniform names stay readable
+// through the defines.
+#define HM_FRAME_GLSL                                      \
+  "layout(std140) uniform Frame {\n"                       \
+  "  mat4 uViewProjection;\n"                              \
+  "  vec4 uFrameCamera;\n"                                 \
+  "  vec4 uFrameFogColor;\n"                               \
+  "  vec4 uFrameFog;\n"                                    \
+  "  vec4 uFrameLightDirection;\n"                         \
+  "  vec4 uFrameLightColor;\n"                             \
+  "  vec4 uFrameAmbient;\n"                                \
+  "  vec4 uFrameHorizon;\n"                                \
+  "  vec4 uFrameZenith;\n"                                 \
+  "  vec4 uFrameGround;\n"                                 \
+  "  vec4 uFrameRight;\n"                                  \
+  "  vec4 uFrameUp;\n"                                     \
+  "  vec4 uFrameForward;\n"                                \
+  "  vec4 uFrameTanTime;\n"                                \
+  "};\n"                                                   \
+  "#define uCameraPosition uFrameCamera.xyz\n"             \
+  "#define uFogColor uFrameFogColor.xyz\n"                 \
+  "#define uFog uFrameFog.xyz\n"                           \
+  "#define uLightDirection uFrameLightDirection.xyz\n"     \
+  "#define uLightColor uFrameLightColor.xyz\n"             \
+  "#define uAmbient uFrameAmbient.xyz\n"                   \
+  "#define uSkyColor uFrameHorizon.xyz\n"                  \
+  "#define uHorizon uFrameHorizon.xyz\n"                   \
+  "#define uZenith uFrameZenith.xyz\n"                     \
+  "#define uGround uFrameGround.xyz\n"                     \
+  "#define uRight uFrameRight.xyz\n"                       \
+  "#define uUp uFrameUp.xyz\n"                             \
+  "#define uForward uFrameForward.xyz\n"                   \
+  "#define uTan uFrameTanTime.xy\n"                        \
+  "#define uTime uFrameTanTime.z\n"
+
+// Shared by the lit, water and unlit programs: distance fog towards the horizon's colour,
 // never beyond fog.z, so far units keep their colour.
 #define HM_FOG_GLSL                                                         \
-  "uniform vec3 uCameraPosition;\n"                                         \
-  "uniform vec3 uFogColor;\n"                                               \
-  "uniform vec3 uFog;\n"                                                    \
   "vec3 applyFog(vec3 c, vec3 world) {\n"                                   \
   "  float d = length(world - uCameraPosition);\n"                          \
   "  float f = clamp((d - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0) * uFog.z;\n" \
   "  return mix(c, uFogColor, f);\n"                                        \
   "}\n"
 
-const char* LitVertex = R"(#version 300 es
+// Every mesh is drawn instanced: each instance brings the first three rows of its model matrix
+// and its colour. The normal matrix (rotation over scale) is the model's columns each divided
+// by its squared length, which holds for any rotation and non-uniform scale.
+#define HM_INSTANCE_GLSL                                                        \
+  "layout(location = 3) in vec4 aModel0;\n"                                     \
+  "layout(location = 4) in vec4 aModel1;\n"                                     \
+  "layout(location = 5) in vec4 aModel2;\n"                                     \
+  "layout(location = 6) in vec4 aTint;\n"                                       \
+  "vec3 modelPoint(vec3 p) {\n"                                                 \
+  "  vec4 h = vec4(p, 1.0);\n"                                                  \
+  "  return vec3(dot(aModel0, h), dot(aModel1, h), dot(aModel2, h));\n"         \
+  "}\n"                                                                         \
+  "vec3 modelNormal(vec3 n) {\n"                                                \
+  "  vec3 lengths = aModel0.xyz * aModel0.xyz + aModel1.xyz * aModel1.xyz + aModel2.xyz * aModel2.xyz;\n" \
+  "  vec3 v = n / lengths;\n"                                                   \
+  "  return vec3(dot(aModel0.xyz, v), dot(aModel1.xyz, v), dot(aModel2.xyz, v));\n" \
+  "}\n"
+
+const char* LitVertex = "#version 300 es\n" HM_FRAME_GLSL HM_INSTANCE_GLSL R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
-uniform mat4 uModel;
-uniform mat3 uNormalMatrix;
-uniform mat4 uViewProjection;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
+flat out vec4 vTint;
 void main() {
-  vec4 world = uModel * vec4(aPosition, 1.0);
+  vec4 world = vec4(modelPoint(aPosition), 1.0);
   vWorld = world.xyz;
-  vNormal = uNormalMatrix * aNormal;
+  vNormal = modelNormal(aNormal);
   vColor = aColor;
+  vTint = aTint;
   gl_Position = uViewProjection * world;
 }
 )";
 
 // Lambert sun plus a sky-to-ground ambient and a faint rim that keeps silhouettes readable
-// against hills at a distance. Unlit items (effects) show their colour as it is.
-const char* LitFragment = "#version 300 es\nprecision highp float;\n" HM_FOG_GLSL R"(
+// against hills at a distance. The unlit variant (effects, trails) shows its colour as it is.
+const char* LitFragmentBody = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
-uniform vec4 uColor;
-uniform vec3 uLightDirection;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-uniform float uUnlit;
+flat in vec4 vTint;
 out vec4 outColor;
 void main() {
+  vec4 base = vTint * vColor;
+#ifdef UNLIT
+  vec3 c = base.rgb;
+#else
   vec3 n = normalize(vNormal);
-  vec4 base = uColor * vColor;
   float diffuse = max(dot(n, -uLightDirection), 0.0);
   vec3 ambient = uAmbient * (0.7 + 0.3 * n.y);
   vec3 toCamera = normalize(uCameraPosition - vWorld);
   float rim = pow(1.0 - max(dot(n, toCamera), 0.0), 3.0) * 0.22;
-  vec3 lit = base.rgb * (ambient + uLightColor * diffuse) + vec3(rim) * (0.35 + 0.65 * base.rgb);
-  vec3 c = mix(lit, base.rgb, uUnlit);
+  vec3 c = base.rgb * (ambient + uLightColor * diffuse) + vec3(rim) * (0.35 + 0.65 * base.rgb);
+#endif
   outColor = vec4(applyFog(c, vWorld), base.a);
 }
 )";
 
+const char* LitFragmentHead = "#version 300 es\nprecision highp float;\n" HM_FRAME_GLSL HM_FOG_GLSL;
+const char* UnlitFragmentHead = "#version 300 es\nprecision highp float;\n#define UNLIT\n" HM_FRAME_GLSL HM_FOG_GLSL;
+
 // Two crossing swells move the surface; the fragment shader rebuilds the normal from the same
 // waves, adds the sky's reflection towards the horizon and the sun's glint.
 #define HM_WAVES_GLSL                                                                        \
-  "uniform float uTime;\n"                                                                   \
   "float waveHeight(vec2 p) {\n"                                                             \
   "  return sin(p.x * 0.35 + uTime * 1.3) * 0.06 + sin(p.y * 0.5 + p.x * 0.2 - uTime * 1.1) * 0.05;\n" \
   "}\n"                                                                                      \
@@ -82,85 +137,53 @@ void main() {
   "  return vec2(a * 0.35 + b * 0.2 + r * 1.7, b * 0.5 + r * 2.3);\n"                        \
   "}\n"
 
-const char* WaterVertex = "#version 300 es\n" HM_WAVES_GLSL R"(
+const char* WaterVertex = "#version 300 es\n" HM_FRAME_GLSL HM_INSTANCE_GLSL HM_WAVES_GLSL R"(
 layout(location = 0) in vec3 aPosition;
-uniform mat4 uModel;
-uniform mat4 uViewProjection;
 out vec3 vWorld;
+flat out vec4 vTint;
 void main() {
-  vec4 world = uModel * vec4(aPosition, 1.0);
+  vec4 world = vec4(modelPoint(aPosition), 1.0);
   world.y += waveHeight(world.xz);
   vWorld = world.xyz;
+  vTint = aTint;
   gl_Position = uViewProjection * world;
 }
 )";
 
-const char* WaterFragment = "#version 300 es\nprecision highp float;\n" HM_FOG_GLSL HM_WAVES_GLSL R"(
+const char* WaterFragment = "#version 300 es\nprecision highp float;\n" HM_FRAME_GLSL HM_FOG_GLSL HM_WAVES_GLSL R"(
 in vec3 vWorld;
-uniform vec4 uColor;
-uniform vec3 uLightDirection;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-uniform vec3 uSkyColor;
+flat in vec4 vTint;
 out vec4 outColor;
 void main() {
   vec2 s = waveSlope(vWorld.xz);
   vec3 n = normalize(vec3(-s.x, 1.0, -s.y));
   vec3 toCamera = normalize(uCameraPosition - vWorld);
   float diffuse = max(dot(n, -uLightDirection), 0.0);
-  vec3 c = uColor.rgb * (uAmbient + uLightColor * diffuse * 0.8);
+  vec3 c = vTint.rgb * (uAmbient + uLightColor * diffuse * 0.8);
   float fresnel = pow(1.0 - max(dot(n, toCamera), 0.0), 4.0);
   c = mix(c, uSkyColor, fresnel * 0.65);
   float glint = pow(max(dot(reflect(uLightDirection, n), toCamera), 0.0), 80.0);
   c += uLightColor * glint * 0.8;
-  outColor = vec4(applyFog(c, vWorld), uColor.a);
+  outColor = vec4(applyFog(c, vWorld), vTint.a);
 }
 )";
 
-const char* TrailVertexSource = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec4 aColor;
-uniform mat4 uViewProjection;
-out vec3 vWorld;
-out vec4 vColor;
-void main() {
-  vWorld = aPosition;
-  vColor = aColor;
-  gl_Position = uViewProjection * vec4(aPosition, 1.0);
-}
-)";
-
-const char* TrailFragment = "#version 300 es\nprecision highp float;\n" HM_FOG_GLSL R"(
-in vec3 vWorld;
-in vec4 vColor;
-out vec4 outColor;
-void main() { outColor = vec4(applyFog(vColor.rgb, vWorld), vColor.a); }
-)";
-
-// One triangle covering the screen; each pixel looks along its own view ray. The corners come
-// from a buffer: some drivers draw nothing without an enabled vertex attribute.
-const char* SkyVertex = R"(#version 300 es
+// One triangle covering the screen at the far plane, drawn after the opaque meshes so that it
+// fills only what they left empty; each pixel looks along its own view ray. The corners come
+// from a buffer (some drivers draw nothing without an enabled vertex attribute) and run
+// clockwise, the front-facing way.
+const char* SkyVertex = "#version 300 es\n" HM_FRAME_GLSL R"(
 layout(location = 0) in vec2 aCorner;
-uniform vec3 uRight;
-uniform vec3 uUp;
-uniform vec3 uForward;
-uniform vec2 uTan;
 out vec3 vRay;
 void main() {
   vec2 p = aCorner;
   vRay = uForward + uRight * (p.x * uTan.x) + uUp * (p.y * uTan.y);
-  gl_Position = vec4(p, 0.0, 1.0);
+  gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
-const char* SkyFragment = R"(#version 300 es
-precision highp float;
+const char* SkyFragment = "#version 300 es\nprecision highp float;\n" HM_FRAME_GLSL R"(
 in vec3 vRay;
-uniform vec3 uZenith;
-uniform vec3 uHorizon;
-uniform vec3 uGround;
-uniform vec3 uLightDirection;
-uniform vec3 uLightColor;
 out vec4 outColor;
 void main() {
   vec3 d = normalize(vRay);
@@ -171,8 +194,63 @@ void main() {
 }
 )";
 
+// What one instance hands the vertex shader: the model matrix's first three rows and its
+// colour in 8-bit channels, as the vertices carry theirs.
+struct Instance {
+  std::array<float, 12> rows{};
+  std::array<std::uint8_t, 4> tint{};
+};
+static_assert(sizeof(Instance) == 52);
+
+// The frame's uniform buffer as std140 lays it out.
+struct FrameBlock {
+  std::array<float, 16> viewProjection;
+  std::array<float, 4> camera, fogColor, fog, lightDirection, lightColor, ambient, horizon, zenith, ground, right, up,
+      forward, tanTime;
+};
+static_assert(sizeof(FrameBlock) == 272);
+
+// The instance buffer holds one fixed region per mesh and pass (and one for terrains), so that
+// each region's vertex array points at its instances once, at set-up, and a frame draws every
+// mesh of a pass with one call without moving any pointer.
+constexpr std::size_t MeshCount = static_cast<std::size_t>(BuiltInMesh::Count);
+constexpr std::size_t RegionCapacity = 2048;
+constexpr std::size_t TerrainRegion = 2 * MeshCount;
+constexpr std::size_t RegionCount = TerrainRegion + 1;
+constexpr std::size_t MaximumTerrains = 16;
+
+std::size_t RegionFor(BuiltInMesh mesh, bool transparent) {
+  return (transparent ? MeshCount : 0) + static_cast<std::size_t>(mesh);
+}
+
+std::array<std::uint8_t, 4> Pack(Rgba c) {
+  auto ch = [](float v) { return static_cast<std::uint8_t>(std::lround(Clamp01(v) * 255.0f)); };
+  return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
+}
+
+std::array<float, 4> Four(Vec3 v, float w = 0.0f) { return {v.x, v.y, v.z, w}; }
+std::array<float, 4> Four(Rgba c) { return {c.r, c.g, c.b, 0.0f}; }
+
+Instance MakeInstance(const DrawItem& item) {
+  Instance instance;
+  for (int row = 0; row < 3; ++row)
+    for (int column = 0; column < 4; ++column)
+      instance.rows[static_cast<std::size_t>(row * 4 + column)] = item.model.At(row, column);
+  // A flattened axis keeps its direction for the normals (which the shader reads from the
+  // columns) at a length that moves no vertex visibly.
+  for (int column = 0; column < 3; ++column) {
+    float lengthSquared = 0.0f;
+    for (int row = 0; row < 3; ++row) lengthSquared += item.model.At(row, column) * item.model.At(row, column);
+    if (lengthSquared > 1e-12f) continue;
+    for (int row = 0; row < 3; ++row)
+      instance.rows[static_cast<std::size_t>(row * 4 + column)] =
+          item.normalMatrix[static_cast<std::size_t>(column * 3 + row)] * 1e-6f;
+  }
+  instance.tint = Pack(item.terrain ? Rgba::White() : item.color);
+  return instance;
+}
+
 struct Buffers {
-  GLuint vertexArray = 0;
   GLuint vertices = 0;
   GLuint indices = 0;
   GLsizei indexCount = 0;
@@ -180,16 +258,34 @@ struct Buffers {
 
 Buffers Upload(const MeshData& mesh, GlState& state) {
   Buffers b;
-  glGenVertexArrays(1, &b.vertexArray);
-  state.BindVertexArray(b.vertexArray);
   glGenBuffers(1, &b.vertices);
-  glBindBuffer(GL_ARRAY_BUFFER, b.vertices);
+  state.BindArrayBuffer(b.vertices);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
                mesh.vertices.data(), GL_STATIC_DRAW);
   glGenBuffers(1, &b.indices);
+  // Element buffers belong to a vertex array: none is bound while this one is filled.
+  state.BindVertexArray(0);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indices);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
                mesh.indices.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  b.indexCount = static_cast<GLsizei>(mesh.indices.size());
+  return b;
+}
+
+void Release(Buffers& b) {
+  if (b.vertices) glDeleteBuffers(1, &b.vertices);
+  if (b.indices) glDeleteBuffers(1, &b.indices);
+  b = {};
+}
+
+// A vertex array drawing `mesh` with the instances from `firstInstance` on in `instances`.
+GLuint MakeInstancedArray(const Buffers& mesh, GLuint instances, std::size_t firstInstance, GlState& state) {
+  GLuint array = 0;
+  glGenVertexArrays(1, &array);
+  state.BindVertexArray(array);
+  state.BindArrayBuffer(mesh.vertices);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                         reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
@@ -199,36 +295,21 @@ Buffers Upload(const MeshData& mesh, GlState& state) {
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex),
                         reinterpret_cast<const void*>(offsetof(MeshVertex, colour)));
-  b.indexCount = static_cast<GLsizei>(mesh.indices.size());
-  return b;
+  state.BindArrayBuffer(instances);
+  const std::size_t base = firstInstance * sizeof(Instance);
+  for (GLuint row = 0; row < 3; ++row) {
+    glEnableVertexAttribArray(3 + row);
+    glVertexAttribPointer(3 + row, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<const void*>(base + offsetof(Instance, rows) + row * 4 * sizeof(float)));
+    glVertexAttribDivisor(3 + row, 1);
+  }
+  glEnableVertexAttribArray(6);
+  glVertexAttribPointer(6, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Instance),
+                        reinterpret_cast<const void*>(base + offsetof(Instance, tint)));
+  glVertexAttribDivisor(6, 1);
+  state.BindVertexArray(0);
+  return array;
 }
-
-void Release(Buffers& b) {
-  if (b.vertexArray) glDeleteVertexArrays(1, &b.vertexArray);
-  if (b.vertices) glDeleteBuffers(1, &b.vertices);
-  if (b.indices) glDeleteBuffers(1, &b.indices);
-  b = {};
-}
-
-struct LitProgram {
-  GLuint id = 0;
-  GLint model, normalMatrix, viewProjection, color, lightDirection, lightColor, ambient, unlit, camera, fogColor, fog;
-};
-
-struct WaterProgram {
-  GLuint id = 0;
-  GLint model, viewProjection, color, lightDirection, lightColor, ambient, sky, time, camera, fogColor, fog;
-};
-
-struct TrailProgram {
-  GLuint id = 0;
-  GLint viewProjection, camera, fogColor, fog;
-};
-
-struct SkyProgram {
-  GLuint id = 0;
-  GLint right, up, forward, tan, zenith, horizon, ground, lightDirection, lightColor;
-};
 
 // A terrain's uploaded surface, kept while its field keeps the same heights.
 struct TerrainBuffers {
@@ -236,111 +317,146 @@ struct TerrainBuffers {
   const float* heights = nullptr;
   std::size_t heightCount = 0;
   Buffers buffers;
+  GLuint vertexArray = 0;
   bool seen = false;
 };
+
+// One instanced draw call's mesh and the region holding its instances.
+struct Group {
+  std::size_t region = 0;
+  BuiltInMesh mesh = BuiltInMesh::Cube;
+};
+
+// What one region holds this frame, and what its part of the buffer holds already.
+struct Region {
+  std::vector<Instance> instances;
+  std::vector<Instance> uploaded;
+};
+
+bool SameInstance(const Instance& a, const Instance& b) { return std::memcmp(&a, &b, sizeof(Instance)) == 0; }
 
 }  // namespace
 
 struct SceneRenderer::Impl {
   RenderStats stats;
-  GlState state{stats};
+  GlState ownState;
+  GlState& state = ownState;
   RenderList list;
   bool ready = false;
-  LitProgram lit;
-  WaterProgram water;
-  TrailProgram trail;
-  SkyProgram sky;
-  std::array<Buffers, static_cast<std::size_t>(BuiltInMesh::Count)> meshes{};
+  GLuint litProgram = 0;
+  GLuint unlitProgram = 0;
+  GLuint waterProgram = 0;
+  GLuint skyProgram = 0;
+  std::array<Buffers, MeshCount> meshes{};
+  // Per mesh: the opaque pass's vertex array, then the transparent pass's.
+  std::array<GLuint, 2 * MeshCount> meshArrays{};
   std::vector<TerrainBuffers> terrains;
+  std::array<Region, RegionCount> regions;
+  std::vector<Group> opaqueGroups;
+  std::vector<Group> transparentGroups;
+  GLuint instanceBuffer = 0;
+  GLuint frameBuffer = 0;
+  FrameBlock frame{};
   GLuint trailArray = 0;
   GLuint trailBuffer = 0;
+  std::vector<TrailVertex> trailStrip;
   GLuint skyArray = 0;
   GLuint skyBuffer = 0;
+  bool terrainOverflowReported = false;
 
   ~Impl() {
     if (!ready) return;
     for (Buffers& b : meshes) Release(b);
-    for (TerrainBuffers& t : terrains) Release(t.buffers);
+    glDeleteVertexArrays(static_cast<GLsizei>(meshArrays.size()), meshArrays.data());
+    for (TerrainBuffers& t : terrains) {
+      Release(t.buffers);
+      if (t.vertexArray) glDeleteVertexArrays(1, &t.vertexArray);
+    }
+    glDeleteBuffers(1, &instanceBuffer);
+    glDeleteBuffers(1, &frameBuffer);
     glDeleteVertexArrays(1, &trailArray);
     glDeleteBuffers(1, &trailBuffer);
     glDeleteVertexArrays(1, &skyArray);
     glDeleteBuffers(1, &skyBuffer);
-    glDeleteProgram(lit.id);
-    glDeleteProgram(water.id);
-    glDeleteProgram(trail.id);
-    glDeleteProgram(sky.id);
+    glDeleteProgram(litProgram);
+    glDeleteProgram(unlitProgram);
+    glDeleteProgram(waterProgram);
+    glDeleteProgram(skyProgram);
   }
 
   bool Initialise(std::string& error) {
-    lit.id = BuildProgram(LitVertex, LitFragment, "lit", error);
-    if (!lit.id) return false;
-    water.id = BuildProgram(WaterVertex, WaterFragment, "water", error);
-    if (!water.id) return false;
-    trail.id = BuildProgram(TrailVertexSource, TrailFragment, "trail", error);
-    if (!trail.id) return false;
-    sky.id = BuildProgram(SkyVertex, SkyFragment, "sky", error);
-    if (!sky.id) return false;
-    auto at = [](GLuint p, const char* name) { return glGetUniformLocation(p, name); };
-    lit = {lit.id,
-           at(lit.id, "uModel"),
-           at(lit.id, "uNormalMatrix"),
-           at(lit.id, "uViewProjection"),
-           at(lit.id, "uColor"),
-           at(lit.id, "uLightDirection"),
-           at(lit.id, "uLightColor"),
-           at(lit.id, "uAmbient"),
-           at(lit.id, "uUnlit"),
-           at(lit.id, "uCameraPosition"),
-           at(lit.id, "uFogColor"),
-           at(lit.id, "uFog")};
-    water = {water.id,
-             at(water.id, "uModel"),
-             at(water.id, "uViewProjection"),
-             at(water.id, "uColor"),
-             at(water.id, "uLightDirection"),
-             at(water.id, "uLightColor"),
-             at(water.id, "uAmbient"),
-             at(water.id, "uSkyColor"),
-             at(water.id, "uTime"),
-             at(water.id, "uCameraPosition"),
-             at(water.id, "uFogColor"),
-             at(water.id, "uFog")};
-    trail = {trail.id, at(trail.id, "uViewProjection"), at(trail.id, "uCameraPosition"), at(trail.id, "uFogColor"),
-             at(trail.id, "uFog")};
-    sky = {sky.id,
-           at(sky.id, "uRight"),
-           at(sky.id, "uUp"),
-           at(sky.id, "uForward"),
-           at(sky.id, "uTan"),
-           at(sky.id, "uZenith"),
-           at(sky.id, "uHorizon"),
-           at(sky.id, "uGround"),
-           at(sky.id, "uLightDirection"),
-           at(sky.id, "uLightColor")};
-    for (std::size_t i = 0; i < meshes.size(); ++i) meshes[i] = Upload(BuildMesh(static_cast<BuiltInMesh>(i)), state);
+    litProgram = BuildProgram(LitVertex, (std::string(LitFragmentHead) + LitFragmentBody).c_str(), "lit", error);
+    if (!litProgram) return false;
+    unlitProgram = BuildProgram(LitVertex, (std::string(UnlitFragmentHead) + LitFragmentBody).c_str(), "unlit", error);
+    if (!unlitProgram) return false;
+    waterProgram = BuildProgram(WaterVertex, WaterFragment, "water", error);
+    if (!waterProgram) return false;
+    skyProgram = BuildProgram(SkyVertex, SkyFragment, "sky", error);
+    if (!skyProgram) return false;
+    for (GLuint program : {litProgram, unlitProgram, waterProgram, skyProgram}) {
+      GLuint block = glGetUniformBlockIndex(program, "Frame");
+      if (block == GL_INVALID_INDEX) {
+        error = "a scene program lost its frame block";
+        return false;
+      }
+      glUniformBlockBinding(program, block, 0);
+    }
+    glGenBuffers(1, &frameBuffer);
+    glBindBufferBase(GL_UNIFORM_BUFFER, 0, frameBuffer);
+    glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameBlock), nullptr, GL_DYNAMIC_DRAW);
 
+    // Instances are written through the copy target, bound to nothing else, so a frame's
+    // uploads need no binding of their own.
+    glGenBuffers(1, &instanceBuffer);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, instanceBuffer);
+    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(RegionCount * RegionCapacity * sizeof(Instance)),
+                 nullptr, GL_DYNAMIC_DRAW);
+    for (Region& region : regions) {
+      region.instances.reserve(RegionCapacity);
+      region.uploaded.reserve(RegionCapacity);
+    }
+    for (std::size_t i = 0; i < MeshCount; ++i) {
+      meshes[i] = Upload(BuildMesh(static_cast<BuiltInMesh>(i)), state);
+      for (bool transparent : {false, true}) {
+        std::size_t region = RegionFor(static_cast<BuiltInMesh>(i), transparent);
+        meshArrays[region] = MakeInstancedArray(meshes[i], instanceBuffer, region * RegionCapacity, state);
+      }
+    }
+    opaqueGroups.reserve(MeshCount);
+    transparentGroups.reserve(MeshCount);
+
+    // Trails are drawn by the unlit program: their vertices carry world positions and colours,
+    // and the instance attributes, left without an array, read as the identity and white.
     glGenVertexArrays(1, &trailArray);
     state.BindVertexArray(trailArray);
     glGenBuffers(1, &trailBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, trailBuffer);
+    state.BindArrayBuffer(trailBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(RenderList::MaximumTrailVertices * sizeof(TrailVertex)),
                  nullptr, GL_DYNAMIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(TrailVertex),
                           reinterpret_cast<const void*>(offsetof(TrailVertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(TrailVertex),
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(TrailVertex),
                           reinterpret_cast<const void*>(offsetof(TrailVertex, color)));
+    glVertexAttrib4f(1, 0.0f, 1.0f, 0.0f, 0.0f);
+    glVertexAttrib4f(3, 1.0f, 0.0f, 0.0f, 0.0f);
+    glVertexAttrib4f(4, 0.0f, 1.0f, 0.0f, 0.0f);
+    glVertexAttrib4f(5, 0.0f, 0.0f, 1.0f, 0.0f);
+    glVertexAttrib4f(6, 1.0f, 1.0f, 1.0f, 1.0f);
+
     glGenVertexArrays(1, &skyArray);
     state.BindVertexArray(skyArray);
     glGenBuffers(1, &skyBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, skyBuffer);
-    const float corners[] = {-1.0f, -1.0f, 3.0f, -1.0f, -1.0f, 3.0f};
+    state.BindArrayBuffer(skyBuffer);
+    const float corners[] = {-1.0f, -1.0f, -1.0f, 3.0f, 3.0f, -1.0f};
     glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
     state.BindVertexArray(0);
-    terrains.reserve(8);
+    state.BindArrayBuffer(trailBuffer);
+    terrains.reserve(MaximumTerrains);
+    trailStrip.reserve(RenderList::MaximumTrailVertices);
     GLenum problem = glGetError();
     if (problem != GL_NO_ERROR) {
       error = "the graphics driver reported error " + std::to_string(problem) + " while setting up";
@@ -350,190 +466,242 @@ struct SceneRenderer::Impl {
     return true;
   }
 
-  void Uniform3(GLint location, Vec3 v) {
-    glUniform3f(location, v.x, v.y, v.z);
-    state.Uploaded(12);
-  }
-  void Uniform3(GLint location, Rgba c) {
-    glUniform3f(location, c.r, c.g, c.b);
-    state.Uploaded(12);
-  }
-  void UniformMatrix(GLint location, const Mat4& m) {
-    glUniformMatrix4fv(location, 1, GL_FALSE, m.m.data());
-    state.Uploaded(64);
-  }
-
-  void SetFog(GLint camera, GLint fogColor, GLint fog, const RenderView& v) {
-    Uniform3(camera, v.cameraPosition);
-    Uniform3(fogColor, v.fogColor);
-    glUniform3f(fog, v.fogStartDistance, v.fogEndDistance, v.fogMaximum);
-    state.Uploaded(12);
-  }
-
-  void DrawSky(const RenderView& v) {
-    state.UseProgram(sky.id);
-    state.BindVertexArray(skyArray);
-    state.SetDepthTest(false);
-    state.SetDepthWrite(false);
-    state.SetBlend(false);
-    state.SetCull(false);
-    Uniform3(sky.right, v.cameraRight);
-    Uniform3(sky.up, v.cameraUp);
-    Uniform3(sky.forward, v.cameraForward);
-    glUniform2f(sky.tan, v.tanHalfFovX, v.tanHalfFovY);
-    state.Uploaded(8);
-    Uniform3(sky.zenith, v.skyZenithColor);
-    Uniform3(sky.horizon, v.skyHorizonColor);
-    Uniform3(sky.ground, v.groundColor);
-    Uniform3(sky.lightDirection, v.lightDirection);
-    Uniform3(sky.lightColor, v.lightColor);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    state.Draw();
-  }
-
-  void BeginLit(const RenderView& v) {
-    state.UseProgram(lit.id);
-    UniformMatrix(lit.viewProjection, v.viewProjection);
-    Uniform3(lit.lightDirection, v.lightDirection);
-    Uniform3(lit.lightColor, v.lightColor);
-    Uniform3(lit.ambient, v.ambientColor);
-    SetFog(lit.camera, lit.fogColor, lit.fog, v);
-  }
-
-  void BeginWater(const RenderView& v, double time) {
-    state.UseProgram(water.id);
-    UniformMatrix(water.viewProjection, v.viewProjection);
-    Uniform3(water.lightDirection, v.lightDirection);
-    Uniform3(water.lightColor, v.lightColor);
-    Uniform3(water.ambient, v.ambientColor);
-    Uniform3(water.sky, v.skyHorizonColor);
+  void UploadFrame(const RenderView& v, double time) {
+    std::copy(v.viewProjection.m.begin(), v.viewProjection.m.end(), frame.viewProjection.begin());
+    frame.camera = Four(v.cameraPosition);
+    frame.fogColor = Four(v.fogColor);
+    frame.fog = {v.fogStartDistance, v.fogEndDistance, v.fogMaximum, 0.0f};
+    frame.lightDirection = Four(v.lightDirection);
+    frame.lightColor = Four(v.lightColor);
+    frame.ambient = Four(v.ambientColor);
+    frame.horizon = Four(v.skyHorizonColor);
+    frame.zenith = Four(v.skyZenithColor);
+    frame.ground = Four(v.groundColor);
+    frame.right = Four(v.cameraRight);
+    frame.up = Four(v.cameraUp);
+    frame.forward = Four(v.cameraForward);
     // Wrapped so that the float keeps its precision through long sessions.
-    glUniform1f(water.time, static_cast<float>(std::fmod(time, 3600.0)));
-    state.Uploaded(4);
-    SetFog(water.camera, water.fogColor, water.fog, v);
+    frame.tanTime = {v.tanHalfFovX, v.tanHalfFovY, static_cast<float>(std::fmod(time, 3600.0)), 0.0f};
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(FrameBlock), &frame);
+    state.Uploaded(sizeof(FrameBlock));
   }
 
-  const Buffers* TerrainFor(const HeightField& field) {
-    for (TerrainBuffers& t : terrains)
-      if (t.field == &field) {
-        if (t.heights == field.Heights().data() && t.heightCount == field.Heights().size()) {
-          t.seen = true;
-          return &t.buffers;
-        }
-        Release(t.buffers);
-        t.field = nullptr;
+  // The terrain's slot in the terrain region, or MaximumTerrains when it has none.
+  std::size_t TerrainFor(const HeightField& field) {
+    for (std::size_t i = 0; i < terrains.size(); ++i) {
+      TerrainBuffers& t = terrains[i];
+      if (t.field != &field) continue;
+      if (t.heights == field.Heights().data() && t.heightCount == field.Heights().size()) {
+        t.seen = true;
+        return i;
       }
-    TerrainBuffers fresh;
+      ReleaseTerrain(t);
+    }
+    std::size_t slot = 0;
+    while (slot < terrains.size() && terrains[slot].field) ++slot;
+    if (slot >= MaximumTerrains) {
+      if (!terrainOverflowReported)
+        Log::Warning("More terrains than the renderer draws in one frame; the rest are left out.");
+      terrainOverflowReported = true;
+      return MaximumTerrains;
+    }
+    if (slot == terrains.size()) terrains.emplace_back();
+    TerrainBuffers& fresh = terrains[slot];
     fresh.field = &field;
     fresh.heights = field.Heights().data();
     fresh.heightCount = field.Heights().size();
     MeshData mesh = BuildTerrain(field);
     fresh.buffers = Upload(mesh, state);
+    fresh.vertexArray =
+        MakeInstancedArray(fresh.buffers, instanceBuffer, TerrainRegion * RegionCapacity + slot, state);
     state.Uploaded(mesh.vertices.size() * sizeof(MeshVertex) + mesh.indices.size() * sizeof(std::uint32_t));
     fresh.seen = true;
-    for (TerrainBuffers& t : terrains)
-      if (!t.field) {
-        t = fresh;
-        return &t.buffers;
-      }
-    terrains.push_back(fresh);
-    return &terrains.back().buffers;
+    return slot;
   }
 
-  void DrawItems(std::span<const DrawItem> items, const RenderView& v, double time, bool effects) {
-    bool waterBegun = false;
-    bool litBegun = false;
-    for (const DrawItem& item : items) {
-      const Buffers* buffers = nullptr;
-      bool isWater = !item.terrain && item.mesh == BuiltInMesh::Water;
+  void ReleaseTerrain(TerrainBuffers& t) {
+    Release(t.buffers);
+    if (t.vertexArray) glDeleteVertexArrays(1, &t.vertexArray);
+    t = {};
+  }
+
+  // Sorts the frame's items into their regions and the passes' draws: opaque meshes in the
+  // list's order (terrain first, then by mesh), transparent meshes in the order in which each
+  // first appears far to near, each one's instances far to near.
+  void GroupItems(std::span<const DrawItem> opaque, std::span<const DrawItem> transparent) {
+    for (Region& region : regions) region.instances.clear();
+    opaqueGroups.clear();
+    transparentGroups.clear();
+    Region& terrainRegion = regions[TerrainRegion];
+    for (const DrawItem& item : opaque) {
       if (item.terrain) {
-        buffers = TerrainFor(*item.terrain);
-      } else {
-        buffers = &meshes[static_cast<std::size_t>(item.mesh)];
+        std::size_t slot = TerrainFor(*item.terrain);
+        if (slot >= MaximumTerrains) continue;
+        if (terrainRegion.instances.size() <= slot) terrainRegion.instances.resize(slot + 1);
+        terrainRegion.instances[slot] = MakeInstance(item);
+        continue;
       }
-      if (isWater) {
-        if (!waterBegun || litBegun) {
-          BeginWater(v, time);
-          waterBegun = true;
-          litBegun = false;
-        }
-        UniformMatrix(water.model, item.model);
-        glUniform4f(water.color, item.color.r, item.color.g, item.color.b, item.color.a);
-        state.Uploaded(16);
-      } else {
-        if (!litBegun) {
-          BeginLit(v);
-          glUniform1f(lit.unlit, effects ? 1.0f : 0.0f);
-          state.Uploaded(4);
-          litBegun = true;
-        }
-        UniformMatrix(lit.model, item.model);
-        glUniformMatrix3fv(lit.normalMatrix, 1, GL_FALSE, item.normalMatrix.data());
-        Rgba c = item.terrain ? Rgba::White() : item.color;
-        glUniform4f(lit.color, c.r, c.g, c.b, c.a);
-        state.Uploaded(36 + 16);
-      }
-      state.BindVertexArray(buffers->vertexArray);
-      glDrawElements(GL_TRIANGLES, buffers->indexCount, GL_UNSIGNED_INT, nullptr);
+      std::size_t region = RegionFor(item.mesh, false);
+      if (regions[region].instances.empty()) opaqueGroups.push_back({region, item.mesh});
+      regions[region].instances.push_back(MakeInstance(item));
+    }
+    for (const DrawItem& item : transparent) {
+      std::size_t region = RegionFor(item.mesh, true);
+      if (regions[region].instances.empty()) transparentGroups.push_back({region, item.mesh});
+      regions[region].instances.push_back(MakeInstance(item));
+    }
+  }
+
+  // Hands the driver only the part of each region that differs from what it holds: in a
+  // battle most of the scenery stands still between frames.
+  void UploadInstances(std::size_t index, std::size_t first, std::size_t count) {
+    Region& region = regions[index];
+    const std::size_t end = std::min(first + count, region.instances.size());
+    std::size_t from = first;
+    std::size_t to = end;
+    auto same = [&](std::size_t i) {
+      std::size_t slot = i - first;
+      return slot < region.uploaded.size() && SameInstance(region.instances[i], region.uploaded[slot]);
+    };
+    while (from < to && same(from)) ++from;
+    while (to > from && same(to - 1)) --to;
+    if (from == to) return;
+    const std::size_t bytes = (to - from) * sizeof(Instance);
+    glBufferSubData(GL_COPY_WRITE_BUFFER,
+                    static_cast<GLintptr>((index * RegionCapacity + (from - first)) * sizeof(Instance)),
+                    static_cast<GLsizeiptr>(bytes), region.instances.data() + from);
+    state.Uploaded(bytes);
+    if (region.uploaded.size() < end - first) region.uploaded.resize(end - first);
+    std::copy(region.instances.begin() + static_cast<std::ptrdiff_t>(from),
+              region.instances.begin() + static_cast<std::ptrdiff_t>(to),
+              region.uploaded.begin() + static_cast<std::ptrdiff_t>(from - first));
+  }
+
+  void DrawGroup(const Group& group, GLuint program) {
+    const Buffers& mesh = meshes[static_cast<std::size_t>(group.mesh)];
+    state.UseProgram(program);
+    state.BindVertexArray(meshArrays[group.region]);
+    const std::size_t total = regions[group.region].instances.size();
+    // A region fuller than its part of the buffer is drawn in turns, each refilling it (the
+    // first turn's instances went up with the others before the frame's first draw).
+    for (std::size_t first = 0; first < total; first += RegionCapacity) {
+      const std::size_t count = std::min(RegionCapacity, total - first);
+      if (first > 0) UploadInstances(group.region, first, count);
+      glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+      state.Draw();
+    }
+    stats.itemsDrawn += static_cast<int>(total);
+  }
+
+  void DrawTerrains() {
+    Region& region = regions[TerrainRegion];
+    if (region.instances.empty()) return;
+    state.UseProgram(litProgram);
+    for (std::size_t slot = 0; slot < region.instances.size() && slot < terrains.size(); ++slot) {
+      const TerrainBuffers& t = terrains[slot];
+      if (!t.seen || !t.field) continue;
+      state.BindVertexArray(t.vertexArray);
+      glDrawElementsInstanced(GL_TRIANGLES, t.buffers.indexCount, GL_UNSIGNED_INT, nullptr, 1);
       state.Draw();
       ++stats.itemsDrawn;
     }
   }
 
-  void DrawTrails(const RenderView& v) {
+  void DrawSky() {
+    state.UseProgram(skyProgram);
+    state.BindVertexArray(skyArray);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    state.Draw();
+  }
+
+  // The list gives each ribbon segment as two triangles (a0 b0 a1, a1 b0 b1); one strip holds
+  // the same triangles with each corner once, a ribbon's end joined to the next one's start
+  // by two repeated corners (triangles without area): under half the bytes.
+  void BuildTrailStrip(std::span<const TrailVertex> vertices) {
+    auto same = [](const TrailVertex& a, const TrailVertex& b) { return std::memcmp(&a, &b, sizeof(TrailVertex)) == 0; };
+    trailStrip.clear();
+    for (std::size_t s = 0; s + 6 <= vertices.size(); s += 6) {
+      const TrailVertex* q = vertices.data() + s;
+      const std::size_t n = trailStrip.size();
+      const bool continues = n >= 2 && same(trailStrip[n - 2], q[0]) && same(trailStrip[n - 1], q[2]);
+      if (!continues) {
+        if (n > 0) {
+          trailStrip.push_back(trailStrip.back());
+          trailStrip.push_back(q[0]);
+        }
+        trailStrip.push_back(q[0]);
+        trailStrip.push_back(q[2]);
+      }
+      trailStrip.push_back(q[1]);
+      trailStrip.push_back(q[5]);
+    }
+  }
+
+  void DrawTrails() {
     std::span<const TrailVertex> vertices = list.TrailVertices();
     if (vertices.empty()) return;
-    state.UseProgram(trail.id);
-    UniformMatrix(trail.viewProjection, v.viewProjection);
-    SetFog(trail.camera, trail.fogColor, trail.fog, v);
+    BuildTrailStrip(vertices);
+    state.UseProgram(unlitProgram);
     state.BindVertexArray(trailArray);
-    glBindBuffer(GL_ARRAY_BUFFER, trailBuffer);
-    std::size_t bytes = vertices.size() * sizeof(TrailVertex);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices.data());
+    state.BindArrayBuffer(trailBuffer);
+    std::size_t bytes = trailStrip.size() * sizeof(TrailVertex);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), trailStrip.data());
     state.Uploaded(bytes);
     state.SetCull(false);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(trailStrip.size()));
     state.Draw();
   }
 
   void Render(const Scene& scene, double time, int width, int height) {
     stats = {};
+    state.CountInto(stats);
     if (!ready) return;
-    state.Invalidate();
+    state.BeginFrame();
+    if (!state.KeptAcrossFrames()) {
+      // Another renderer in this context may have used the same binding points.
+      glBindBufferBase(GL_UNIFORM_BUFFER, 0, frameBuffer);
+      glBindBuffer(GL_COPY_WRITE_BUFFER, instanceBuffer);
+    }
     list.Gather(scene, time, width, height);
     const RenderView& v = list.View();
-    glViewport(0, 0, width, height);
-    glClearColor(v.fogColor.r, v.fogColor.g, v.fogColor.b, 1.0f);
+    state.SetViewport(width, height);
+    state.SetClearColor(v.fogColor.r, v.fogColor.g, v.fogColor.b);
     state.SetDepthWrite(true);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!v.hasCamera) return;
-    glFrontFace(GL_CW);
-    glDepthFunc(GL_LEQUAL);
+    state.SetSceneRasterRules();
     for (TerrainBuffers& t : terrains) t.seen = false;
+    UploadFrame(v, time);
+    GroupItems(list.Opaque(), list.Transparent());
+    // Every upload before the first draw: a driver may wait for the draws that read a buffer
+    // before it lets any part of it change.
+    for (std::size_t i = 0; i < regions.size(); ++i)
+      if (!regions[i].instances.empty()) UploadInstances(i, 0, std::min(RegionCapacity, regions[i].instances.size()));
 
-    DrawSky(v);
     state.SetDepthTest(true);
-    state.SetDepthWrite(true);
     state.SetCull(true);
-    DrawItems(list.Opaque(), v, time, false);
+    state.SetBlend(false);
+    DrawTerrains();
+    for (const Group& group : opaqueGroups)
+      DrawGroup(group, group.mesh == BuiltInMesh::Water ? waterProgram : litProgram);
+    DrawSky();
 
     // Transparent effects and trails blend over the scene without hiding one another; the
     // framebuffer's alpha stays opaque.
     state.SetBlend(true);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    state.SetOverBlendFunction();
     state.SetDepthWrite(false);
-    state.SetCull(true);
-    DrawItems(list.Transparent(), v, time, true);
-    DrawTrails(v);
-    state.SetDepthWrite(true);
-    state.SetBlend(false);
-    state.BindVertexArray(0);
+    for (const Group& group : transparentGroups)
+      DrawGroup(group, group.mesh == BuiltInMesh::Water ? waterProgram : unlitProgram);
+    DrawTrails();
+    if (!state.KeptAcrossFrames()) {
+      state.SetDepthWrite(true);
+      state.SetBlend(false);
+      state.BindVertexArray(0);
+    }
 
     for (TerrainBuffers& t : terrains)
-      if (t.field && !t.seen) {
-        Release(t.buffers);
-        t.field = nullptr;
-      }
+      if (t.field && !t.seen) ReleaseTerrain(t);
   }
 };
 
@@ -545,5 +713,6 @@ void SceneRenderer::Render(const Scene& scene, double gameTime, int width, int h
 }
 const RenderStats& SceneRenderer::Stats() const { return impl->stats; }
 const RenderList& SceneRenderer::List() const { return impl->list; }
+GlState& SceneRenderer::ContextState() { return impl->state; }
 
 }  // namespace Engine

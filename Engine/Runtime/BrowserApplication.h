@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "Engine/Runtime/HeadlessRunner.h"
@@ -20,6 +21,9 @@ struct BrowserOptions {
   float maximumPixelRatio = 2.0f;
   // Length of one vibration where the browser can vibrate.
   int vibrationMilliseconds = 200;
+  // A player in code (the game's autoplayer), called before every tick to queue its input;
+  // once it returns false the page is played by hand again.
+  std::function<bool(World&)> driver;
 };
 
 // The game in a browser page. The page's frame callback drives World::Tick at the game's

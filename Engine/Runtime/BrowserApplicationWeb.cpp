@@ -108,6 +108,17 @@ EM_JS(void, HarrowmarkInstallPageListeners, (const char* selector), {
     _harrowmark_context_lost();
   });
   canvas.addEventListener("webglcontextrestored", function() { _harrowmark_context_restored(); });
+
+  // Reading the canvas's size forces a layout, so it is read only after something resized it.
+  function resized() { Module.harrowmarkResized = true; }
+  if (typeof ResizeObserver !== "undefined") new ResizeObserver(resized).observe(canvas);
+  window.addEventListener("resize", resized);
+});
+
+EM_JS(int, HarrowmarkTakeResized, (), {
+  var resized = Module.harrowmarkResized !== false;
+  Module.harrowmarkResized = false;
+  return resized ? 1 : 0;
 });
 
 EM_JS(int, HarrowmarkPageVisible, (), { return document.visibilityState === "visible" ? 1 : 0; });
@@ -284,9 +295,10 @@ class BrowserApplication {
     lastFrame = now;
     if (quitScreenShown) return;
     if (!DueForTick(elapsed)) return;
-    UpdateCanvasSize();
+    if (HarrowmarkTakeResized()) UpdateCanvasSize();
     float realDelta = static_cast<float>(now - lastTick);
     lastTick = now;
+    if (options.driver && !options.driver(world)) options.driver = nullptr;
     world.Tick(realDelta);
     Paint();
     frameTimes.Add(emscripten_get_now() - now * 1000.0);
@@ -473,8 +485,8 @@ class BrowserApplication {
   void Paint() {
     if (contextLost || !painter) return;
     emscripten_webgl_make_context_current(context);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, canvasWidth, canvasHeight);
+    // The canvas's own framebuffer stays bound (nothing binds another) and the painter sets
+    // the viewport when the size changes.
     painter->Paint(world, canvasWidth, canvasHeight);
   }
 

@@ -13,6 +13,8 @@ bool FramePainter::Initialise(std::string& error) {
   if (!font.Load(FontAtlas::DefaultFontFile(), fontProblem))
     Log::Warning("The interface font cannot be used, so texts are not drawn: " + fontProblem);
   ready = scene->Initialise(error) && interface->Initialise(font, error);
+  // The painter is its context's only user: both renderers keep one cache of its state.
+  if (ready) interface->ShareState(*scene);
   return ready;
 }
 

@@ -6,6 +6,9 @@
 #                                            --port N (default 8080)
 #   bash Tools/setup/web.sh test             runs the browser tests in headless Chromium, and
 #                                            the engine's unit tests as WebAssembly under Node
+#   bash Tools/setup/web.sh profile          builds build-web-profile/site: the same page, its
+#                                            WebAssembly keeping function names for a browser's
+#                                            profiler (HARROWMARK_WEB_SITE=... picks it for tests)
 # The build is incremental: only what changed is compiled again.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -17,8 +20,13 @@ command="${1:-build}"
 # Debian's Emscripten finds its JavaScript parser through Node's system module folder.
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 build="$root/build-web"
+profiling=OFF
+if [ "$command" = profile ]; then
+  build="$root/build-web-profile"
+  profiling=ON
+fi
 if [ ! -f "$build/build.ninja" ]; then
-  emcmake cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+  emcmake cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHARROWMARK_WEB_PROFILING=$profiling
 fi
 targets="harrowmark-web"
 [ "$command" = test ] && targets="$targets harrowmark-node-tests"
@@ -26,6 +34,7 @@ cmake --build "$build" --target $targets -j "${HARROWMARK_JOBS:-$(nproc)}"
 
 case "$command" in
   build) echo "Built $build/site; serve it with: bash Tools/setup/web.sh serve" ;;
+  profile) echo "Built $build/site with function names; serve it with: node Web/serve.mjs --root $build/site" ;;
   serve) exec node "$root/Web/serve.mjs" --root "$build/site" "$@" ;;
   test)
     tests="$root/Web/tests"
@@ -43,5 +52,5 @@ case "$command" in
       --gtest_filter=-LogCapture.SilencesEchoWhileAlive:FilePreferenceStorage.WriteIntoReadOnlyFolderKeepsOldFile
     (cd "$tests" && node --test --test-concurrency=1 .)
     ;;
-  *) echo "usage: bash Tools/setup/web.sh [build | serve [--host ADDRESS] [--port N] | test]" >&2; exit 2 ;;
+  *) echo "usage: bash Tools/setup/web.sh [build | serve [--host ADDRESS] [--port N] | test | profile]" >&2; exit 2 ;;
 esac

@@ -39,11 +39,12 @@ struct Orbit : Component {
   }
 };
 
-// The shipped battlefield as phase 4 holds it at its cap of 20 active enemies: the units
-// (copies of the enemy template, its game behaviour switched off), 30 player shots and 20
-// enemy shots with their trails, 16 impact markers, the muzzle flash and two explosions.
+// The shipped battlefield as phase 4 holds it at its cap of 20 active enemies (or as many as
+// asked: 320 for the growth with the battle's size): the units (copies of the enemy template,
+// its game behaviour switched off), 30 player shots and 20 enemy shots with their trails, 16
+// impact markers, the muzzle flash and two explosions.
 struct BusyBattle {
-  BusyBattle() : world(Options()) {
+  explicit BusyBattle(int enemies = 20) : world(Options()) {
     Harrowmark::InstallGame(world);
     world.LoadScene(Harrowmark::GameApplication().firstScene);
     world.Tick(1.0f / 60.0f);
@@ -70,7 +71,7 @@ struct BusyBattle {
         orbit->phase = static_cast<float>(i) * 0.7f;
       }
     };
-    place("Prefabs/EnemyUnit", 20, 20.0f, 0.5f, 0.05f, {2, 2, 3});
+    place("Prefabs/EnemyUnit", enemies, 20.0f, 0.5f, 0.05f, {2, 2, 3});
     place("Prefabs/PlayerProjectile", 30, 15.0f, 4.0f, 2.0f, {0.12f, 0.12f, 0.12f});
     place("Prefabs/EnemyProjectile", 20, 25.0f, 3.0f, 1.5f, {0.3f, 0.3f, 0.3f});
     place("Prefabs/BulletImpact", 16, 18.0f, 0.3f, 0.0f, {0.2f, 0.2f, 0.2f});
@@ -142,7 +143,7 @@ void BuildInterfaceBatch(benchmark::State& state) {
 // (glFinish), so the time is the frame time of the software renderer; the world's frame is
 // not in it. `interface` shows or hides the interface on top.
 void PaintFrame(benchmark::State& state, bool interface) {
-  BusyBattle battle;
+  BusyBattle battle(static_cast<int>(state.range(0)));
   OffscreenCapture capture;
   Picture image;
   std::string error;
@@ -165,6 +166,38 @@ void PaintFrame(benchmark::State& state, bool interface) {
       interface ? static_cast<double>(painter.Interface().Batch().Vertices().size()) : 0.0;
 }
 
+// The same frame while everything flies on: the world ticks between frames (outside the
+// timing), so the instances of every moving unit, shot and effect go up again each frame.
+void PaintMovingBattle(benchmark::State& state) {
+  BusyBattle battle(static_cast<int>(state.range(0)));
+  OffscreenCapture capture;
+  Picture image;
+  std::string error;
+  if (!capture.Render(battle.world, image, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  FramePainter& painter = *capture.Painter();
+  for (int i = 0; i < 3; ++i) {
+    battle.world.Tick(1.0f / 60.0f);
+    painter.Paint(battle.world, 1280, 720);
+  }
+  glFinish();
+  std::size_t bytes = 0;
+  int frames = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    battle.world.Tick(1.0f / 60.0f);
+    state.ResumeTiming();
+    painter.Paint(battle.world, 1280, 720);
+    glFinish();
+    bytes += painter.Stats().bytesUploaded;
+    ++frames;
+  }
+  Counters(state, painter.Stats());
+  state.counters["bytes_uploaded"] = frames > 0 ? static_cast<double>(bytes) / frames : 0.0;
+}
+
 void PaintBattleWithInterface(benchmark::State& state) { PaintFrame(state, true); }
 void PaintBattleWithoutInterface(benchmark::State& state) { PaintFrame(state, false); }
 
@@ -172,5 +205,7 @@ void PaintBattleWithoutInterface(benchmark::State& state) { PaintFrame(state, fa
 
 BENCHMARK(GatherDrawList)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BuildInterfaceBatch)->Unit(benchmark::kMicrosecond);
-BENCHMARK(PaintBattleWithInterface)->Unit(benchmark::kMillisecond);
-BENCHMARK(PaintBattleWithoutInterface)->Unit(benchmark::kMillisecond);
+// The argument is the number of enemies on the field.
+BENCHMARK(PaintBattleWithInterface)->Arg(20)->Arg(320)->Unit(benchmark::kMillisecond);
+BENCHMARK(PaintBattleWithoutInterface)->Arg(20)->Arg(320)->Unit(benchmark::kMillisecond);
+BENCHMARK(PaintMovingBattle)->Arg(20)->Arg(320)->Unit(benchmark::kMillisecond);

@@ -102,4 +102,52 @@ TEST(AudioBackendOpenAL, AShotComesOutAndASoundOnTheRightIsLouderOnTheRight) {
   EXPECT_GT(side.right, 10.0 * side.left);
 }
 
+// The backend sends a playing sound only what changed since the last frame: a loop moved from
+// the listener's right to its left, then turned quiet, must still be heard moving and fading.
+TEST(AudioBackendOpenAL, APlayingLoopFollowsItsMoveAndItsVolume) {
+#if !HARROWMARK_HAS_OPENAL
+  GTEST_SKIP() << "OpenAL is not installed, so this build has no device backend";
+#endif
+  TestSupport::TempFolder folder;
+  const auto recordingFile = folder.path / "recording.wav";
+  const auto config = folder.Write("alsoft.conf", "[general]\ndrivers = wave\nchannels = stereo\nsample-type = int16\n"
+                                                  "[wave]\nfile = " + recordingFile.string() + "\n");
+  setenv("ALSOFT_CONF", config.c_str(), 1);
+  std::string whyNot;
+  auto device = Engine::CreateOpenALAudioBackend(whyNot);
+  if (!device) GTEST_SKIP() << "OpenAL could not open its wave-file output: " << whyNot;
+
+  TestSupport::TestWorld w;
+  w.world.GetAudio().SetBackend(std::move(device));
+  w.GetScene().CreateObject("Listener").AddComponent<Engine::AudioListener>();
+  const auto hum = w.world.GetResources().Load<Engine::AudioClip>("Audio/ValleyAmbience");
+  ASSERT_NE(hum, nullptr);
+  Engine::SceneObject& object = w.GetScene().CreateObject("Hum");
+  object.SetPosition({2.0f, 0.0f, 0.0f});
+  auto* source = object.AddComponent<Engine::AudioSource>();
+  source->SetClip(hum);
+  source->SetLoop(true);
+  source->SetSpatialBlend(1.0f);
+  source->SetMinDistance(6.0f);
+  source->Play();
+  RunFor(w, 0.5);
+  object.SetPosition({-2.0f, 0.0f, 0.0f});
+  RunFor(w, 0.5);
+  source->SetVolume(0.0f);
+  RunFor(w, 0.4);
+  w.world.GetAudio().SetBackend(nullptr);
+
+  Engine::AudioClip recording;
+  std::string error;
+  ASSERT_TRUE(recording.LoadFromFile(recordingFile, error)) << error;
+  // Each window stays clear of the moments of change, which the device's buffering smears.
+  const Energy right = EnergyBetween(recording, 0.1, 0.4);
+  const Energy left = EnergyBetween(recording, 0.65, 0.9);
+  const Energy quiet = EnergyBetween(recording, 1.15, 1.35);
+  ASSERT_GT(right.right, 1.0) << "the loop came out";
+  EXPECT_GT(right.right, 3.0 * right.left);
+  EXPECT_GT(left.left, 3.0 * left.right);
+  EXPECT_LT(quiet.left + quiet.right, 0.01 * (left.left + left.right));
+}
+
 }  // namespace

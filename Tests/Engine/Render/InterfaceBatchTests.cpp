@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <cstring>
+#include <vector>
 
 #include "Engine/Render/FontAtlas.h"
 #include "Engine/UI/Outline.h"
@@ -139,6 +142,85 @@ TEST_F(InterfaceBatchTest, OutlineDrawsFourShiftedCopiesBehindTheGraphic) {
   outline->useGraphicAlpha = false;
   Build();
   EXPECT_EQ(batch.Vertices()[0].color[3], 204);
+}
+
+// A text's outline is one run, not four: each glyph again, widened by the outline's reach on
+// every side, in the outline's colour, carrying the reach in texture coordinates and the
+// glyph's box in the atlas; then the text itself, plain.
+TEST_F(InterfaceBatchTest, TextOutlineIsOneWidenedRunBehindTheText) {
+  TextLabel& label = AddLabel({400, 200}, "Hi", TextAlignment::MiddleCenter);
+  Build();
+  const std::vector<InterfaceVertex> plain(batch.Vertices().begin(), batch.Vertices().end());
+  ASSERT_EQ(plain.size(), 12u);
+  auto* outline = label.Object().AddComponent<Outline>();
+  outline->effectColor = {0, 0, 0, 1};
+  outline->effectDistance = {4, -2};  // (2, 1) pixels at half scale
+  Build();
+  auto v = batch.Vertices();
+  ASSERT_EQ(v.size(), 24u);
+  EXPECT_EQ(batch.GlyphsDrawn(), 4);
+  for (std::size_t glyph = 0; glyph < 2; ++glyph) {
+    Box text = BoundsOf(std::span(plain).subspan(glyph * 6, 6));
+    Box wide = BoundsOf(v.subspan(glyph * 6, 6));
+    EXPECT_FLOAT_EQ(wide.minX, text.minX - 2.0f);
+    EXPECT_FLOAT_EQ(wide.maxX, text.maxX + 2.0f);
+    EXPECT_FLOAT_EQ(wide.minY, text.minY - 1.0f);
+    EXPECT_FLOAT_EQ(wide.maxY, text.maxY + 1.0f);
+    const InterfaceVertex& corner = v[glyph * 6];
+    EXPECT_EQ(corner.color[0], 0);
+    EXPECT_EQ(corner.color[3], 255);
+    // Two pixels of a glyph w pixels wide are 2/w of its width in the atlas.
+    const float atlasWidth = std::fabs(plain[glyph * 6 + 1].u - plain[glyph * 6].u);
+    EXPECT_NEAR(corner.outlineReach[0], atlasWidth * 2.0f / (text.maxX - text.minX), 1e-6f);
+    EXPECT_GT(corner.outlineReach[1], 0.0f);
+    EXPECT_LT(corner.glyphBox[0], corner.glyphBox[2]);
+    EXPECT_LT(corner.glyphBox[1], corner.glyphBox[3]);
+  }
+  for (std::size_t i = 12; i < 24; ++i) {
+    EXPECT_EQ(std::memcmp(&v[i], &plain[i - 12], sizeof(InterfaceVertex)), 0) << "the text itself, as without outline";
+  }
+}
+
+// A text laid out in one frame is copied in the next while nothing it depends on changed,
+// and laid out again as soon as anything did: its place, its words, its colour, its outline.
+TEST_F(InterfaceBatchTest, ATextCopiedFromTheLastFrameFollowsEveryChangeOfItsLabel) {
+  TextLabel& label = AddLabel({400, 200}, "Score 120", TextAlignment::MiddleCenter);
+  auto* outline = label.Object().AddComponent<Outline>();
+  auto vertices = [&] {
+    Build();
+    return std::vector<InterfaceVertex>(batch.Vertices().begin(), batch.Vertices().end());
+  };
+  auto fresh = [&] {
+    InterfaceBatch other;
+    other.Build(ui.w.GetScene(), &Font());
+    return std::vector<InterfaceVertex>(other.Vertices().begin(), other.Vertices().end());
+  };
+  auto same = [](const std::vector<InterfaceVertex>& a, const std::vector<InterfaceVertex>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(InterfaceVertex)) == 0;
+  };
+  const auto first = vertices();
+  EXPECT_TRUE(same(vertices(), first)) << "unchanged";
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const Change changes[] = {
+      {"moved", [&] { label.Object().GetComponent<LayoutRect>()->anchoredPosition = {30, -20}; }},
+      {"new words", [&] { label.SetText("Score 121"); }},
+      {"new colour", [&] { label.color = {1, 0, 0, 1}; }},
+      {"bigger", [&] { label.fontSize = 44; }},
+      {"outline colour", [&] { outline->effectColor = {0, 0, 1, 1}; }},
+      {"outline reach", [&] { outline->effectDistance = {6, -6}; }},
+      {"outline off", [&] { outline->SetEnabled(false); }},
+  };
+  std::vector<InterfaceVertex> previous = first;
+  for (const Change& change : changes) {
+    change.apply();
+    const auto now = vertices();
+    EXPECT_TRUE(same(now, fresh())) << change.what;
+    EXPECT_FALSE(same(now, previous)) << change.what << " shows";
+    previous = now;
+  }
 }
 
 TEST_F(InterfaceBatchTest, TextIsPlacedByItsAlignmentInsideItsRectangle) {

@@ -1,0 +1,208 @@
+// The phone's main thread in a busy battle: the page played by its own autoplayer (?autoplay),
+// on a phone-sized landscape screen at device pixel ratio 2 with touch, and the CPU slowed four
+// times through the DevTools protocol, as a mid-range phone runs it. Reports, per frame, the
+// WebGL calls and the bytes they hand over, the game's own frame (its animation-frame
+// callback) and the whole main thread (every task between two of the game's frames).
+//
+// The battle is played at full speed until it reaches HARROWMARK_PERF_PHASE (default 1; 4 with
+// its cap of active enemies is the figure that matters, about two and a half minutes in), then
+// HARROWMARK_PERF_SECONDS (default 6) are measured throttled. Timing on a shared machine is
+// noisy: the medians are the figures, and only the counts, which are not, are checked against
+// the goals (at most 40 calls and 8 KB in a steady frame).
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { gameManager, openBrowser, waitFor, waitUntilStarted } from './harness.mjs';
+
+const phase = Number(process.env.HARROWMARK_PERF_PHASE || 1);
+const seconds = Number(process.env.HARROWMARK_PERF_SECONDS || 6);
+const throttling = 4;
+
+// Installed in the page before the game starts; wraps every WebGL 2 method only while counting,
+// so the timed frames run on the untouched context.
+function instrumentation() {
+  const proto = WebGL2RenderingContext.prototype;
+  const originals = new Map();
+  const perf = { frames: [], current: null };
+  const floatsOf = { uniform1f: 1, uniform2f: 2, uniform3f: 3, uniform4f: 4, uniform1i: 1, uniform2i: 2, uniform3i: 3, uniform4i: 4 };
+  function bytesOf(name, a) {
+    if (name in floatsOf) return floatsOf[name] * 4;
+    if (name === 'bufferSubData') return a.length >= 5 && a[4] ? a[4] : a[2].byteLength || 0;
+    if (name === 'bufferData') return typeof a[1] === 'number' ? 0 : a.length >= 5 && a[4] ? a[4] : a[1].byteLength || 0;
+    if (/^uniform(Matrix)?[1-4](x[1-4])?[fi]v$/.test(name)) {
+      const data = name.startsWith('uniformMatrix') ? a[2] : a[1];
+      const length = name.startsWith('uniformMatrix') ? a[4] : a[3];
+      return (length || (data && data.length) || 0) * 4;
+    }
+    if (name === 'texSubImage2D' || name === 'texImage2D') {
+      const w = name === 'texSubImage2D' ? a[4] : a[3];
+      const h = name === 'texSubImage2D' ? a[5] : a[4];
+      return typeof w === 'number' && typeof h === 'number' ? w * h * 4 : 0;
+    }
+    return 0;
+  }
+  perf.start = () => {
+    for (const name of Object.getOwnPropertyNames(proto)) {
+      const d = Object.getOwnPropertyDescriptor(proto, name);
+      if (typeof d.value !== 'function' || name === 'constructor' || originals.has(name)) continue;
+      const original = d.value;
+      originals.set(name, original);
+      proto[name] = function (...args) {
+        const f = perf.current;
+        if (f) {
+          ++f.calls;
+          f.bytes += bytesOf(name, args);
+          f.byName[name] = (f.byName[name] || 0) + 1;
+        }
+        return original.apply(this, args);
+      };
+    }
+    const raf = window.requestAnimationFrame;
+    perf.raf = raf;
+    window.requestAnimationFrame = (callback) =>
+      raf.call(window, (t) => {
+        perf.current = { calls: 0, bytes: 0, byName: {} };
+        try {
+          callback(t);
+        } finally {
+          if (perf.current.calls > 0) perf.frames.push(perf.current);
+          perf.current = null;
+        }
+      });
+  };
+  perf.stop = () => {
+    for (const [name, original] of originals) proto[name] = original;
+    originals.clear();
+    if (perf.raf) window.requestAnimationFrame = perf.raf;
+    const frames = perf.frames;
+    perf.frames = [];
+    return frames;
+  };
+  window.harrowmarkPerf = perf;
+}
+
+function quantile(values, q) {
+  if (values.length === 0) return NaN;
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+}
+
+function summary(values) {
+  const round = (v) => +v.toFixed(3);
+  return { median: round(quantile(values, 0.5)), p95: round(quantile(values, 0.95)), max: round(Math.max(...values)), frames: values.length };
+}
+
+// From a DevTools trace: the game's frames (its animation-frame callbacks) and, for each, the
+// time the renderer's main thread was busy from that frame's start to the next one's.
+function framesFromTrace(events) {
+  const mainThreads = new Set(
+    events.filter((e) => e.ph === 'M' && e.name === 'thread_name' && e.args?.name === 'CrRendererMain').map((e) => `${e.pid}:${e.tid}`),
+  );
+  const onMain = (e) => mainThreads.has(`${e.pid}:${e.tid}`) && e.ph === 'X' && typeof e.dur === 'number';
+  const callbacks = events.filter((e) => onMain(e) && e.name === 'FireAnimationFrame').sort((a, b) => a.ts - b.ts);
+  // Tasks run inside other tasks (nested message loops) are counted once, in their outer task.
+  const tasks = [];
+  for (const e of events.filter((e) => onMain(e) && e.name === 'RunTask').sort((a, b) => a.ts - b.ts)) {
+    const last = tasks[tasks.length - 1];
+    if (!last || e.ts >= last.ts + last.dur) tasks.push(e);
+  }
+  if (process.env.HARROWMARK_PERF_BREAKDOWN) {
+    const byName = {};
+    for (const e of events.filter(onMain)) byName[e.name] = (byName[e.name] || 0) + e.dur / 1000;
+    console.log(Object.entries(byName).sort((a, b) => b[1] - a[1]).slice(0, 25));
+  }
+  // Commit is the main thread waiting for the compositor to take the frame: with Chromium's
+  // software GPU on a loaded machine it is mostly that wait, so it is also reported apart.
+  const commits = events.filter((e) => onMain(e) && e.name === 'Commit');
+  const game = [];
+  const whole = [];
+  const withoutCommit = [];
+  let t = 0;
+  for (let i = 0; i + 1 < callbacks.length; ++i) {
+    const from = callbacks[i].ts;
+    const to = callbacks[i + 1].ts;
+    game.push(callbacks[i].dur / 1000);
+    let busy = 0;
+    while (t < tasks.length && tasks[t].ts + tasks[t].dur <= from) ++t;
+    for (let j = t; j < tasks.length && tasks[j].ts < to; ++j) busy += Math.min(tasks[j].ts + tasks[j].dur, to) - Math.max(tasks[j].ts, from);
+    whole.push(busy / 1000);
+    let waiting = 0;
+    for (const c of commits) if (c.ts < to && c.ts + c.dur > from) waiting += Math.min(c.ts + c.dur, to) - Math.max(c.ts, from);
+    withoutCommit.push((busy - waiting) / 1000);
+  }
+  return { game, whole, withoutCommit };
+}
+
+async function trace(cdp, body) {
+  const events = [];
+  cdp.on('Tracing.dataCollected', (e) => events.push(...e.value));
+  const done = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
+  await cdp.send('Tracing.start', {
+    transferMode: 'ReportEvents',
+    traceConfig: { includedCategories: ['devtools.timeline', 'disabled-by-default-devtools.timeline', '__metadata'] },
+  });
+  await body();
+  await cdp.send('Tracing.end');
+  await done;
+  return events;
+}
+
+test(`a phone's main thread in phase ${phase} of an autoplayed battle, the CPU slowed ${throttling} times`, { timeout: 600000 }, async () => {
+  // HARROWMARK_PERF_LLVMPIPE=1 draws through Mesa's software renderer instead of SwiftShader.
+  const session = await openBrowser({ args: process.env.HARROWMARK_PERF_LLVMPIPE ? ['--ignore-gpu-blocklist', '--use-angle=gl-egl'] : [] });
+  try {
+    const context = await session.browser.newContext({ viewport: { width: 844, height: 390 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true });
+    await context.addInitScript(instrumentation);
+    const page = await context.newPage();
+    const messages = [];
+    page.on('pageerror', (e) => messages.push(e.message));
+    await page.goto(`${session.url}?autoplay`);
+    await waitUntilStarted(page);
+    const manager = await waitFor(
+      async () => {
+        const m = await gameManager(page);
+        return m && m.state === 'Playing' && m.currentPhase >= phase && m.activeEnemies.length > 0 ? m : null;
+      },
+      { timeout: 420000, interval: 500, what: `the autoplayer in phase ${phase}` },
+    );
+    // The counts do not depend on the CPU's speed, so they are taken at full speed, where the
+    // wrapped context slows the game least.
+    await page.evaluate(() => window.harrowmarkPerf.start());
+    await page.waitForTimeout(2000);
+    const counted = await page.evaluate(() => window.harrowmarkPerf.stop());
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: throttling });
+    await page.waitForTimeout(1000);
+    await page.evaluate(() => window.harrowmark.frameStats(true));
+    const events = await trace(cdp, () => page.waitForTimeout(seconds * 1000));
+    // The game's own account of its frames (simulation and drawing commands), beside the trace's.
+    const own = await page.evaluate(() => window.harrowmark.frameStats(false));
+    const { game, whole, withoutCommit } = framesFromTrace(events);
+    const after = await gameManager(page);
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+
+    const calls = counted.map((f) => f.calls);
+    const bytes = counted.map((f) => f.bytes);
+    const median = counted.find((f) => f.calls === quantile(calls, 0.5));
+    const report = {
+      throttling,
+      phase: { from: manager.currentPhase, to: after.currentPhase },
+      activeEnemies: { from: manager.activeEnemies.length, to: after.activeEnemies.length },
+      webglCallsPerFrame: summary(calls),
+      bytesUploadedPerFrame: summary(bytes),
+      callsOfAMedianFrame: median && Object.fromEntries(Object.entries(median.byName).sort((a, b) => b[1] - a[1])),
+      gameFrameMs: summary(game),
+      gameFrameMsByTheGame: { mean: +own.meanMs.toFixed(3), max: +own.maxMs.toFixed(3), frames: own.frames },
+      mainThreadMsPerFrame: summary(whole),
+      mainThreadMsPerFrameWithoutCommit: summary(withoutCommit),
+    };
+    console.log(JSON.stringify(report, null, 2));
+    assert.deepEqual(messages, []);
+    assert.ok(counted.length > 10, 'frames were counted');
+    assert.ok(game.length > 10, 'frames were traced');
+    // What a steady frame hands WebGL does not depend on the machine's speed.
+    assert.ok(report.webglCallsPerFrame.median <= 40, `${report.webglCallsPerFrame.median} WebGL calls in a steady frame`);
+    assert.ok(report.bytesUploadedPerFrame.median <= 8192, `${report.bytesUploadedPerFrame.median} bytes uploaded in a steady frame`);
+  } finally {
+    await session.close();
+  }
+});
