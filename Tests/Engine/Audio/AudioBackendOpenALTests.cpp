@@ -105,7 +105,7 @@ TEST(AudioBackendOpenAL, AShotComesOutAndASoundOnTheRightIsLouderOnTheRight) {
 // The backend sends a playing sound only what changed since the last frame: a loop moved from
 // the listener's right to its left, then turned quiet, must still be heard moving and fading.
 TEST(AudioBackendOpenAL, APlayingLoopFollowsItsMoveAndItsVolume) {
-#if !HARROWMARK_HAS_OPENAL
+#if !ENGINE_HAS_OPENAL
   GTEST_SKIP() << "OpenAL is not installed, so this build has no device backend";
 #endif
   TestSupport::TempFolder folder;
