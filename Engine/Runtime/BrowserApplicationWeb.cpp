@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "Engine/Audio/AudioBackend.h"
+#include "Engine/Audio/OggVorbis.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Platform/LocalStoragePreferenceStorage.h"
 #include "Engine/Runtime/BrowserApplicationShell.h"
@@ -72,6 +73,8 @@ bool BrowserApplicationShell::Start(const GameInstaller& install) {
   }
   UpdateCanvasSize();
   world.GetDevice().vibrateHook = [this] { engine_page_vibrate(options.vibrationMilliseconds); };
+  // The page's clips come compressed (Ogg Vorbis under their usual names).
+  AudioClip::SetCompressedDecoder(&DecodeOggVorbis);
   // OpenAL over Web Audio, one context for the page's life; the browser keeps it silent
   // until the first gesture, and a page without audio stays on the silent backend.
   world.GetAudio().SetBackend(CreateDeviceAudioBackend());
