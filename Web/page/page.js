@@ -161,6 +161,46 @@
     screen: screenState,
   };
 
+  // The two large files are asked for at once, side by side, instead of after game.js has
+  // loaded and started (game.js itself comes from the page's preload link meanwhile).
+  var downloadFailed = function () {
+    showMessage('The game could not be downloaded', 'Check the connection and reload the page.');
+  };
+  var loadedBytes = { data: 0 };
+  function showProgress() {
+    var loaded = loadedBytes.data;
+    loadingText.textContent = 'Loading ' + (loaded / 1048576).toFixed(1) + ' MB';
+  }
+  // The whole body of a response, counted as it arrives.
+  function readCounting(response, key) {
+    if (!response.ok) throw new Error(response.url + ': ' + response.status);
+    if (!response.body || !response.body.getReader) return response.arrayBuffer();
+    var reader = response.body.getReader();
+    var parts = [];
+    function next() {
+      return reader.read().then(function (chunk) {
+        if (chunk.done) return new Blob(parts).arrayBuffer();
+        parts.push(chunk.value);
+        loadedBytes[key] += chunk.value.length;
+        showProgress();
+        return next();
+      });
+    }
+    return next();
+  }
+  var data = fetch('game.data', { credentials: 'same-origin' }).then(function (r) { return readCounting(r, 'data'); });
+  // The code compiles while it downloads (served as application/wasm); a server that says
+  // otherwise gets the slower way.
+  var wasm = fetch('game.wasm', { credentials: 'same-origin' }).then(function (response) {
+    if (!response.ok) throw new Error(response.url + ': ' + response.status);
+    if (!WebAssembly.compileStreaming) return response.arrayBuffer().then(WebAssembly.compile);
+    return WebAssembly.compileStreaming(response.clone()).catch(function () {
+      return response.arrayBuffer().then(WebAssembly.compile);
+    });
+  });
+  data.catch(downloadFailed);
+  wasm.catch(downloadFailed);
+
   window.Module = {
     canvas: canvas,
     setStatus: setStatus,
@@ -169,14 +209,34 @@
     printErr: function (text) { console.warn(text); },
     onAbort: function (what) {
       showMessage('The game stopped', 'Something went wrong inside the game (' + what + '). Reloading the page starts it again.');
-    }
+    },
+    instantiateWasm: function (imports, receive) {
+      wasm.then(function (module) {
+        return WebAssembly.instantiate(module, imports).then(function (instance) { receive(instance, module); });
+      }).catch(function (error) {
+          showMessage('The game could not start', 'Its code did not load (' + error + ').');
+        });
+      return {};
+    },
   };
 
-  var script = document.createElement('script');
-  script.src = 'game.js';
-  script.async = true;
-  script.onerror = function () {
-    showMessage('The game could not be downloaded', 'Check the connection and reload the page.');
-  };
-  document.body.appendChild(script);
+  // The data package is handed over as it is when game.js asks for it, so game.js runs only
+  // once the package is here.
+  data.then(function (bytes) {
+    loadingFill.style.width = '100%';
+    Module.getPreloadedPackage = function () { return bytes; };
+    var script = document.createElement('script');
+    script.src = 'game.js';
+    script.async = true;
+    script.onerror = downloadFailed;
+    document.body.appendChild(script);
+  }, function () {});
+
+  // Kept for offline play and quick return visits once the game runs; asked for only then,
+  // so its copying does not compete with the first download.
+  ready.then(function () {
+    if ('serviceWorker' in navigator && window.isSecureContext) {
+      navigator.serviceWorker.register('service-worker.js').catch(function (e) { console.warn('No offline copy: ' + e); });
+    }
+  }, function () {});
 })();
