@@ -59,6 +59,10 @@ struct Session {
                          {static_cast<float>(fw), static_cast<float>(fh)});
     Device& device = world->GetDevice();
     if (device.ScreenWidth() != fw || device.ScreenHeight() != fh) device.SetScreenSize(fw, fh);
+    // The desktop's content scale is its pixels per point (2 on a doubled-density screen).
+    float scaleX = 1.0f, scaleY = 1.0f;
+    glfwGetWindowContentScale(window, &scaleX, &scaleY);
+    if (scaleX > 0.0f) device.SetPixelsPerPoint(scaleX);
   }
 
   void ToggleFullscreen() {
@@ -121,6 +125,7 @@ void InstallCallbacks(GLFWwindow* window) {
   });
   glfwSetFramebufferSizeCallback(window, [](GLFWwindow* w, int, int) { Session::Of(w).UpdateGeometry(); });
   glfwSetWindowSizeCallback(window, [](GLFWwindow* w, int, int) { Session::Of(w).UpdateGeometry(); });
+  glfwSetWindowContentScaleCallback(window, [](GLFWwindow* w, float, float) { Session::Of(w).UpdateGeometry(); });
 }
 
 GLFWwindow* OpenWindow(const DesktopOptions& options, std::string& reason) {
