@@ -18,6 +18,10 @@ struct BrowserOptions {
   // Canvas pixels per CSS pixel at most (0: none). The canvas follows the device's own ratio
   // so texts are sharp on 3x screens; the cap only guards against absurd reported ratios.
   float maximumPixelRatio = 4.0f;
+  // The 3D scene's pixels per CSS pixel at most: it is drawn at this density and stretched
+  // over the canvas, while the interface is drawn at the canvas's own. Two keep a phone's
+  // scene as sharp as a 2x screen shows it, at less than half the pixels of a 3x screen.
+  float maximumScenePixelRatio = 2.0f;
   // Length of one vibration where the browser can vibrate.
   int vibrationMilliseconds = 200;
 };

@@ -97,6 +97,7 @@ const std::string& Screen(BrowserApplicationShell& app) {
   screenText = Json{{"size", {device.ScreenWidth(), device.ScreenHeight()}},
                     {"pixelsPerPoint", FloatToJson(device.PixelsPerPoint())},
                     {"safeArea", {FloatToJson(safe.x), FloatToJson(safe.y), FloatToJson(safe.width), FloatToJson(safe.height)}},
+                    {"sceneSize", {app.SceneWidth(), app.SceneHeight()}},
                     {"turnPrompt", app.TurnPromptShown()}}
                    .dump();
   return screenText;
@@ -137,7 +138,8 @@ EMSCRIPTEN_KEEPALIVE const char* engine_frame_stats(int clear) {
 }
 
 // The screen as the engine sees it: {"size": [w, h], "pixelsPerPoint": R,
-// "safeArea": [x, y, w, h] (pixels from the bottom-left), "turnPrompt": BOOL}.
+// "safeArea": [x, y, w, h] (pixels from the bottom-left), "sceneSize": [w, h] (what the 3D
+// scene is drawn at), "turnPrompt": BOOL}.
 EMSCRIPTEN_KEEPALIVE const char* engine_screen() {
   auto* app = Engine::RunningBrowserApplication();
   return app ? Engine::Screen(*app).c_str() : "null";

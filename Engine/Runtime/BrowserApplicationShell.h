@@ -94,8 +94,10 @@ class BrowserApplicationShell {
   World& GetWorld() { return world; }
   std::vector<LogEntry> TakeLog() { return pendingLog.Take(); }
   FrameTimes& Frames() { return frameTimes; }
-  // Canvas pixels per CSS pixel.
+  // Canvas pixels per CSS pixel, and the size the scene is drawn at.
   double PixelRatio() const { return pixelRatio; }
+  int SceneWidth() const { return sceneWidth; }
+  int SceneHeight() const { return sceneHeight; }
   bool TurnPromptShown() const { return turnPromptShown; }
 
  private:
@@ -120,6 +122,8 @@ class BrowserApplicationShell {
   bool contextLost = false;
   int canvasWidth = 0;
   int canvasHeight = 0;
+  int sceneWidth = 0;
+  int sceneHeight = 0;
   double pixelRatio = 0.0;
   bool layoutChanged = true;
   double lastFrame = 0.0;

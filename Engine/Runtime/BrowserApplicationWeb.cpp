@@ -216,7 +216,11 @@ bool BrowserApplicationShell::CreateContext() {
   attributes.alpha = EM_FALSE;
   attributes.depth = EM_TRUE;
   attributes.stencil = EM_FALSE;
-  attributes.antialias = EM_TRUE;
+  // Denser than the scene is drawn at, the scene brings its own multisampling and the
+  // canvas holds only the stretched scene and the interface: no samples to pay for at 3x.
+  double ratio = emscripten_get_device_pixel_ratio();
+  bool sceneScaled = options.maximumScenePixelRatio > 0.0f && ratio > options.maximumScenePixelRatio;
+  attributes.antialias = sceneScaled ? EM_FALSE : EM_TRUE;
   attributes.premultipliedAlpha = EM_TRUE;
   attributes.preserveDrawingBuffer = EM_FALSE;
   attributes.enableExtensionsByDefault = EM_TRUE;
@@ -261,6 +265,9 @@ void BrowserApplicationShell::UpdateCanvasSize() {
     canvasWidth = width;
     canvasHeight = height;
     pixelRatio = ratio;
+    double sceneRatio = options.maximumScenePixelRatio > 0.0f ? std::min<double>(ratio, options.maximumScenePixelRatio) : ratio;
+    sceneWidth = std::max(1, std::min(width, static_cast<int>(std::lround(cssWidth * sceneRatio))));
+    sceneHeight = std::max(1, std::min(height, static_cast<int>(std::lround(cssHeight * sceneRatio))));
     emscripten_set_canvas_element_size(options.canvas.c_str(), width, height);
     device.SetScreenSize(width, height);
     device.SetPixelsPerPoint(static_cast<float>(ratio));
@@ -287,7 +294,7 @@ void BrowserApplicationShell::Paint() {
   emscripten_webgl_make_context_current(context);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, canvasWidth, canvasHeight);
-  painter->Paint(world, canvasWidth, canvasHeight);
+  painter->Paint(world, canvasWidth, canvasHeight, sceneWidth, sceneHeight);
 }
 
 void BrowserApplicationShell::KeepScreenOnAsAsked() {

@@ -6,7 +6,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  Fingers, acceptTermsByTouch, activeInHierarchy, component, frames, gameManager, gamePath, openBrowser, state, touchControl,
+  Fingers, acceptTermsByTouch, activeInHierarchy, component, decodePng, describeRegion, frames, gameManager, gamePath, openBrowser, state, touchControl,
   ui, waitFor, waitUntilStarted,
 } from './harness.mjs';
 
@@ -111,6 +111,9 @@ for (const phone of phones) {
     const screen = await page.evaluate(() => window.harrowmark.screen());
     assert.deepEqual(screen.size, [phone.width * ratio, phone.height * ratio], 'drawn at the device pixel ratio');
     assert.equal(screen.turnPrompt, false);
+    // The scene at two pixels a CSS pixel at most, stretched over the canvas.
+    const sceneRatio = Math.min(ratio, 2);
+    assert.deepEqual(screen.sceneSize, [phone.width * sceneRatio, phone.height * sceneRatio]);
     const seen = [];
     const check = async (name, path) => seen.push(checkScreen(`${phone.name}, ${name}`, await measureScreen(page, path, ratio), size));
 
@@ -126,6 +129,16 @@ for (const phone of phones) {
     await waitFor(async () => (await gameManager(page)).state === 'Playing', { what: 'a game' });
     await frames(page, 3);
     await check('heads-up display', 'Game Interface/Heads-Up Display');
+    // Drawn through the stretched scene where the screen is denser than it: the battlefield
+    // is there, sky over ground, with the readouts over it.
+    const picture = decodePng(await page.screenshot());
+    assert.deepEqual([picture.width, picture.height], [phone.width * ratio, phone.height * ratio]);
+    const whole = describeRegion(picture, 0, 0, picture.width, picture.height);
+    const at = (fx, fy) => [Math.round(picture.width * fx), Math.round(picture.height * fy)];
+    // Clear of every readout and button on all three phones.
+    const sky = describeRegion(picture, ...at(0.68, 0.08), ...at(0.8, 0.2));
+    const ground = describeRegion(picture, ...at(0.38, 0.82), ...at(0.5, 0.92));
+    assert.ok(whole.colours > 1000 && whole.spread > 15 && Math.abs(sky.mean - ground.mean) > 10, JSON.stringify({ whole, sky, ground }));
     await touchControl(page, fingers, ui.pauseButton);
     await waitFor(() => activeInHierarchy(page, ui.pausePanel), { what: 'the pause panel' });
     await check('pause', 'Game Interface/Pause');
