@@ -28,6 +28,8 @@ class FramePainter {
   // dense screen's texts stay sharp while the scene costs the pixels the GPU can fill (the
   // frame itself then needs no multisampling).
   void Paint(World& world, int width, int height, int sceneWidth, int sceneHeight);
+  // Only the interface of `overlay` (a scene of its own, such as a notice), over what is drawn.
+  void PaintOverlay(const Engine::Scene& overlay, int width, int height);
   // The interface can be left out (the benchmark compares the cost with and without it).
   void SetInterfaceVisible(bool visible) { interfaceVisible = visible; }
   // The scene's and the interface's costs of the last frame, added up.

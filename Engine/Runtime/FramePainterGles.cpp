@@ -100,6 +100,10 @@ bool FramePainter::EnsureSceneBuffer(int width, int height) {
   return true;
 }
 
+void FramePainter::PaintOverlay(const Engine::Scene& overlay, int width, int height) {
+  if (ready && width > 0 && height > 0) interface->Render(overlay, width, height);
+}
+
 RenderStats FramePainter::Stats() const {
   RenderStats total = scene->Stats();
   if (interfaceVisible) {
