@@ -1,7 +1,8 @@
 // A small static server for the browser build: the right content types (browsers compile
 // WebAssembly as it streams in only when it is served as application/wasm), gzip for
-// browsers that accept it, nothing cached stale during development. Only files under the
-// site folder are served.
+// browsers that accept it, and validators: every file carries an ETag of its content and is
+// revalidated on each use (no-cache), so a return visit moves only 304 answers and nothing is
+// ever stale. Only files under the site folder are served.
 //
 //   node Web/serve.mjs [--root DIR] [--host ADDRESS] [--port N]
 //
@@ -12,6 +13,7 @@ import { readFile, stat } from 'node:fs/promises';
 import { networkInterfaces } from 'node:os';
 import { extname, join, normalize, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { createHash } from 'node:crypto';
 import { gzipSync } from 'node:zlib';
 
 const contentTypes = {
@@ -52,21 +54,40 @@ export function parseArguments(argv) {
   return options;
 }
 
-// Compressed bodies are kept until the file changes.
-const gzipCache = new Map();
+// Each file's bodies (plain and compressed) and its validator, kept until the file changes.
+const fileCache = new Map();
 
 async function body(file, info, gzip) {
-  if (!gzip) return readFile(file);
-  const cached = gzipCache.get(file);
-  if (cached && cached.mtimeMs === info.mtimeMs && cached.size === info.size) return cached.data;
-  const data = gzipSync(await readFile(file), { level: 9 });
-  gzipCache.set(file, { mtimeMs: info.mtimeMs, size: info.size, data });
-  return data;
+  let cached = fileCache.get(file);
+  if (!cached || cached.mtimeMs !== info.mtimeMs || cached.size !== info.size) {
+    const plain = await readFile(file);
+    const tag = createHash('sha256').update(plain).digest('base64url').slice(0, 22);
+    cached = { mtimeMs: info.mtimeMs, size: info.size, plain, tag, gzip: null };
+    fileCache.set(file, cached);
+  }
+  if (gzip && !cached.gzip) cached.gzip = gzipSync(cached.plain, { level: 9 });
+  // A compressed body is another representation: another validator.
+  return { data: gzip ? cached.gzip : cached.plain, etag: `"${cached.tag}${gzip ? '-gz' : ''}"` };
 }
 
-export function startServer({ root, host, port, quiet }) {
+// Whether an If-None-Match header names this validator (or any, "*").
+function matches(header, etag) {
+  if (!header) return false;
+  return header.split(',').map((t) => t.trim().replace(/^W\//, '')).some((t) => t === etag || t === '*');
+}
+
+// `onResponse(path, status, bytes)`, when given, hears of every answer with the bytes it put
+// on the wire (status line, headers and body): what the tests count as transferred.
+export function startServer({ root, host, port, quiet, onResponse }) {
   const rootPath = resolve(root);
   const server = createServer(async (request, response) => {
+    if (onResponse) {
+      // The header block as written (Node keeps it once sent) and the body's length.
+      response.on('finish', () => {
+        const head = typeof response._header === 'string' ? Buffer.byteLength(response._header) : 0;
+        onResponse(new URL(request.url, 'http://localhost').pathname, response.statusCode, head + (response.bodyBytes || 0));
+      });
+    }
     try {
       const url = new URL(request.url, 'http://localhost');
       let relative = decodeURIComponent(url.pathname);
@@ -83,16 +104,23 @@ export function startServer({ root, host, port, quiet }) {
       }
       const extension = extname(file).toLowerCase();
       const gzip = compressible.has(extension) && /\bgzip\b/.test(request.headers['accept-encoding'] || '');
-      const data = await body(file, info, gzip);
+      const { data, etag } = await body(file, info, gzip);
       const headers = {
-        'Content-Type': contentTypes[extension] || 'application/octet-stream',
-        'Content-Length': data.length,
         'Cache-Control': 'no-cache',
+        'ETag': etag,
         'X-Content-Type-Options': 'nosniff',
       };
-      if (gzip) headers['Content-Encoding'] = 'gzip';
       if (compressible.has(extension)) headers['Vary'] = 'Accept-Encoding';
+      if (matches(request.headers['if-none-match'], etag)) {
+        response.writeHead(304, headers);
+        response.end();
+        return;
+      }
+      headers['Content-Type'] = contentTypes[extension] || 'application/octet-stream';
+      headers['Content-Length'] = data.length;
+      if (gzip) headers['Content-Encoding'] = 'gzip';
       response.writeHead(200, headers);
+      if (request.method !== 'HEAD') response.bodyBytes = data.length;
       response.end(request.method === 'HEAD' ? undefined : data);
     } catch (error) {
       if (!quiet) console.error(`serve: ${request.url}: ${error.message}`);

@@ -103,7 +103,20 @@ bool AudioClip::LoadFromFile(const std::filesystem::path& file, std::string& err
   return LoadFromBytes(bytes.data(), bytes.size(), error);
 }
 
+namespace {
+AudioClip::CompressedDecoder compressedDecoder = nullptr;
+}  // namespace
+
+void AudioClip::SetCompressedDecoder(CompressedDecoder decoder) { compressedDecoder = decoder; }
+
 bool AudioClip::LoadFromBytes(const unsigned char* bytes, std::size_t size, std::string& error) {
+  if (size >= 4 && std::memcmp(bytes, "OggS", 4) == 0) {
+    if (!compressedDecoder) {
+      error = "Ogg Vorbis data, which this program does not decode (it reads 16-bit PCM WAV)";
+      return false;
+    }
+    return compressedDecoder(bytes, size, *this, error);
+  }
   if (size < 12 || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0) {
     error = "not a WAV file (no RIFF/WAVE header)";
     return false;

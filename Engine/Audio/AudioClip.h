@@ -9,6 +9,8 @@ namespace Engine {
 
 // Sound as 16-bit PCM samples, mono or stereo, loaded from a WAV file by resource path
 // ("Audio/Shot" is Audio/Shot.wav). Shared read-only once loaded: playback never changes it.
+// A program that registers a compressed decoder also reads Ogg Vorbis data, told apart by its
+// first bytes (the browser build packs its clips compressed under the same names).
 class AudioClip : public Asset {
  public:
   static constexpr std::string_view StaticTypeName = "AudioClip";
@@ -22,6 +24,12 @@ class AudioClip : public Asset {
   bool LoadFromFile(const std::filesystem::path& file, std::string& error) override;
   // The same from bytes already in memory.
   bool LoadFromBytes(const unsigned char* bytes, std::size_t size, std::string& error);
+
+  // Decodes an Ogg Vorbis stream into `clip`'s channels, rate and samples; false with the
+  // reason, leaving the clip as it was.
+  using CompressedDecoder = bool (*)(const unsigned char* bytes, std::size_t size, AudioClip& clip, std::string& error);
+  // The program's Ogg Vorbis decoder; null (the default) refuses such data with the reason.
+  static void SetCompressedDecoder(CompressedDecoder decoder);
 
   int channels = 1;
   int sampleRate = 44100;

@@ -1,5 +1,6 @@
 #include "Engine/Platform/Device.h"
 
+#include <cmath>
 #include <string>
 
 #include "Engine/Core/Log.h"
@@ -53,6 +54,14 @@ void Device::ResetSafeArea() {
   safeArea = Rect{0.0f, 0.0f, static_cast<float>(screenWidth), static_cast<float>(screenHeight)};
 }
 
+
+void Device::SetPixelsPerPoint(float value) {
+  if (!(value > 0.0f) || !std::isfinite(value)) {
+    Log::Warning("Pixels per point must be above 0; " + std::to_string(value) + " is refused");
+    return;
+  }
+  pixelsPerPoint = value;
+}
 
 void Device::Quit() { quitRequested = true; }
 

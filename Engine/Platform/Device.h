@@ -38,6 +38,13 @@ class Device {
   // Back to the whole screen, following the screen size again.
   void ResetSafeArea();
 
+  // Screen pixels per point, the platform's unit of physical size (a CSS pixel in the
+  // browser, a pixel at the desktop's content scale of 1): 3 on a phone with three pixels to
+  // the CSS pixel. The interface scales by it, so a control keeps its size in millimetres.
+  // Values that are not positive are refused with a warning.
+  void SetPixelsPerPoint(float value);
+  float PixelsPerPoint() const { return pixelsPerPoint; }
+
   // The program's version string, e.g. "0.1.0", as the program hands it to its world.
   std::string_view ApplicationVersion() const { return applicationVersion; }
   void SetApplicationVersion(std::string version) { applicationVersion = std::move(version); }
@@ -58,6 +65,7 @@ class Device {
   int screenHeight = DefaultScreenHeight;
   Rect safeArea{0.0f, 0.0f, static_cast<float>(DefaultScreenWidth), static_cast<float>(DefaultScreenHeight)};
   bool safeAreaSet = false;
+  float pixelsPerPoint = 1.0f;
   bool quitRequested = false;
   std::string applicationVersion = "0.0.0";
 };

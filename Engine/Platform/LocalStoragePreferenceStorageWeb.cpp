@@ -13,7 +13,7 @@
 // in some browsers' private modes, so every call is guarded.
 
 // Stores `value` under `key`; null on success, else the browser's reason.
-EM_JS(char*, HarrowmarkStorageWrite, (const char* key, const char* value), {
+EM_JS(char*, EngineStorageWrite, (const char* key, const char* value), {
   try {
     window.localStorage.setItem(UTF8ToString(key), UTF8ToString(value));
     return 0;
@@ -27,7 +27,7 @@ EM_JS(char*, HarrowmarkStorageWrite, (const char* key, const char* value), {
 });
 
 // The text under `key`; null when nothing is stored. `*failed` is set when storage refused.
-EM_JS(char*, HarrowmarkStorageRead, (const char* key, int* failed), {
+EM_JS(char*, EngineStorageRead, (const char* key, int* failed), {
   var value = null;
   try {
     value = window.localStorage.getItem(UTF8ToString(key));
@@ -42,7 +42,7 @@ EM_JS(char*, HarrowmarkStorageRead, (const char* key, int* failed), {
   return text;
 });
 
-EM_JS(void, HarrowmarkStorageRemove, (const char* key), {
+EM_JS(void, EngineStorageRemove, (const char* key), {
   try {
     window.localStorage.removeItem(UTF8ToString(key));
   } catch (e) {
@@ -65,12 +65,12 @@ namespace Engine {
 LocalStoragePreferenceStorage::LocalStoragePreferenceStorage(std::string key_) : key(std::move(key_)) {
   // A write that cannot succeed is better found now than at the first Save.
   std::string probeKey = key + ".probe";
-  JsText refused(HarrowmarkStorageWrite(probeKey.c_str(), "1"));
+  JsText refused(EngineStorageWrite(probeKey.c_str(), "1"));
   if (refused) {
     ReportUnusable(Take(std::move(refused)));
     return;
   }
-  HarrowmarkStorageRemove(probeKey.c_str());
+  EngineStorageRemove(probeKey.c_str());
 }
 
 void LocalStoragePreferenceStorage::ReportUnusable(const std::string& reason) {
@@ -83,7 +83,7 @@ void LocalStoragePreferenceStorage::ReportUnusable(const std::string& reason) {
 std::optional<std::string> LocalStoragePreferenceStorage::Read() {
   if (!persistent) return visitContents;
   int failed = 0;
-  JsText text(HarrowmarkStorageRead(key.c_str(), &failed));
+  JsText text(EngineStorageRead(key.c_str(), &failed));
   if (failed) {
     ReportUnusable(Take(std::move(text)));
     return std::nullopt;
@@ -99,7 +99,7 @@ bool LocalStoragePreferenceStorage::Write(std::string_view contents) {
     return true;
   }
   std::string value(contents);
-  JsText refused(HarrowmarkStorageWrite(key.c_str(), value.c_str()));
+  JsText refused(EngineStorageWrite(key.c_str(), value.c_str()));
   if (refused) {
     // setItem is all or nothing: the previous contents are still stored.
     lastError = "the browser refused to store it (" + Take(std::move(refused)) + ")";
@@ -113,7 +113,7 @@ void LocalStoragePreferenceStorage::KeepCorrupt(std::string_view contents) {
   if (!persistent) return;
   std::string corruptKey = key + ".corrupt";
   std::string value(contents);
-  JsText refused(HarrowmarkStorageWrite(corruptKey.c_str(), value.c_str()));
+  JsText refused(EngineStorageWrite(corruptKey.c_str(), value.c_str()));
   if (refused) Log::Warning("Could not keep the unusable preferences aside: " + Take(std::move(refused)));
 }
 

@@ -13,6 +13,7 @@
 #include "Engine/Runtime/FramePainter.h"
 #include "Engine/Render/Picture.h"
 #include "Engine/Runtime/DesktopRunner.h"
+#include "Engine/Runtime/TurnNotice.h"
 #include "Engine/Runtime/World.h"
 
 namespace Engine {
@@ -48,6 +49,10 @@ struct Session {
   GLFWwindow* window = nullptr;
   PointerTouch* pointer = nullptr;
   bool fullscreen = false;
+  // A window taller than wide is a landscape game put aside: paused behind the turn notice.
+  bool windowFocused = true;
+  bool tall = false;
+  bool focusGiven = true;
   int windowedX = 0, windowedY = 0, windowedWidth = 0, windowedHeight = 0;
 
   void UpdateGeometry() {
@@ -60,6 +65,20 @@ struct Session {
                          {static_cast<float>(fw), static_cast<float>(fh)});
     Device& device = world->GetDevice();
     if (device.ScreenWidth() != fw || device.ScreenHeight() != fh) device.SetScreenSize(fw, fh);
+    tall = TurnNotice::Due(fw, fh);
+    ApplyFocus();
+    // The desktop's content scale is its pixels per point (2 on a doubled-density screen).
+    float scaleX = 1.0f, scaleY = 1.0f;
+    glfwGetWindowContentScale(window, &scaleX, &scaleY);
+    if (scaleX > 0.0f) device.SetPixelsPerPoint(scaleX);
+  }
+
+  void ApplyFocus() {
+    bool focus = windowFocused && !tall;
+    if (focus == focusGiven) return;
+    focusGiven = focus;
+    if (!focus) pointer->ReleaseAll();
+    world->SetFocus(focus);
   }
 
   void ToggleFullscreen() {
@@ -114,14 +133,15 @@ void InstallCallbacks(GLFWwindow* window) {
   });
   glfwSetWindowFocusCallback(window, [](GLFWwindow* w, int focused) {
     Session& s = Session::Of(w);
-    if (!focused) s.pointer->ReleaseAll();
-    s.world->SetFocus(focused == GLFW_TRUE);
+    s.windowFocused = focused == GLFW_TRUE;
+    s.ApplyFocus();
   });
   glfwSetWindowIconifyCallback(window, [](GLFWwindow* w, int iconified) {
     Session::Of(w).world->SetPaused(iconified == GLFW_TRUE);
   });
   glfwSetFramebufferSizeCallback(window, [](GLFWwindow* w, int, int) { Session::Of(w).UpdateGeometry(); });
   glfwSetWindowSizeCallback(window, [](GLFWwindow* w, int, int) { Session::Of(w).UpdateGeometry(); });
+  glfwSetWindowContentScaleCallback(window, [](GLFWwindow* w, float, float) { Session::Of(w).UpdateGeometry(); });
 }
 
 GLFWwindow* OpenWindow(const DesktopOptions& options, std::string& reason) {
@@ -191,6 +211,7 @@ int RunDesktop(const DesktopOptions& options, const GameInstaller& install, std:
     world.GetAudio().SetBackend(CreateDeviceAudioBackend());
     PointerTouch pointer(world.GetTouch());
     Session session{&world, window, &pointer, options.fullscreen};
+    TurnNotice notice(world.GetDevice(), "MAKE THE WINDOW WIDER TO PLAY\nTHE GAME IS PAUSED");
     glfwSetWindowUserPointer(window, &session);
     InstallCallbacks(window);
     session.UpdateGeometry();
@@ -215,6 +236,7 @@ int RunDesktop(const DesktopOptions& options, const GameInstaller& install, std:
       world.Tick(static_cast<float>(real));
       ++framesRun;
       painter->Paint(world, world.GetDevice().ScreenWidth(), world.GetDevice().ScreenHeight());
+      if (session.tall) painter->PaintOverlay(notice.GetScene(), world.GetDevice().ScreenWidth(), world.GetDevice().ScreenHeight());
       bool last = options.frames && framesRun >= *options.frames;
       if (last && !options.screenshot.empty()) {
         // The back buffer holds the frame until the swap.

@@ -23,6 +23,13 @@ class FramePainter {
   // not a failure: it is warned about once and texts are left out.
   bool Initialise(std::string& error);
   void Paint(World& world, int width, int height);
+  // The same with the scene drawn at sceneWidth x sceneHeight (no larger than the frame),
+  // multisampled, and stretched over the frame, the interface at the frame's full size: a
+  // dense screen's texts stay sharp while the scene costs the pixels the GPU can fill (the
+  // frame itself then needs no multisampling).
+  void Paint(World& world, int width, int height, int sceneWidth, int sceneHeight);
+  // Only the interface of `overlay` (a scene of its own, such as a notice), over what is drawn.
+  void PaintOverlay(const Engine::Scene& overlay, int width, int height);
   // The interface can be left out (the benchmark compares the cost with and without it).
   void SetInterfaceVisible(bool visible) { interfaceVisible = visible; }
   // The scene's and the interface's costs of the last frame, added up.
@@ -34,8 +41,17 @@ class FramePainter {
   FontAtlas font;
   std::unique_ptr<SceneRenderer> scene;
   std::unique_ptr<InterfaceRenderer> interface;
+  bool EnsureSceneBuffer(int width, int height);
+
   bool interfaceVisible = true;
   bool ready = false;
+  unsigned sceneFramebuffer = 0;  // multisampled colour and depth
+  unsigned sceneColour = 0;
+  unsigned sceneDepth = 0;
+  unsigned resolvedFramebuffer = 0;  // the scene's colour resolved, to be stretched
+  unsigned resolvedColour = 0;
+  int sceneBufferWidth = 0;
+  int sceneBufferHeight = 0;
 };
 
 }  // namespace Engine

@@ -17,6 +17,15 @@ Vec2 Canvas::ScreenSize() const {
 }
 
 float Canvas::ScaleFactor() const {
+  float fit = FitScale();
+  if (!(minimumPointsPerUnit > 0.0f)) return fit;
+  const Scene* scene = SceneOrNull();
+  const Device* device = scene ? scene->Services().device : nullptr;
+  float pixelsPerPoint = device ? device->PixelsPerPoint() : 1.0f;
+  return std::fmax(fit, minimumPointsPerUnit * pixelsPerPoint);
+}
+
+float Canvas::FitScale() const {
   if (!(referenceResolution.x > 0.0f) || !(referenceResolution.y > 0.0f)) return 1.0f;
   Vec2 screen = ScreenSize();
   float byWidth = screen.x / referenceResolution.x;
@@ -51,6 +60,7 @@ void Canvas::DescribeFields(FieldVisitor& v) {
   Field(v, "referenceResolution", referenceResolution);
   Field(v, "scaleMode", scaleMode);
   Field(v, "matchWidthOrHeight", matchWidthOrHeight, Range(0.0, 1.0));
+  Field(v, "minimumPointsPerUnit", minimumPointsPerUnit, Min(0.0));
   Field(v, "sortingOrder", sortingOrder);
   ReadOnly(v, "scaleFactor", ScaleFactor());
 }

@@ -31,9 +31,16 @@ class Canvas : public Component {
   Vec2 referenceResolution{1920.0f, 1080.0f};
   CanvasScaleMode scaleMode = CanvasScaleMode::Expand;
   float matchWidthOrHeight = 0.5f;
+  // A floor under the scale in points per canvas unit (0: none). The fit to the reference
+  // area shrinks a layout with the screen's pixel count; a small screen with dense pixels (a
+  // phone) would make controls smaller than a finger. With the floor a canvas unit is never
+  // smaller than this many points, so the canvas gains fewer units instead, which the layout's
+  // anchors absorb.
+  float minimumPointsPerUnit = 0.0f;
   int sortingOrder = 0;
 
-  // Pixels per canvas unit on the current screen.
+  // Pixels per canvas unit on the current screen: the fit of the reference area by the scale
+  // mode, at least minimumPointsPerUnit points.
   float ScaleFactor() const;
   // The screen in pixels: the world's device, or the reference resolution without a world.
   Vec2 ScreenSize() const;
@@ -50,6 +57,8 @@ class Canvas : public Component {
   void OnDisabled() override;
 
  private:
+  float FitScale() const;
+
   ListMembership<Canvas> listed;
 };
 

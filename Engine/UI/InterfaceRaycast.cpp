@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Engine/UI/Canvas.h"
 #include "Engine/UI/Selectable.h"
 
 namespace Engine {
@@ -12,7 +13,13 @@ void RaycastInterface(const Scene& scene, Vec2 screenPoint, std::vector<Interfac
   ForEachGraphicInDrawOrder(scene, [&](Graphic& graphic, const Rect& screen) {
     int drawIndex = index++;
     if (!graphic.raycastTarget) return;
-    if (!screen.Contains(screenPoint)) return;
+    bool grown = graphic.minimumTouchSize.x > 0.0f || graphic.minimumTouchSize.y > 0.0f;
+    if (grown) {
+      const Canvas* canvas = Canvas::Of(graphic.Object());
+      if (!graphic.TouchRect(screen, canvas ? canvas->ScaleFactor() : 1.0f).Contains(screenPoint)) return;
+    } else if (!screen.Contains(screenPoint)) {
+      return;
+    }
     results.push_back({&graphic, &graphic.Object(), drawIndex, screenPoint});
   });
   std::reverse(results.begin(), results.end());

@@ -32,7 +32,7 @@ using Engine::Rgba;
 constexpr Rgba HudOutlineColour{0.0f, 0.0f, 0.0f, 0.9f};
 constexpr Engine::Vec2 HudOutlineDistance{2.0f, -2.0f};
 constexpr Rgba DevelopmentLabelColour{0.62f, 0.68f, 0.76f, 0.9f};
-constexpr int DevelopmentLabelFontSize = 16;
+constexpr int DevelopmentLabelFontSize = 20;  // 10 points on a phone
 constexpr Rgba RewardFlashColour{1.0f, 0.48f, 0.08f, 0.0f};
 constexpr Engine::Vec2 SettingsButtonPosition{0.0f, 0.0f};
 constexpr Engine::Vec2 ExitButtonPosition{0.0f, -115.0f};

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -148,6 +149,34 @@ TEST(Desktop, TheWindowShowsWhatTheOffscreenRendererDraws) {
   EXPECT_EQ(window.height, 360);
   TestSupport::ImageDifference diff = TestSupport::Compare(window, offscreen, 2);
   EXPECT_LT(diff.overFraction, 0.001) << "largest difference " << diff.largest;
+}
+
+TEST(Desktop, AWindowTallerThanWideShowsTheTurnNoticeOverThePausedGame) {
+  VirtualDisplay display;
+  if (!display.ready) GTEST_SKIP() << display.Problem();
+  Desktop d;
+  std::filesystem::path shot = d.folder.path / "tall.png";
+  ASSERT_EQ(d.Run(display.Environment(), "--window 360x640 --frames 20 --screenshot '" + shot.string() + "'"), 0) << d.err;
+  Engine::Picture picture;
+  std::string error;
+  ASSERT_TRUE(Engine::ReadPng(shot, picture, error)) << error;
+  ASSERT_EQ(picture.width, 360);
+  // The notice's backdrop (0.09, 0.13, 0.18) covers the window; its text is the only other
+  // thing, in a band across the middle.
+  int backdrop = 0, textInMiddle = 0, elsewhere = 0;
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      const std::uint8_t* p = picture.Pixel(x, y);
+      bool plain = std::abs(p[0] - 23) <= 2 && std::abs(p[1] - 33) <= 2 && std::abs(p[2] - 46) <= 2;
+      bool middle = y > picture.height * 0.4 && y < picture.height * 0.6;
+      if (plain) ++backdrop;
+      else if (middle) ++textInMiddle;
+      else ++elsewhere;
+    }
+  }
+  EXPECT_GT(backdrop, picture.width * picture.height * 9 / 10);
+  EXPECT_GT(textInMiddle, 500) << "the notice's text is drawn";
+  EXPECT_EQ(elsewhere, 0) << "nothing of the game shows through";
 }
 
 TEST(Desktop, WithoutASoundDeviceTheWindowedGameRunsSilentAfterOneWarning) {

@@ -19,6 +19,12 @@
 // The standard interface: every screen laid out on a 1920 x 1080 landscape reference. Readouts
 // sit at the screen's edges, the crosshair at its centre, the buttons of play within thumb
 // reach at the lower right and upper right; each screen's content keeps inside the safe area.
+//
+// On a phone the canvas keeps a canvas unit at half a point or more (a point is a CSS pixel),
+// so it has fewer units than the reference: 1334 x 750 on the smallest landscape phone
+// (667 x 375 points). Every screen fits that; every control takes touches over at least
+// 96 x 96 units (48 points, about 9 mm) with 16 units (8 points) to its neighbours, texts are
+// 24 units (12 points) or more, the heads-up display's readouts 28 or more.
 namespace Harrowmark::Authoring {
 
 namespace {
@@ -41,6 +47,9 @@ constexpr Rgba FillColour{0.93f, 0.52f, 0.12f, 1.0f};
 constexpr Rgba ArmorColour{0.35f, 0.70f, 1.0f, 1.0f};
 constexpr Rgba HealthColour{0.40f, 0.90f, 0.45f, 1.0f};
 constexpr Rgba BarBackColour{0.0f, 0.0f, 0.0f, 0.45f};
+
+constexpr float MinimumPointsPerUnit = 0.5f;
+constexpr Vec2 MinimumTouch{96.0f, 96.0f};
 
 struct Place {
   Vec2 anchorMin{0.5f, 0.5f};
@@ -98,6 +107,7 @@ Engine::Button* MakeButton(SceneObject& parent, std::string name, const Place& p
                            Rgba colour = ButtonColour, int fontSize = 34, Engine::TextLabel** labelOut = nullptr) {
   SceneObject& object = Add(parent, std::move(name), place);
   Engine::Image* image = AddImage(object, colour);
+  image->minimumTouchSize = MinimumTouch;
   auto* button = object.AddComponent<Engine::Button>();
   button->targetGraphic = image;
   Engine::TextLabel* label = AddText(Add(object, "Label", Stretch), text, fontSize, TextColour,
@@ -109,7 +119,7 @@ Engine::Button* MakeButton(SceneObject& parent, std::string name, const Place& p
 // A switch: a box with a check mark and a label to its right; the whole row takes touches.
 Engine::Toggle* MakeToggle(SceneObject& parent, std::string name, const Place& place, std::string_view text, bool on) {
   SceneObject& object = Add(parent, std::move(name), place);
-  AddImage(object, {0.0f, 0.0f, 0.0f, 0.0f});
+  AddImage(object, {0.0f, 0.0f, 0.0f, 0.0f})->minimumTouchSize = MinimumTouch;
   SceneObject& box = Add(object, "Background", At({0.0f, 0.5f}, {32.0f, 0.0f}, {56.0f, 56.0f}));
   Engine::Image* boxImage = AddImage(box, TrackColour);
   SceneObject& mark = Add(box, "Checkmark", Centred({0.0f, 0.0f}, {34.0f, 34.0f}));
@@ -123,17 +133,19 @@ Engine::Toggle* MakeToggle(SceneObject& parent, std::string name, const Place& p
   return toggle;
 }
 
-// A horizontal slider: track, fill from the left and a handle on the value.
+// A horizontal slider: track, fill from the left and a handle on the value; the whole row's
+// height takes touches, not only the thinner track.
 Engine::Slider* MakeSlider(SceneObject& parent, std::string name, const Place& place, float minimum, float maximum,
                            float value) {
   SceneObject& object = Add(parent, std::move(name), place);
+  AddImage(object, {0.0f, 0.0f, 0.0f, 0.0f})->minimumTouchSize = MinimumTouch;
   AddImage(Add(object, "Background", {{0.0f, 0.25f}, {1.0f, 0.75f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f}}),
            TrackColour);
   SceneObject& fillArea = Add(object, "Fill Area", {{0.0f, 0.25f}, {1.0f, 0.75f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f}});
   SceneObject& fill = Add(fillArea, "Fill", {{0.0f, 0.0f}, {0.0f, 1.0f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f}});
   AddImage(fill, FillColour);
   SceneObject& slideArea = Add(object, "Handle Slide Area", Stretch);
-  SceneObject& handle = Add(slideArea, "Handle", {{0.0f, 0.0f}, {0.0f, 1.0f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {36.0f, 12.0f}});
+  SceneObject& handle = Add(slideArea, "Handle", {{0.0f, 0.0f}, {0.0f, 1.0f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {36.0f, -24.0f}});
   Engine::Image* handleImage = AddImage(handle, TextColour);
   auto* slider = object.AddComponent<Engine::Slider>();
   slider->targetGraphic = handleImage;
@@ -170,16 +182,16 @@ void BuildWelcome(SceneObject& root, GameUI& ui) {
   ui.acceptTermsToggle = MakeToggle(card, "Accept Terms", At({0.5f, 0.5f}, {0.0f, -80.0f}, {620.0f, 70.0f}),
                                     "I ACCEPT THE TERMS", false);
   ui.continueFromWelcomeButton =
-      MakeButton(card, "Continue", At({0.5f, 0.0f}, {0.0f, 110.0f}, {420.0f, 96.0f}), "CONTINUE", AccentButtonColour);
+      MakeButton(card, "Continue", At({0.5f, 0.0f}, {0.0f, 50.0f}, {420.0f, 96.0f}), "CONTINUE", AccentButtonColour);
 }
 
 void BuildMainMenu(SceneObject& root, GameUI& ui) {
   SceneObject& panel = Screen(root, "Main Menu", Backdrop);
   ui.mainMenuPanel = &panel;
   SceneObject& area = SafeArea(panel);
-  Label(area, "Title", At({0.5f, 1.0f}, {0.0f, -170.0f}, {1400.0f, 150.0f}), "HARROWMARK", 110);
-  Label(area, "Subtitle", At({0.5f, 1.0f}, {0.0f, -305.0f}, {1400.0f, 50.0f}), "HOLD THE BASE", 32, DimTextColour);
-  SceneObject& buttons = Add(area, "Buttons", Centred({0.0f, -110.0f}, {520.0f, 460.0f}));
+  Label(area, "Title", At({0.5f, 1.0f}, {0.0f, -60.0f}, {1400.0f, 150.0f}), "HARROWMARK", 110);
+  Label(area, "Subtitle", At({0.5f, 1.0f}, {0.0f, -190.0f}, {1400.0f, 50.0f}), "HOLD THE BASE", 32, DimTextColour);
+  SceneObject& buttons = Add(area, "Buttons", Centred({0.0f, -140.0f}, {520.0f, 460.0f}));
   const Vec2 size{520.0f, 96.0f};
   ui.newGameButton = MakeButton(buttons, "New Game", Centred({0.0f, 115.0f}, size), "NEW GAME", AccentButtonColour);
   ui.continueButton = MakeButton(buttons, "Continue", Centred({0.0f, 0.0f}, size), "CONTINUE");
@@ -211,7 +223,7 @@ void BuildHeadsUpDisplay(SceneObject& root, GameUI& ui) {
   ui.timeText = Label(area, "Time", At({0.5f, 1.0f}, {0.0f, -30.0f}, {300.0f, 46.0f}), "00:00", 36);
   ui.enemyCountText =
       Label(area, "Targets", At({0.5f, 1.0f}, {0.0f, -80.0f}, {400.0f, 40.0f}), "TARGETS 0", 30, DimTextColour);
-  ui.pauseButton = MakeButton(area, "Pause", At(topRight, {-40.0f, -30.0f}, {190.0f, 90.0f}), "PAUSE", ButtonColour, 30);
+  ui.pauseButton = MakeButton(area, "Pause", At(topRight, {-40.0f, -30.0f}, {190.0f, 96.0f}), "PAUSE", ButtonColour, 30);
 
   ui.armorText = Label(area, "Armor", At(bottomLeft, {40.0f, 176.0f}, {420.0f, 36.0f}), "ARMOR 100", 28, TextColour, left);
   ui.armorFill = Bar(area, "Armor Bar", At(bottomLeft, {40.0f, 146.0f}, {420.0f, 24.0f}), ArmorColour);
@@ -227,13 +239,17 @@ void BuildHeadsUpDisplay(SceneObject& root, GameUI& ui) {
                                   "AREA BLAST  1", AccentButtonColour, 30, &blastLabel);
   ui.areaBlastText = blastLabel;
 
-  ui.fireHintText = Label(area, "Fire Hint", Centred({-480.0f, -140.0f}, {700.0f, 50.0f}), "TOUCH HERE TO FIRE", 30,
+  // Each hint in the middle of its half, however wide the canvas is.
+  ui.fireHintText = Label(area, "Fire Hint", At({0.25f, 0.5f}, {0.0f, -140.0f}, {620.0f, 50.0f}), "TOUCH HERE TO FIRE", 30,
                           HintColour);
+  ui.fireHintText->Object().GetComponent<Engine::LayoutRect>()->pivot = {0.5f, 0.5f};
   ui.aimHintText =
-      Label(area, "Aim Hint", Centred({480.0f, -140.0f}, {700.0f, 50.0f}), "DRAG HERE TO AIM", 30, HintColour);
+      Label(area, "Aim Hint", At({0.75f, 0.5f}, {0.0f, -140.0f}, {620.0f, 50.0f}), "DRAG HERE TO AIM", 30, HintColour);
+  ui.aimHintText->Object().GetComponent<Engine::LayoutRect>()->pivot = {0.5f, 0.5f};
 
-  ui.phaseMessageText = Label(area, "Phase Message", Centred({0.0f, 250.0f}, {1400.0f, 150.0f}), "PHASE 1", 60);
-  ui.rewardMessageText = Label(area, "Reward Message", Centred({0.0f, 140.0f}, {1600.0f, 60.0f}), "REWARD", 36);
+  // Below the top readouts even on a canvas only 750 units high.
+  ui.phaseMessageText = Label(area, "Phase Message", Centred({0.0f, 150.0f}, {1400.0f, 150.0f}), "PHASE 1", 60);
+  ui.rewardMessageText = Label(area, "Reward Message", Centred({0.0f, 80.0f}, {1600.0f, 60.0f}), "REWARD", 36);
   ui.incomingAttackText = Label(area, "Incoming Attack", At({0.5f, 1.0f}, {0.0f, -150.0f}, {1200.0f, 50.0f}),
                                 "INCOMING", 34, {1.0f, 0.72f, 0.16f, 1.0f});
   ui.weaponMessageText = Label(area, "Weapon Message", Centred({0.0f, -120.0f}, {700.0f, 56.0f}), "READY", 40);
@@ -247,56 +263,54 @@ void BuildPause(SceneObject& root, GameUI& ui) {
   SceneObject& panel = Screen(root, "Pause", Backdrop);
   ui.pausePanel = &panel;
   SceneObject& area = SafeArea(panel);
-  Label(area, "Title", At({0.5f, 1.0f}, {0.0f, -180.0f}, {1200.0f, 130.0f}), "PAUSED", 96);
+  Label(area, "Title", At({0.5f, 1.0f}, {0.0f, -45.0f}, {1200.0f, 130.0f}), "PAUSED", 96);
   const Vec2 size{520.0f, 96.0f};
-  ui.resumeButton = MakeButton(area, "Resume", Centred({0.0f, 120.0f}, size), "RESUME", AccentButtonColour);
-  ui.settingsFromPauseButton = MakeButton(area, "Settings", Centred({0.0f, 5.0f}, size), "SETTINGS");
-  ui.restartFromPauseButton = MakeButton(area, "Restart", Centred({0.0f, -110.0f}, size), "RESTART");
-  ui.mainMenuFromPauseButton = MakeButton(area, "Main Menu", Centred({0.0f, -225.0f}, size), "MAIN MENU");
+  ui.resumeButton = MakeButton(area, "Resume", Centred({0.0f, 95.0f}, size), "RESUME", AccentButtonColour);
+  ui.settingsFromPauseButton = MakeButton(area, "Settings", Centred({0.0f, -20.0f}, size), "SETTINGS");
+  ui.restartFromPauseButton = MakeButton(area, "Restart", Centred({0.0f, -135.0f}, size), "RESTART");
+  ui.mainMenuFromPauseButton = MakeButton(area, "Main Menu", Centred({0.0f, -250.0f}, size), "MAIN MENU");
 }
 
 void BuildSettings(SceneObject& root, GameUI& ui) {
   SceneObject& panel = Screen(root, "Settings", Backdrop);
   ui.settingsPanel = &panel;
   SceneObject& area = SafeArea(panel);
-  SceneObject& card = Add(area, "Card", Centred({0.0f, 0.0f}, {1240.0f, 900.0f}));
+  // Rows of 96 units 112 apart from the top, the buttons at the bottom: 720 units in all.
+  SceneObject& card = Add(area, "Card", Centred({0.0f, 0.0f}, {1240.0f, 720.0f}));
   AddImage(card, Card);
-  Label(card, "Title", At({0.5f, 1.0f}, {0.0f, -70.0f}, {1000.0f, 80.0f}), "SETTINGS", 56);
+  Label(card, "Title", At({0.5f, 1.0f}, {0.0f, -30.0f}, {1000.0f, 80.0f}), "SETTINGS", 56);
 
   const TextAlignment left = TextAlignment::MiddleLeft;
-  Label(card, "Sensitivity Label", At({0.0f, 1.0f}, {60.0f, -170.0f}, {380.0f, 60.0f}), "AIM SENSITIVITY", 30,
-        TextColour, left);
-  ui.sensitivitySlider = MakeSlider(card, "Sensitivity Slider", At({0.5f, 1.0f}, {60.0f, -170.0f}, {560.0f, 60.0f}),
+  const Vec2 rowLabel{380.0f, 96.0f}, rowValue{160.0f, 96.0f}, sliderSize{560.0f, 96.0f};
+  Label(card, "Sensitivity Label", At({0.0f, 1.0f}, {60.0f, -130.0f}, rowLabel), "AIM SENSITIVITY", 30, TextColour, left);
+  ui.sensitivitySlider = MakeSlider(card, "Sensitivity Slider", At({0.5f, 1.0f}, {60.0f, -130.0f}, sliderSize),
                                     GamePreferences::MinimumAimSensitivity, GamePreferences::MaximumAimSensitivity,
                                     GamePreferences::DefaultAimSensitivity);
-  ui.sensitivityValueText = Label(card, "Sensitivity Value", At({1.0f, 1.0f}, {-60.0f, -170.0f}, {160.0f, 60.0f}),
-                                  "1.00x", 30, TextColour, TextAlignment::MiddleRight);
-  Label(card, "Volume Label", At({0.0f, 1.0f}, {60.0f, -270.0f}, {380.0f, 60.0f}), "SOUND VOLUME", 30, TextColour, left);
-  ui.soundVolumeSlider = MakeSlider(card, "Volume Slider", At({0.5f, 1.0f}, {60.0f, -270.0f}, {560.0f, 60.0f}), 0.0f,
-                                    1.0f, GamePreferences::DefaultSoundVolume);
-  ui.soundVolumeValueText = Label(card, "Volume Value", At({1.0f, 1.0f}, {-60.0f, -270.0f}, {160.0f, 60.0f}), "80%",
-                                  30, TextColour, TextAlignment::MiddleRight);
+  ui.sensitivityValueText = Label(card, "Sensitivity Value", At({1.0f, 1.0f}, {-60.0f, -130.0f}, rowValue), "1.00x", 30,
+                                  TextColour, TextAlignment::MiddleRight);
+  Label(card, "Volume Label", At({0.0f, 1.0f}, {60.0f, -242.0f}, rowLabel), "SOUND VOLUME", 30, TextColour, left);
+  ui.soundVolumeSlider = MakeSlider(card, "Volume Slider", At({0.5f, 1.0f}, {60.0f, -242.0f}, sliderSize), 0.0f, 1.0f,
+                                    GamePreferences::DefaultSoundVolume);
+  ui.soundVolumeValueText = Label(card, "Volume Value", At({1.0f, 1.0f}, {-60.0f, -242.0f}, rowValue), "80%", 30,
+                                  TextColour, TextAlignment::MiddleRight);
 
-  const Vec2 toggleSize{540.0f, 70.0f};
-  ui.automaticReloadToggle =
-      MakeToggle(card, "Automatic Reload", At({0.5f, 0.5f}, {-290.0f, 20.0f}, toggleSize), "AUTOMATIC RELOAD", true);
-  ui.cameraShakeToggle =
-      MakeToggle(card, "Camera Shake", At({0.5f, 0.5f}, {290.0f, 20.0f}, toggleSize), "CAMERA SHAKE", true);
-  ui.vibrationToggle = MakeToggle(card, "Vibration", At({0.5f, 0.5f}, {-290.0f, -80.0f}, toggleSize), "VIBRATION", true);
-  ui.controlHintsToggle =
-      MakeToggle(card, "Control Hints", At({0.5f, 0.5f}, {290.0f, -80.0f}, toggleSize), "CONTROL HINTS", true);
+  auto toggleRow = [](float x, float top) { return At({0.5f, 1.0f}, {x, top}, {540.0f, 96.0f}); };
+  ui.automaticReloadToggle = MakeToggle(card, "Automatic Reload", toggleRow(-290.0f, -354.0f), "AUTOMATIC RELOAD", true);
+  ui.cameraShakeToggle = MakeToggle(card, "Camera Shake", toggleRow(290.0f, -354.0f), "CAMERA SHAKE", true);
+  ui.vibrationToggle = MakeToggle(card, "Vibration", toggleRow(-290.0f, -466.0f), "VIBRATION", true);
+  ui.controlHintsToggle = MakeToggle(card, "Control Hints", toggleRow(290.0f, -466.0f), "CONTROL HINTS", true);
 
   const Vec2 size{460.0f, 96.0f};
   ui.restoreDefaultsButton =
-      MakeButton(card, "Restore Defaults", At({0.5f, 0.0f}, {-250.0f, 100.0f}, size), "RESTORE DEFAULTS");
-  ui.closeSettingsButton = MakeButton(card, "Close", At({0.5f, 0.0f}, {250.0f, 100.0f}, size), "CLOSE", AccentButtonColour);
+      MakeButton(card, "Restore Defaults", At({0.5f, 0.0f}, {-250.0f, 40.0f}, size), "RESTORE DEFAULTS");
+  ui.closeSettingsButton = MakeButton(card, "Close", At({0.5f, 0.0f}, {250.0f, 40.0f}, size), "CLOSE", AccentButtonColour);
 }
 
 void BuildGameOver(SceneObject& root, GameUI& ui) {
   SceneObject& panel = Screen(root, "Game Over", Backdrop);
   ui.gameOverPanel = &panel;
   SceneObject& area = SafeArea(panel);
-  Label(area, "Title", At({0.5f, 1.0f}, {0.0f, -190.0f}, {1200.0f, 140.0f}), "BASE LOST", 100, {1.0f, 0.35f, 0.2f, 1.0f});
+  Label(area, "Title", At({0.5f, 1.0f}, {0.0f, -50.0f}, {1200.0f, 140.0f}), "BASE LOST", 100, {1.0f, 0.35f, 0.2f, 1.0f});
   ui.gameOverSummaryText = Label(area, "Summary", Centred({0.0f, 60.0f}, {1400.0f, 220.0f}), "", 38);
   const Vec2 size{460.0f, 96.0f};
   ui.restartFromGameOverButton = MakeButton(area, "Restart", Centred({-250.0f, -200.0f}, size), "RESTART", AccentButtonColour);
@@ -308,7 +322,7 @@ void BuildGameOver(SceneObject& root, GameUI& ui) {
 std::unique_ptr<SceneObject> BuildGameInterfaceTemplate() {
   auto root = std::make_unique<SceneObject>("GameInterface");
   root->SetLayer(GameLayers::Interface);
-  root->AddComponent<Engine::Canvas>();
+  root->AddComponent<Engine::Canvas>()->minimumPointsPerUnit = MinimumPointsPerUnit;
   auto* ui = root->AddComponent<GameUI>();
   // Drawing order: the display under everything, the settings over the menu and the pause screen.
   BuildHeadsUpDisplay(*root, *ui);

@@ -4,9 +4,10 @@ HARROWMARK_PACKAGES="cmake ninja-build g++ pkg-config nlohmann-json3-dev libgtes
   clang libclang-rt-14-dev parallel"
 
 # The browser build and its tests: Emscripten with the JavaScript parser and the WebAssembly
-# optimiser it runs, Node.js for the server and the tests, Chromium to test in. npm comes
+# optimiser it runs, Node.js for the server and the tests, Chromium to test in, the encoder
+# and the font subsetter the page's pack is made with (vorbis-tools, fonttools). npm comes
 # inside some Node.js packages and as its own package with Debian's: see below.
-HARROWMARK_WEB_PACKAGES="emscripten node-acorn binaryen nodejs chromium"
+HARROWMARK_WEB_PACKAGES="emscripten node-acorn binaryen nodejs chromium vorbis-tools fonttools"
 
 # Installs whatever of the list (default: HARROWMARK_PACKAGES) is missing, apt-get update
 # first, as a fresh machine needs.

@@ -1,7 +1,9 @@
 // The page around the game: checks for WebGL 2, shows the download, starts the engine, asks
-// for fullscreen and landscape on the first touch, and shows the screens a page needs that a
+// for fullscreen and landscape on the first touch, covers a screen held upright with the
+// "turn your phone" prompt (the engine pauses the game meanwhile), and shows the screens a page needs that a
 // desktop program does not (the "you can close this tab" screen, a clear message when the
-// game cannot run). The engine does the rest (Engine/Platform/BrowserApplicationWeb.cpp).
+// game cannot run). The engine does the rest (Engine/Runtime/BrowserApplicationWeb.cpp, its page side
+// Engine/Runtime/BrowserApplicationPage.js).
 (function () {
   'use strict';
 
@@ -10,6 +12,7 @@
   var loadingFill = document.getElementById('loading-fill');
   var loadingText = document.getElementById('loading-text');
   var quitScreen = document.getElementById('quit');
+  var turnPrompt = document.getElementById('turn');
 
   var resolveReady, rejectReady;
   var ready = new Promise(function (resolve, reject) {
@@ -69,6 +72,10 @@
     if (what === 'started') {
       loading.classList.add('hidden');
       resolveReady();
+    } else if (what === 'turn') {
+      turnPrompt.classList.remove('hidden');
+    } else if (what === 'turned') {
+      turnPrompt.classList.add('hidden');
     } else if (what === 'quit') {
       quitScreen.classList.remove('hidden');
     } else if (what === 'no-webgl2') {
@@ -80,7 +87,7 @@
 
   document.getElementById('back-to-menu').addEventListener('click', function () {
     quitScreen.classList.add('hidden');
-    Module._harrowmark_back_from_quit();
+    Module._engine_back_from_quit();
   });
 
   // Fullscreen and an orientation lock need a user gesture; a touch's end is one. Browsers
@@ -119,7 +126,7 @@
     var pointer = Module._malloc(size);
     Module.stringToUTF8(text, pointer, size);
     try {
-      return JSON.parse(Module.UTF8ToString(Module._harrowmark_state(pointer)));
+      return JSON.parse(Module.UTF8ToString(Module._engine_state(pointer)));
     } finally {
       Module._free(pointer);
     }
@@ -134,38 +141,102 @@
     var pointer = Module._malloc(size);
     Module.stringToUTF8(path, pointer, size);
     try {
-      return JSON.parse(Module.UTF8ToString(Module._harrowmark_press_point(pointer)));
+      return JSON.parse(Module.UTF8ToString(Module._engine_press_point(pointer)));
     } finally {
       Module._free(pointer);
     }
   }
 
-  function touches() { return JSON.parse(Module.UTF8ToString(Module._harrowmark_touches())); }
-  function watchTouches(on) { Module._harrowmark_watch_touches(on ? 1 : 0); }
+  function touches() { return JSON.parse(Module.UTF8ToString(Module._engine_touches())); }
+  function watchTouches(on) { Module._engine_watch_touches(on ? 1 : 0); }
 
   // The main thread's work per frame over the recent frames: {frames, meanMs, maxMs}.
-  function frameStats(clear) { return JSON.parse(Module.UTF8ToString(Module._harrowmark_frame_stats(clear ? 1 : 0))); }
+  function frameStats(clear) { return JSON.parse(Module.UTF8ToString(Module._engine_frame_stats(clear ? 1 : 0))); }
+
+  // The screen as the engine sees it: {size, pixelsPerPoint, safeArea, turnPrompt}.
+  function screenState() { return JSON.parse(Module.UTF8ToString(Module._engine_screen())); }
 
   window.harrowmark = {
     ready: ready, state: state, pressPoint: pressPoint, touches: touches, watchTouches: watchTouches, frameStats: frameStats,
+    screen: screenState,
   };
+
+  // The two large files are asked for at once, side by side, instead of after game.js has
+  // loaded and started (game.js itself comes from the page's preload link meanwhile).
+  var downloadFailed = function () {
+    showMessage('The game could not be downloaded', 'Check the connection and reload the page.');
+  };
+  var loadedBytes = { data: 0 };
+  function showProgress() {
+    var loaded = loadedBytes.data;
+    loadingText.textContent = 'Loading ' + (loaded / 1048576).toFixed(1) + ' MB';
+  }
+  // The whole body of a response, counted as it arrives.
+  function readCounting(response, key) {
+    if (!response.ok) throw new Error(response.url + ': ' + response.status);
+    if (!response.body || !response.body.getReader) return response.arrayBuffer();
+    var reader = response.body.getReader();
+    var parts = [];
+    function next() {
+      return reader.read().then(function (chunk) {
+        if (chunk.done) return new Blob(parts).arrayBuffer();
+        parts.push(chunk.value);
+        loadedBytes[key] += chunk.value.length;
+        showProgress();
+        return next();
+      });
+    }
+    return next();
+  }
+  var data = fetch('game.data', { credentials: 'same-origin' }).then(function (r) { return readCounting(r, 'data'); });
+  // The code compiles while it downloads (served as application/wasm); a server that says
+  // otherwise gets the slower way.
+  var wasm = fetch('game.wasm', { credentials: 'same-origin' }).then(function (response) {
+    if (!response.ok) throw new Error(response.url + ': ' + response.status);
+    if (!WebAssembly.compileStreaming) return response.arrayBuffer().then(WebAssembly.compile);
+    return WebAssembly.compileStreaming(response.clone()).catch(function () {
+      return response.arrayBuffer().then(WebAssembly.compile);
+    });
+  });
+  data.catch(downloadFailed);
+  wasm.catch(downloadFailed);
 
   window.Module = {
     canvas: canvas,
     setStatus: setStatus,
-    onHarrowmark: onEngine,
+    onEngine: onEngine,
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },
     onAbort: function (what) {
       showMessage('The game stopped', 'Something went wrong inside the game (' + what + '). Reloading the page starts it again.');
-    }
+    },
+    instantiateWasm: function (imports, receive) {
+      wasm.then(function (module) {
+        return WebAssembly.instantiate(module, imports).then(function (instance) { receive(instance, module); });
+      }).catch(function (error) {
+          showMessage('The game could not start', 'Its code did not load (' + error + ').');
+        });
+      return {};
+    },
   };
 
-  var script = document.createElement('script');
-  script.src = 'game.js';
-  script.async = true;
-  script.onerror = function () {
-    showMessage('The game could not be downloaded', 'Check the connection and reload the page.');
-  };
-  document.body.appendChild(script);
+  // The data package is handed over as it is when game.js asks for it, so game.js runs only
+  // once the package is here.
+  data.then(function (bytes) {
+    loadingFill.style.width = '100%';
+    Module.getPreloadedPackage = function () { return bytes; };
+    var script = document.createElement('script');
+    script.src = 'game.js';
+    script.async = true;
+    script.onerror = downloadFailed;
+    document.body.appendChild(script);
+  }, function () {});
+
+  // Kept for offline play and quick return visits once the game runs; asked for only then,
+  // so its copying does not compete with the first download.
+  ready.then(function () {
+    if ('serviceWorker' in navigator && window.isSecureContext) {
+      navigator.serviceWorker.register('service-worker.js').catch(function (e) { console.warn('No offline copy: ' + e); });
+    }
+  }, function () {});
 })();

@@ -3,11 +3,12 @@
 // frame time of a battle.
 //
 //   node Web/tests/measure.mjs [--runs N] [--battle SECONDS] [--menu-only] [--llvmpipe]
-//                              [--size WxH] [--ratio R]
+//                              [--size WxH] [--ratio R] [--slow]
 //
 // --llvmpipe draws through Mesa's software renderer (as the desktop build does without a
 // graphics card) instead of Chromium's own SwiftShader. --size and --ratio set the page's
 // size in CSS pixels and its device pixel ratio (default 844x390 at 2, a phone on its side).
+// --slow: a 4G-like link (9 Mbit/s each way, 150 ms round trip) and the CPU slowed four times.
 // --menu-only loads the page once, waits for the main menu and exits: a command to time from
 // outside next to the desktop program's start-up.
 import { chromiumPath, gameManager, newGamePage, openBrowser, waitFor, waitUntilStarted } from './harness.mjs';
@@ -23,6 +24,7 @@ const menuOnly = args.includes('--menu-only');
 const sizeText = args.includes('--size') ? args[args.indexOf('--size') + 1] : '844x390';
 const [width, height] = sizeText.split('x').map(Number);
 const deviceScaleFactor = option('--ratio', 2);
+const slow = args.includes('--slow');
 const browserArgs = args.includes('--llvmpipe') ? ['--ignore-gpu-blocklist', '--use-angle=gl-egl'] : [];
 
 async function reachMenu(page) {
@@ -43,6 +45,10 @@ try {
       const cdp = await context.newCDPSession(page);
       await cdp.send('Network.enable');
       await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
+      if (slow) {
+        await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 150, downloadThroughput: 9e6 / 8, uploadThroughput: 9e6 / 8 });
+        await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+      }
       const transferred = new Map();
       const urls = new Map();
       cdp.on('Network.requestWillBeSent', (e) => urls.set(e.requestId, e.request.url));

@@ -36,12 +36,14 @@ test('the page loads, fills the screen at the device pixel ratio and reaches the
   await context.close();
 });
 
-test('a very dense screen is drawn at the capped pixel ratio', async () => {
+test('a very dense screen is drawn at its own pixel ratio, so texts are sharp', async () => {
   const { page, context } = await newGamePage(session, { width: 400, height: 300, deviceScaleFactor: 3.5 });
   await waitUntilStarted(page);
   await frames(page, 2);
   const size = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
-  assert.deepEqual(size, [800, 600]);
+  assert.deepEqual(size, [1400, 1050]);
+  const screen = await page.evaluate(() => window.harrowmark.screen());
+  assert.deepEqual([screen.size, screen.pixelsPerPoint], [[1400, 1050], 3.5]);
   await context.close();
 });
 
@@ -237,12 +239,21 @@ test('without WebGL 2 the page says so plainly and does not start the game', asy
 });
 
 test('sound plays through OpenAL on Web Audio and stops while the page is hidden or unfocused', async () => {
-  const { page, context } = await newGamePage(session);
+  // Every Web Audio context the page ever makes is counted, closed ones too.
+  const countContexts = () => {
+    window.audioContextsMade = 0;
+    const Original = window.AudioContext;
+    window.AudioContext = window.webkitAudioContext = class extends Original {
+      constructor(...args) { super(...args); window.audioContextsMade += 1; }
+    };
+  };
+  const { page, context } = await newGamePage(session, { initScript: countContexts });
   await waitUntilStarted(page);
   await frames(page, 2);
   const sound = () => page.evaluate(() => Object.values(AL.contexts).map((c) => c.audioCtx.state));
   const contexts = await sound();
   assert.equal(contexts.length, 1, 'the engine opened one OpenAL context');
+  assert.equal(await page.evaluate(() => window.audioContextsMade), 1, 'and made no other on the way');
 
   await setPageHidden(page, true);
   await waitFor(async () => (await sound())[0] === 'suspended', { what: 'sound suspended while hidden' });

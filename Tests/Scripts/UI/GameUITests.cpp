@@ -467,7 +467,7 @@ TEST(GameUI, BindingDressesTheAuthoredLayout) {
   ASSERT_NE(development, nullptr);
   auto* label = development->GetComponent<Engine::TextLabel>();
   EXPECT_EQ(label->Text(), "PROTOTYPE DEVELOPMENT BUILD / v" + std::string(g.world.GetDevice().ApplicationVersion()));
-  EXPECT_EQ(label->fontSize, 16);
+  EXPECT_EQ(label->fontSize, 20);  // 10 points on a phone, whose canvas keeps half a point per unit
   EXPECT_EQ(label->color, Engine::Rgba(0.62f, 0.68f, 0.76f, 0.9f));
   EXPECT_FALSE(label->raycastTarget);
   auto* strip = development->GetComponent<Engine::LayoutRect>();
