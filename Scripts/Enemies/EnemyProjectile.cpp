@@ -102,6 +102,10 @@ void EnemyProjectile::ResolveImpact() {
 }
 
 void EnemyProjectile::Finish() {
+  // A flight already ended (recalled from inside the impact listener, say when the shot ends
+  // the game) has nothing left to finish: the pool holds it, and destroying it would leave a
+  // dead entry in the idle queue.
+  if (!launched) return;
   FinishedCallback onFinished = std::move(returnCallback);
   launched = false;
   impactCallback = nullptr;
