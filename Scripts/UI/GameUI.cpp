@@ -342,6 +342,7 @@ void GameUI::DescribeFields(Engine::FieldVisitor& v) {
   Field(v, "seaWarningSound", seaWarningSound);
   Field(v, "airWarningSound", airWarningSound);
   Field(v, "lowlandWarningSound", lowlandWarningSound);
+  Field(v, "minimumSecondsBetweenWarnings", minimumSecondsBetweenWarnings, Engine::Min(0));
 
   Engine::ReadOnly(v, "bound", static_cast<bool>(gameManager));
   Engine::ReadOnly(v, "welcomeDismissed", welcomeDismissed);

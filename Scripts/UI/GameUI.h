@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -128,6 +129,9 @@ class GameUI : public Engine::Component {
   Engine::AssetRef<Engine::AudioClip> seaWarningSound;
   Engine::AssetRef<Engine::AudioClip> airWarningSound;
   Engine::AssetRef<Engine::AudioClip> lowlandWarningSound;
+  // A route's warning plays at most this often (real seconds); 0 leaves only the rule that one
+  // warning plays at a time.
+  float minimumSecondsBetweenWarnings = 1.5f;
 
   // Once, by the game manager while it configures itself; the interface is inert until then.
   void Bind(GameManager* manager);
@@ -208,6 +212,8 @@ class GameUI : public Engine::Component {
   Engine::Ref<Engine::Image> rewardFlash;
   float nextInformationRefreshTime = 0.0f;
   bool welcomeDismissed = false;
+  // Real time each route's warning last started, by route number.
+  std::array<float, 4> lastWarningTimes{-1e9f, -1e9f, -1e9f, -1e9f};
 
   // The weapon the handlers were subscribed to, and their subscriptions.
   Engine::Ref<WeaponController> subscribedWeapon;

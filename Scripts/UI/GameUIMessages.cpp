@@ -265,9 +265,12 @@ void GameUI::ShowIncomingAttack(BattlefieldSide side, bool isHeavy) {
   PlayDirectionWarningSound(side);
 }
 
+// One warning at a time, none repeated within its route's interval: every enemy shot asks for
+// one, and replaying them over each other under fire merged into a drone louder than the gun.
+// A warning that is skipped leaves the pan alone, so the one playing stays where it came from.
 void GameUI::PlayDirectionWarningSound(BattlefieldSide side) {
   Engine::AudioSource* source = warningAudioSource.Get();
-  if (!source) return;
+  if (!source || source->IsPlaying()) return;
   const Engine::AssetRef<Engine::AudioClip>* clip = nullptr;
   float pan = 0.0f;
   switch (side) {
@@ -277,7 +280,12 @@ void GameUI::PlayDirectionWarningSound(BattlefieldSide side) {
     case BattlefieldSide::Lowland: clip = &lowlandWarningSound; pan = LowlandWarningPan; break;
   }
   source->SetStereoPan(pan);
-  if (clip && *clip) source->PlayOneShot(*clip);
+  if (!clip || !*clip) return;
+  float& lastStarted = lastWarningTimes[static_cast<std::size_t>(side)];
+  const float now = Time().RealTime();
+  if (now - lastStarted < minimumSecondsBetweenWarnings) return;
+  lastStarted = now;
+  source->PlayOneShot(*clip);
 }
 
 }  // namespace Harrowmark

@@ -356,7 +356,7 @@ TEST(GameUI, PhaseBannerNamesThePhaseForTwoSeconds) {
   EXPECT_FALSE(ShippedGame::Shown(g.ui->phaseMessageText));
 }
 
-TEST(GameUI, IncomingFireRestartsItsWarningAndPansTheSound) {
+TEST(GameUI, IncomingFireRestartsItsMessageAndPansOneWarningAtATime) {
   ShippedGame g;
   g.StartPlaying();
   auto clip = std::make_shared<Engine::AudioClip>();
@@ -372,10 +372,11 @@ TEST(GameUI, IncomingFireRestartsItsWarningAndPansTheSound) {
   EXPECT_FLOAT_EQ(source->StereoPan(), 0.75f);
   EXPECT_TRUE(source->IsPlaying());
   g.Seconds(0.5f);
+  // The road's warning still plays: the sea's is skipped and the road's keeps its side.
   g.ui->ShowIncomingAttack(BattlefieldSide::Sea, true);
   EXPECT_EQ(g.ui->incomingAttackText->Text(), "HEAVY SHOT INCOMING   SEA \u2014 REAR");
   EXPECT_EQ(g.ui->incomingAttackText->color, Engine::Rgba(1.0f, 0.25f, 0.08f, 1.0f));
-  EXPECT_FLOAT_EQ(source->StereoPan(), -0.15f);
+  EXPECT_FLOAT_EQ(source->StereoPan(), 0.75f);
   g.Seconds(1.0f);  // past the first one's 0.65 s, within the heavy one's 1.1 s
   EXPECT_TRUE(ShippedGame::Shown(g.ui->incomingAttackText));
   g.Seconds(0.15f);
@@ -400,6 +401,43 @@ TEST(GameUI, IncomingFireRestartsItsWarningAndPansTheSound) {
   g.ui->ShowIncomingAttack(static_cast<BattlefieldSide>(7), false);
   EXPECT_EQ(g.ui->incomingAttackText->Text(), "INCOMING   7");
   EXPECT_FLOAT_EQ(source->StereoPan(), 0.0f);
+}
+
+// Under fire every shot asks for a warning. Sketch, with a 0.2 s clip and the 1.5 s interval:
+// road at 0 plays; road at 0.5 is too soon; sea at 0.5 plays; road at 1.6 plays again.
+TEST(GameUI, EachRoutesWarningPlaysAtMostOnceInItsInterval) {
+  ShippedGame g;
+  g.StartPlaying();
+  auto clip = std::make_shared<Engine::AudioClip>();
+  clip->samples.assign(44100 / 5, 0);
+  g.ui->roadWarningSound = clip;
+  g.ui->seaWarningSound = clip;
+  Engine::AudioSource* source = g.ui->warningAudioSource.Get();
+  ASSERT_NE(source, nullptr);
+  EXPECT_FLOAT_EQ(g.ui->minimumSecondsBetweenWarnings, 1.5f);
+
+  struct Step {
+    float at;
+    BattlefieldSide side;
+    bool plays;
+  };
+  float now = 0.0f;
+  for (const Step& step : {Step{0.0f, BattlefieldSide::Road, true}, Step{0.5f, BattlefieldSide::Road, false},
+                           Step{0.5f, BattlefieldSide::Sea, true}, Step{1.6f, BattlefieldSide::Road, true}}) {
+    g.Seconds(step.at - now);
+    now = step.at;
+    SCOPED_TRACE(testing::Message() << "at " << step.at << " s, route " << static_cast<int>(step.side));
+    ASSERT_FALSE(source->IsPlaying());  // each 0.2 s warning is over before the next shot
+    g.ui->ShowIncomingAttack(step.side, false);
+    EXPECT_EQ(source->IsPlaying(), step.plays);
+    g.Seconds(0.3f);
+    now += 0.3f;
+  }
+
+  // An interval of 0 leaves only one warning at a time.
+  g.ui->minimumSecondsBetweenWarnings = 0.0f;
+  g.ui->ShowIncomingAttack(BattlefieldSide::Road, false);
+  EXPECT_TRUE(source->IsPlaying());
 }
 
 TEST(GameUI, HitMarkersAndWeaponMessagesRunOnRealTime) {
