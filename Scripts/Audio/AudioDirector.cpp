@@ -38,6 +38,11 @@ void AudioDirector::PlayInterface(const SoundEvent* soundEvent) {
   if (AudioDirector* director = instance.Get()) director->PlayUserInterface(soundEvent);
 }
 
+const SoundEvent* AudioDirector::Slot(Engine::AssetRef<SoundEvent> GameAudioSettings::*slot) {
+  const GameAudioSettings* audio = Settings();
+  return audio ? (audio->*slot).get() : nullptr;
+}
+
 void AudioDirector::OnCreate() {
   if (AudioDirector* other = instance.Get(); other && other != this) {
     GetScene().Destroy(Object());

@@ -68,6 +68,13 @@ class AudioDirector : public Engine::Component {
   static void PlayPoint(const SoundEvent* soundEvent, Engine::Vec3 position);
   static Handle PlayFollowing(const SoundEvent* soundEvent, Engine::SceneObject* target);
   static void PlayInterface(const SoundEvent* soundEvent);
+  // The event in one slot of the instance's settings, or null; for the callers that play a
+  // slot by name, so that an empty slot, or no director, stays silent.
+  static const SoundEvent* Slot(Engine::AssetRef<SoundEvent> GameAudioSettings::*slot);
+  static void PlaySlotAt(Engine::AssetRef<SoundEvent> GameAudioSettings::*slot, Engine::Vec3 position) {
+    PlayPoint(Slot(slot), position);
+  }
+  static void PlaySlotFlat(Engine::AssetRef<SoundEvent> GameAudioSettings::*slot) { PlayInterface(Slot(slot)); }
 
   // Authored settings win; none is accepted and leaves every slot silent.
   void ApplySettings(Engine::AssetRef<GameAudioSettings> audioSettings);

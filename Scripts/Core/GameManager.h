@@ -12,6 +12,7 @@
 #include "Engine/Math/Vec3.h"
 #include "Engine/Reflect/Fields.h"
 #include "Engine/Scene/Component.h"
+#include "Scripts/Audio/AudioDirector.h"
 #include "Scripts/Core/GameState.h"
 #include "Scripts/Core/IdlePool.h"
 #include "Scripts/Data/BattlefieldTypes.h"
@@ -195,6 +196,8 @@ class GameManager : public Engine::Component {
   Engine::Ref<Engine::SceneObject> heavyImpactPoolRoot;
   IdlePool<PlaceholderExplosion> heavyImpactPool;
   Engine::Ref<PracticeTarget> activePracticeTarget;
+  void UpdateAmbience();
+  AudioDirector::Handle ambience;
   float gameStartTime = 0.0f;
   float lastEnemyDefeatTime = -std::numeric_limits<float>::infinity();
   int queuedEnemyCount = 0;

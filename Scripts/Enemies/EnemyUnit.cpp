@@ -266,6 +266,7 @@ void EnemyUnit::BeginAircraftCrash() {
   crashVelocity = Object().Forward() * unitSettings->crashForwardSpeed + Engine::Vec3::Down() * unitSettings->crashFallSpeed;
   // A falling aircraft no longer takes hits or stops shots and ray casts.
   if (Engine::Collider* collider = unitCollider.Get()) collider->SetEnabled(false);
+  crashSound = AudioDirector::PlayFollowing(AudioDirector::Slot(&GameAudioSettings::aircraftCrashLoop), &Object());
 }
 
 void EnemyUnit::UpdateAircraftCrash() {
@@ -290,8 +291,9 @@ void EnemyUnit::UpdateAircraftCrash() {
   self.SetPosition(next);
   const float duration = unitSettings ? unitSettings->maximumCrashDuration : 0.0f;
   if (!hitGround && Time().GameTime() < crashStartedAt + duration) return;
-  crashInProgress = false;
+  crashSound.Stop();
   PlayDefeatExplosion(impact);
+  crashInProgress = false;
   DestroySelf();
 }
 
@@ -299,6 +301,11 @@ void EnemyUnit::PlayDefeatExplosion(Engine::Vec3 position) {
   GameManager* manager = gameManager.Get();
   if (!unitSettings || !unitSettings->explosionOnDefeat || !manager) return;
   manager->PlayEnemyDestruction(position, unitSettings.get());
+  // A soldier is no vehicle; an aircraft that fell lands with its own sound.
+  if (crashInProgress)
+    AudioDirector::PlaySlotAt(&GameAudioSettings::aircraftCrashImpact, position);
+  else if (unitSettings->unitType != EnemyUnitType::Soldier)
+    AudioDirector::PlaySlotAt(&GameAudioSettings::vehicleExplosion, position);
 }
 
 void EnemyUnit::DestroySelf() { GetScene().Destroy(Object()); }

@@ -8,6 +8,7 @@
 #include "Engine/Reflect/Fields.h"
 #include "Engine/Render/MeshRenderer.h"
 #include "Engine/Scene/Component.h"
+#include "Scripts/Audio/AudioDirector.h"
 #include "Scripts/Core/IDamageable.h"
 #include "Scripts/Data/BattlefieldTypes.h"
 #include "Scripts/Data/EnemyUnitSettings.h"
@@ -130,6 +131,8 @@ class EnemyUnit : public Engine::Component, public IDamageable {
   bool crashInProgress = false;
   float crashStartedAt = 0.0f;
   Engine::Vec3 crashVelocity;
+  // The falling aircraft's sound, which follows it down and ends where it lands.
+  AudioDirector::Handle crashSound;
   int scoreReward = 0;
 };
 

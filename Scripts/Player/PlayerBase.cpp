@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "Engine/Core/Time.h"
+#include "Engine/Scene/SceneObject.h"
+#include "Scripts/Audio/AudioDirector.h"
 
 namespace Harrowmark {
 
@@ -55,10 +57,12 @@ void PlayerBase::TakeDamage(float amount) {
   if (!(amount > 0.0f) || currentHealth <= 0.0f) return;
   // Even a hit the armour swallows whole restarts the wait before health regenerates.
   lastDamageTime = Time().GameTime();
+  AudioDirector::PlaySlotAt(&GameAudioSettings::baseHit, Object().Position());
   if (currentArmor > 0.0f) {
     float absorbed = std::min(currentArmor, amount);
     currentArmor -= absorbed;
     amount -= absorbed;
+    if (currentArmor <= 0.0f) AudioDirector::PlaySlotAt(&GameAudioSettings::armorBroken, Object().Position());
     ArmorChanged.Raise(currentArmor, maximumArmor);
   }
   if (amount > 0.0f) {

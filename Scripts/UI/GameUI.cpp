@@ -17,6 +17,7 @@
 #include "Engine/UI/Slider.h"
 #include "Engine/UI/TextLabel.h"
 #include "Engine/UI/Toggle.h"
+#include "Scripts/Audio/AudioDirector.h"
 #include "Scripts/Core/GameManager.h"
 #include "Scripts/Core/GamePreferences.h"
 #include "Scripts/Weapons/WeaponController.h"
@@ -100,6 +101,19 @@ void GameUI::AttachControlActions() {
   OnChanged(controlHintsToggle, this, [](GameUI& ui, bool on) { ui.HandleControlHintsChanged(on); });
   OnClick(restoreDefaultsButton, this, [](GameUI& ui) { ui.RestoreDefaultSettings(); });
   OnClick(closeSettingsButton, this, [](GameUI& ui) { ui.CloseSettings(); });
+  AttachControlSounds();
+}
+
+// Every button and toggle of the interface clicks, whatever it does.
+void GameUI::AttachControlSounds() {
+  std::vector<Engine::Button*> buttons;
+  Object().GetComponentsInChildren(buttons, /*includeInactive=*/true);
+  for (Engine::Button* button : buttons)
+    button->onClick.Subscribe([] { AudioDirector::PlaySlotFlat(&GameAudioSettings::buttonPressed); });
+  std::vector<Engine::Toggle*> toggles;
+  Object().GetComponentsInChildren(toggles, /*includeInactive=*/true);
+  for (Engine::Toggle* toggle : toggles)
+    toggle->onValueChanged.Subscribe([](bool) { AudioDirector::PlaySlotFlat(&GameAudioSettings::buttonPressed); });
 }
 
 void GameUI::SubscribeToWeapon() {
@@ -214,7 +228,10 @@ void GameUI::ShowState(GameState state) {
   SetPanelActive(mainMenuPanel, state == GameState::MainMenu && !welcomeDue);
   SetPanelActive(welcomePanel, welcomeDue);
   SetPanelActive(headsUpDisplay, state == GameState::Playing || state == GameState::Paused);
+  const bool pauseWasShown = pausePanel && pausePanel->ActiveSelf();
   SetPanelActive(pausePanel, state == GameState::Paused);
+  if (pausePanel && pauseWasShown != (state == GameState::Paused))
+    AudioDirector::PlaySlotFlat(pauseWasShown ? &GameAudioSettings::menuClosed : &GameAudioSettings::menuOpened);
   SetPanelActive(settingsPanel, false);
   SetPanelActive(gameOverPanel, state == GameState::GameOver);
 

@@ -172,6 +172,7 @@ class GameUI : public Engine::Component {
   enum class Channel { Phase, Reward, Incoming, HitMarker, WeaponMessage };
 
   void AttachControlActions();
+  void AttachControlSounds();
   void ConfigureGamePresentation();
   void CreateDevelopmentLabel();
   void CreateRewardFlash();

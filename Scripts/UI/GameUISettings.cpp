@@ -4,6 +4,7 @@
 #include "Engine/UI/Slider.h"
 #include "Engine/UI/TextLabel.h"
 #include "Engine/UI/Toggle.h"
+#include "Scripts/Audio/AudioDirector.h"
 #include "Scripts/Core/GamePreferences.h"
 #include "Scripts/UI/GameUIWidgets.h"
 
@@ -16,11 +17,13 @@ using namespace GameUIWidgets;
 void GameUI::OpenSettings() {
   RefreshSettingsControls();
   SetPanelActive(settingsPanel, true);
+  AudioDirector::PlaySlotFlat(&GameAudioSettings::menuOpened);
 }
 
 void GameUI::CloseSettings() {
   GamePreferences(GetWorld()).Save();
   SetPanelActive(settingsPanel, false);
+  AudioDirector::PlaySlotFlat(&GameAudioSettings::menuClosed);
 }
 
 void GameUI::RefreshSettingsControls() {
