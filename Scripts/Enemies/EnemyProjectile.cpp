@@ -45,7 +45,7 @@ void EnemyProjectile::Launch(Engine::Vec3 origin, PlayerBase* playerTarget,
   const float radius = settings ? settings->aimErrorRadius : 0.0f;
   if (PlayerBase* base = target.Get()) {
     const Engine::SceneObject& baseObject = base->Object();
-    intendedImpactPoint = baseObject.Position() + baseObject.Right() * (c.x * radius) + baseObject.Up() * (c.y * radius);
+    intendedImpactPoint = base->AimPosition() + baseObject.Right() * (c.x * radius) + baseObject.Up() * (c.y * radius);
   } else {
     intendedImpactPoint = origin;
   }
@@ -92,7 +92,7 @@ void EnemyProjectile::ResolveImpact() {
   Object().SetPosition(intendedImpactPoint);
   PlayerBase* base = target.Get();
   const float reach = settings->impactRadius + BaseHitMargin;
-  const bool hit = base && Engine::Distance(intendedImpactPoint, base->Object().Position()) <= reach;
+  const bool hit = base && Engine::Distance(intendedImpactPoint, base->AimPosition()) <= reach;
   if (hit) base->TakeDamage(damage);
   // Taken aside first: the listener may launch this very shot again.
   ImpactCallback onImpact = std::move(impactCallback);

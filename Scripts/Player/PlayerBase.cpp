@@ -21,6 +21,7 @@ void PlayerBase::DescribeFields(Engine::FieldVisitor& v) {
   Field(v, "maximumHealth", maximumHealth, Min(MinimumMaximum));
   Field(v, "healthRegenerationDelay", healthRegenerationDelay, Min(0));
   Field(v, "healthRegenerationPerSecond", healthRegenerationPerSecond, Min(0));
+  Field(v, "aimPoint", aimPoint);
   Engine::RunTimeState(v, "lastDamageTime", lastDamageTime);
   Engine::RunTimeState(v, "baseLostEventRaised", baseLostEventRaised);
   Engine::ReadOnly(v, "CurrentArmor", currentArmor);
@@ -49,6 +50,11 @@ void PlayerBase::ResetForNewGame() {
   lastDamageTime = Time().GameTime();
   ArmorChanged.Raise(currentArmor, maximumArmor);
   HealthChanged.Raise(currentHealth, maximumHealth);
+}
+
+Engine::Vec3 PlayerBase::AimPosition() const {
+  const Engine::SceneObject* point = aimPoint.Get();
+  return point ? point->Position() : Object().Position();
 }
 
 void PlayerBase::TakeDamage(float amount) {

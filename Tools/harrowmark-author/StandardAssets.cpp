@@ -216,10 +216,14 @@ std::unique_ptr<SceneObject> MakeTargetDummy(std::string name, Vec3 position) {
 std::unique_ptr<SceneObject> MakePlayerBase() {
   auto base = MakeRoot(std::string(Bootstrap::PlayerBaseName), GameLayers::Player);
   auto* weapon = base->AddComponent<WeaponController>();
-  base->AddComponent<PlayerBase>();
+  auto* player = base->AddComponent<PlayerBase>();
   auto* aim = base->AddComponent<TurretAimController>();
   base->AddComponent<DragAimInput>();
   base->AddComponent<TapFireInput>();
+
+  // Enemy shots aim at the top of the bunker: aimed at its foot, half of them went into the
+  // ground or under the shore on their way.
+  player->aimPoint = &AddObject(*base, "Aim Point", GameLayers::Player, {0.0f, 2.5f, 0.0f});
 
   SceneObject& bunker = AddObject(*base, "Bunker", GameLayers::Player, {0.0f, 1.0f, 0.0f});
   bunker.SetLocalScale({4.0f, 2.0f, 4.0f});
