@@ -135,19 +135,59 @@ float EnemyUnit::GetGroundClearance() const {
 }
 
 void EnemyUnit::ApplyPresentation() {
-  unitRenderer = Object().GetComponentInChildren<Engine::MeshRenderer>(true);
   if (unitSettings) Object().SetLocalScale(unitSettings->modelScale);
-  if (Engine::MeshRenderer* renderer = unitRenderer.Get()) renderer->ClearPropertyBlock();
+  ShowModelOfType();
+  for (const auto& held : bodyRenderers)
+    if (Engine::MeshRenderer* renderer = held.Get()) renderer->ClearPropertyBlock();
   UpdateDamageColour();
 }
 
+// The model of the unit's type is shown and the others hidden; with one, the template's own
+// box is hidden too. A ground unit's model stands on the ground: the unit floats its clearance
+// of half its height plus the padding above it, so the model sits the padding lower.
+void EnemyUnit::ShowModelOfType() {
+  Engine::SceneObject& self = Object();
+  Engine::MeshRenderer* box = self.GetComponent<Engine::MeshRenderer>();
+  Engine::SceneObject* models = self.FindChild(ModelsName);
+  Engine::SceneObject* shown = nullptr;
+  if (models) {
+    const auto& names = Engine::EnumNames<EnemyUnitType>::names;
+    const auto index = static_cast<std::size_t>(unitType);
+    const std::string_view wanted = index < names.size() ? names[index] : std::string_view();
+    for (std::size_t i = 0; i < models->ChildCount(); ++i) {
+      Engine::SceneObject* child = models->Child(i);
+      const bool match = !shown && child->Name() == wanted;
+      child->SetActive(match);
+      if (match) shown = child;
+    }
+    const float height = unitSettings ? unitSettings->modelScale.y : self.LocalScale().y;
+    const bool grounded = unitSettings && unitSettings->travelMode == EnemyTravelMode::Ground && height > 0.0f;
+    models->SetLocalPosition({0.0f, grounded ? -GroundSurfacePadding / height : 0.0f, 0.0f});
+  }
+  if (box) box->SetEnabled(!shown);
+  // The box keeps the unit's colour even while hidden, so that it reads as the unit's body.
+  bodyRenderers.clear();
+  if (Engine::MeshRenderer* first = box ? box : self.GetComponentInChildren<Engine::MeshRenderer>(true))
+    bodyRenderers.emplace_back(first);
+  if (shown) {
+    std::vector<Engine::MeshRenderer*> parts;
+    shown->GetComponentsInChildren(parts, /*includeInactive=*/true);
+    for (Engine::MeshRenderer* part : parts)
+      if (!part->Object().Name().starts_with(ModelDetailPrefix)) bodyRenderers.emplace_back(part);
+  }
+  unitRenderer = bodyRenderers.empty() ? nullptr : bodyRenderers.front().Get();
+}
+
 void EnemyUnit::UpdateDamageColour() {
-  Engine::MeshRenderer* renderer = unitRenderer.Get();
-  if (!renderer || !unitSettings) return;
+  if (!unitSettings) return;
   const float t = maximumHealth <= 0.0f ? 1.0f : Engine::Clamp01(currentHealth / maximumHealth);
   const Engine::Rgba colour = Blend(DefeatedColour, unitSettings->unitColour, t);
-  renderer->SetBlockColor("_BaseColor", colour);
-  renderer->SetBlockColor("_Color", colour);
+  for (const auto& held : bodyRenderers) {
+    Engine::MeshRenderer* renderer = held.Get();
+    if (!renderer) continue;
+    renderer->SetBlockColor("_BaseColor", colour);
+    renderer->SetBlockColor("_Color", colour);
+  }
 }
 
 void EnemyUnit::OnFirstFrame() {

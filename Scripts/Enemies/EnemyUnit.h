@@ -2,6 +2,7 @@
 #include <limits>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "Engine/Math/Vec3.h"
 #include "Engine/Physics/Collider.h"
@@ -34,6 +35,10 @@ class EnemyUnit : public Engine::Component, public IDamageable {
   ENGINE_COMPONENT(EnemyUnit)
 
   static constexpr float GroundSurfacePadding = 0.4f;
+  // The template's models: one child of "Models" per unit type, named after the type. Parts
+  // whose names start with "Detail " keep their own colour; the rest take the unit's.
+  static constexpr std::string_view ModelsName = "Models";
+  static constexpr std::string_view ModelDetailPrefix = "Detail ";
   // Seconds a unit that leaves instead of firing stays beyond its secondsBeforeFiring.
   static constexpr float LeaveDelayAfterFiringDelay = 7.0f;
   static constexpr float ArrivalDistance = 0.2f;
@@ -103,6 +108,7 @@ class EnemyUnit : public Engine::Component, public IDamageable {
 
  private:
   void ApplyPresentation();
+  void ShowModelOfType();
   void UpdateDamageColour();
   void MoveToAttackStop();
   void FacePlayer();
@@ -114,6 +120,8 @@ class EnemyUnit : public Engine::Component, public IDamageable {
   Engine::Ref<PlayerBase> playerBase;
   std::shared_ptr<const EnemyUnitSettings> unitSettings;
   Engine::Ref<Engine::MeshRenderer> unitRenderer;
+  // Every renderer that shows the unit's colour: the model's body parts, or the box.
+  std::vector<Engine::Ref<Engine::MeshRenderer>> bodyRenderers;
   Engine::Ref<Engine::Collider> unitCollider;
   Engine::Ref<TerrainFollowingMovement> terrainMovement;
   BattlefieldSide sourceSide = BattlefieldSide::Lowland;
