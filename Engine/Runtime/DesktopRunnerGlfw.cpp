@@ -105,11 +105,8 @@ void InstallCallbacks(GLFWwindow* window) {
     if (key == GLFW_KEY_SPACE) s.pointer->FireKey(down);
     if (!down) return;
     if (key == GLFW_KEY_F11) s.ToggleFullscreen();
-    // Escape is the desktop's pause request, as the system pausing an application on a phone.
-    if (key == GLFW_KEY_ESCAPE) {
-      s.world->SetPaused(true);
-      s.world->SetPaused(false);
-    }
+    // Escape is the desktop's back request: it pauses a battle and resumes a paused one.
+    if (key == GLFW_KEY_ESCAPE) s.world->RequestBack();
   });
   glfwSetWindowFocusCallback(window, [](GLFWwindow* w, int focused) {
     Session& s = Session::Of(w);

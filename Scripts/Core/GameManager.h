@@ -139,6 +139,7 @@ class GameManager : public Engine::Component {
   void OnFrame() override;
   void OnFocusChanged(bool hasFocus) override;
   void OnPauseChanged(bool paused) override;
+  void OnBackRequested() override;
   void OnDestroyed() override;
 
  private:

@@ -119,4 +119,14 @@ void GameManager::OnPauseChanged(bool paused) {
   if (paused) PauseGame();
 }
 
+// Back pauses a battle, and resumes a paused one once its settings panel, if open, is closed.
+void GameManager::OnBackRequested() {
+  if (state == GameState::Playing) {
+    PauseGame();
+  } else if (state == GameState::Paused) {
+    if (gameUI && gameUI->CloseSettingsIfOpen()) return;
+    ResumeGame();
+  }
+}
+
 }  // namespace Harrowmark

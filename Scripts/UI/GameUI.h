@@ -161,6 +161,8 @@ class GameUI : public Engine::Component {
   static std::string FormatTime(float seconds);
 
   bool WelcomeDismissed() const { return welcomeDismissed; }
+  // Closes the settings panel as its close button does; false when it was not open.
+  bool CloseSettingsIfOpen();
 
   void DescribeFields(Engine::FieldVisitor& v) override;
 

@@ -26,6 +26,12 @@ void GameUI::CloseSettings() {
   AudioDirector::PlaySlotFlat(&GameAudioSettings::menuClosed);
 }
 
+bool GameUI::CloseSettingsIfOpen() {
+  if (!settingsPanel || !settingsPanel->ActiveSelf()) return false;
+  CloseSettings();
+  return true;
+}
+
 void GameUI::RefreshSettingsControls() {
   GamePreferences preferences(GetWorld());
   float sensitivity = preferences.AimSensitivity();

@@ -601,3 +601,24 @@ TEST(GameUI, LeavesTheWeaponsEventsEvenWhenTheManagerWentFirst) {
   EXPECT_FALSE(weapon->ReloadCompleted.HasSubscribers());
   weapon->ProjectileImpacted.Raise(Harrowmark::WeaponHitInfo({}, {}, nullptr, true, true));
 }
+
+// Escape on the desktop, a phone's back gesture: pause, then close the settings opened from
+// the pause screen, then resume; in the menus it does nothing.
+TEST(GameUI, BackPausesClosesSettingsAndResumes) {
+  ShippedGame g;
+  g.AcceptTerms();
+  g.world.RequestBack();
+  EXPECT_EQ(g.manager->State(), GameState::MainMenu);
+  g.ui->newGameButton->Press();
+  g.world.RequestBack();
+  EXPECT_EQ(g.manager->State(), GameState::Paused);
+  EXPECT_TRUE(ShippedGame::Shown(g.ui->pausePanel));
+  g.ui->settingsFromPauseButton->Press();
+  ASSERT_TRUE(ShippedGame::Shown(g.ui->settingsPanel));
+  g.world.RequestBack();
+  EXPECT_FALSE(ShippedGame::Shown(g.ui->settingsPanel));
+  EXPECT_EQ(g.manager->State(), GameState::Paused);
+  g.world.RequestBack();
+  EXPECT_EQ(g.manager->State(), GameState::Playing);
+  EXPECT_FALSE(ShippedGame::Shown(g.ui->pausePanel));
+}
