@@ -18,6 +18,7 @@
 #include "Scripts/Core/GameLayers.h"
 #include "Scripts/Core/GameManager.h"
 #include "Scripts/Enemies/EnemyUnit.h"
+#include "Scripts/Feedback/PlaceholderExplosion.h"
 #include "Scripts/GameTypes.h"
 #include "Scripts/Player/PlayerBase.h"
 #include "Support/TestWorld.h"
@@ -174,4 +175,42 @@ TEST_F(Lineup, EveryUnitTypeShowsItsOwnSilhouetteAtAHundredMetres) {
   for (std::size_t a = 0; a < silhouettes.size(); ++a)
     for (std::size_t b = a + 1; b < silhouettes.size(); ++b)
       EXPECT_GT(Dissimilarity(silhouettes[a], silhouettes[b]), 0.12) << names[a] << " and " << names[b] << " look alike";
+}
+
+// A defeat explosion where enemies stop, 150 m out: its fireball covers at least 12 pixels,
+// and after the growing shape of 0.42 s has gone its smoke still shows.
+TEST_F(Lineup, ADefeatExplosionShowsAtAHundredAndFiftyMetresAndOutlastsItsShape) {
+  Engine::OffscreenCapture capture;
+  std::unique_ptr<Engine::SceneObject> impactTemplate = Harrowmark::Authoring::BuildHeavyImpactTemplate();
+  const Engine::Vec3 at{0.0f, 1.0f, 150.0f};
+  LookAt(at);
+  Engine::Picture empty;
+  std::string error;
+  if (!capture.Render(w.world, empty, error)) GTEST_SKIP() << "no offscreen rendering here: " << error;
+  Engine::SceneObject& object = w.GetScene().Instantiate(*impactTemplate, at, Engine::Quat::Identity());
+  auto* explosion = object.GetComponent<Harrowmark::PlaceholderExplosion>();
+  ASSERT_NE(explosion, nullptr);
+  const auto tank = balance->GetEnemySettings(EnemyUnitType::Tank);
+  explosion->Play(at, tank->unitColour, tank->defeatExplosionSize);
+  const std::filesystem::path folder = std::filesystem::path(HARROWMARK_BIN_DIR).parent_path() / "screenshots";
+  struct Moment {
+    float seconds;
+    int smallest;  // pixels across
+  };
+  float now = 0.0f;
+  for (const Moment& m : {Moment{0.15f, 12}, Moment{1.0f, 8}}) {
+    SCOPED_TRACE(m.seconds);
+    while (now < m.seconds) {
+      w.Frames(1, 1.0f / 60.0f);
+      now += 1.0f / 60.0f;
+    }
+    ASSERT_TRUE(object.ActiveInHierarchy());
+    Engine::Picture shot;
+    ASSERT_TRUE(capture.Render(w.world, shot, error)) << error;
+    std::string writeError;
+    Engine::WritePng(folder / ("explosion-150m-" + std::to_string(static_cast<int>(m.seconds * 1000)) + "ms.png"), shot,
+                     writeError);
+    const Silhouette s = Extract(shot, empty);
+    EXPECT_GE(std::max(s.WidthPx(), s.HeightPx()), m.smallest);
+  }
 }

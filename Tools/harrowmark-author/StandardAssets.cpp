@@ -406,7 +406,16 @@ std::unique_ptr<SceneObject> BuildEnemyProjectileTemplate() {
 std::unique_ptr<SceneObject> BuildHeavyImpactTemplate() {
   auto root = MakeRoot("HeavyImpact", GameLayers::Effects);
   AddShape(*root, "Sphere", {1.0f, 0.55f, 0.15f, 0.85f}, /*transparent=*/true);
-  root->AddComponent<PlaceholderExplosion>();
+  auto* explosion = root->AddComponent<PlaceholderExplosion>();
+  // A bright fireball and a dark cloud of smoke, seen from where enemies stop.
+  SceneObject& fireball = AddObject(*root, "Fireball", GameLayers::Effects, Vec3::Zero());
+  AddShape(fireball, "Sphere", {1.0f, 0.78f, 0.25f, 1.0f});
+  fireball.SetActive(false);
+  SceneObject& smoke = AddObject(*root, "Smoke", GameLayers::Effects, Vec3::Zero());
+  AddShape(smoke, "Sphere", {0.16f, 0.15f, 0.14f, 0.8f}, /*transparent=*/true);
+  smoke.SetActive(false);
+  explosion->fireball = &fireball;
+  explosion->smoke = &smoke;
   return root;
 }
 
