@@ -7,6 +7,7 @@
 #include "Engine/Core/Time.h"
 #include "Engine/Math/MathUtil.h"
 #include "Engine/Math/Quat.h"
+#include "Engine/Render/TrailRenderer.h"
 #include "Engine/Runtime/World.h"
 #include "Engine/Scene/Scene.h"
 #include "Engine/Scene/SceneObject.h"
@@ -136,6 +137,10 @@ float EnemyUnit::GetGroundClearance() const {
 
 void EnemyUnit::ApplyPresentation() {
   if (unitSettings) Object().SetLocalScale(unitSettings->modelScale);
+  if (Engine::TrailRenderer* trail = GetComponent<Engine::TrailRenderer>()) {
+    trail->emitting = false;
+    trail->Clear();
+  }
   ShowModelOfType();
   for (const auto& held : bodyRenderers)
     if (Engine::MeshRenderer* renderer = held.Get()) renderer->ClearPropertyBlock();
@@ -306,6 +311,10 @@ void EnemyUnit::BeginAircraftCrash() {
   crashVelocity = Object().Forward() * unitSettings->crashForwardSpeed + Engine::Vec3::Down() * unitSettings->crashFallSpeed;
   // A falling aircraft no longer takes hits or stops shots and ray casts.
   if (Engine::Collider* collider = unitCollider.Get()) collider->SetEnabled(false);
+  if (Engine::TrailRenderer* trail = GetComponent<Engine::TrailRenderer>()) {
+    trail->Clear();
+    trail->emitting = true;
+  }
   crashSound = AudioDirector::PlayFollowing(AudioDirector::Slot(&GameAudioSettings::aircraftCrashLoop), &Object());
 }
 

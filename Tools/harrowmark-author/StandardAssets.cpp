@@ -376,6 +376,9 @@ std::unique_ptr<SceneObject> BuildEnemyUnitTemplate() {
   collider->SetCenter({0.0f, 0.125f, 0.0f});
   collider->SetSize({1.0f, 1.25f, 1.0f});
   AddUnitModels(*root);
+  // The smoke a falling aircraft trails on its way down; off until a crash begins.
+  AddTrail(*root, 1.8f, 1.6f, {0.14f, 0.13f, 0.12f, 0.75f});
+  root->GetComponent<Engine::TrailRenderer>()->emitting = false;
   // Ground units walk on the terrain, sea units ride on the water surface.
   auto* terrain = root->AddComponent<TerrainFollowingMovement>();
   terrain->walkableSurfaceLayers = Engine::LayerSet::Only(GameLayers::Terrain).With(GameLayers::Water);
