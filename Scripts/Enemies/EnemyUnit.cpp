@@ -238,6 +238,7 @@ void EnemyUnit::FireAtBase() {
   const Engine::Vec3 scale = unitSettings->modelScale;
   const Engine::Vec3 muzzle = self.Position() + self.Up() * std::max(MuzzleMinimumUp, scale.y * MuzzleUpPerHeight) +
                               self.Forward() * std::max(MuzzleMinimumForward, scale.z * MuzzleForwardPerLength);
+  lastFiredAt = Time().GameTime();
   gameManager->FireEnemyProjectile(muzzle, unitSettings, sourceSide, attackDamage);
 }
 
@@ -391,6 +392,7 @@ void EnemyUnit::DescribeFields(Engine::FieldVisitor& v) {
   Field(v, "initialized", initialized);
   Field(v, "defeated", defeated);
   Field(v, "crashInProgress", crashInProgress);
+  Field(v, "lastFiredAt", lastFiredAt);
   Field(v, "crashStartedAt", crashStartedAt);
   Field(v, "crashVelocity", crashVelocity);
   Engine::ReadOnly(v, "ScoreReward", scoreReward);

@@ -76,6 +76,8 @@ class EnemyUnit : public Engine::Component, public IDamageable {
   int ScoreReward() const { return scoreReward; }
   bool IsInitialized() const { return initialized; }
   bool IsDefeated() const { return defeated; }
+  // Game time of its last shot at the base; minus infinity before the first.
+  float LastFiredAt() const { return lastFiredAt; }
   // Configured and not defeated: a unit that still fights.
   bool IsAlive() const { return initialized && !defeated; }
   bool IsCrashing() const { return crashInProgress; }
@@ -133,6 +135,7 @@ class EnemyUnit : public Engine::Component, public IDamageable {
   float attackDamage = 0.0f;
   float nextShotTime = std::numeric_limits<float>::infinity();
   float reachedStopTime = 0.0f;
+  float lastFiredAt = -std::numeric_limits<float>::infinity();
   bool reachedAttackStop = false;
   bool initialized = false;
   bool defeated = false;

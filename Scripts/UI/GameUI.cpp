@@ -166,6 +166,7 @@ void GameUI::ConfigureGamePresentation() {
   }
   CreateDevelopmentLabel();
   CreateRewardFlash();
+  CreateThreatArrows();
   ConfigureWelcomeScreen();
 }
 
@@ -360,9 +361,14 @@ void GameUI::DescribeFields(Engine::FieldVisitor& v) {
   Field(v, "airWarningSound", airWarningSound);
   Field(v, "lowlandWarningSound", lowlandWarningSound);
   Field(v, "minimumSecondsBetweenWarnings", minimumSecondsBetweenWarnings, Engine::Min(0));
+  Field(v, "threatArrowSeconds", threatArrowSeconds, Engine::Min(0));
+  Field(v, "threatArrowFontSize", threatArrowFontSize, Engine::Min(1));
+  Field(v, "threatArrowColour", threatArrowColour);
+  Field(v, "threatArrowInset", threatArrowInset, Engine::Range(0, 0.45));
 
   Engine::ReadOnly(v, "bound", static_cast<bool>(gameManager));
   Engine::ReadOnly(v, "welcomeDismissed", welcomeDismissed);
+  Engine::ReadOnly(v, "threatArrowsShown", threatArrowsShown);
   Engine::ReadOnly(v, "nextInformationRefreshTime", nextInformationRefreshTime);
 }
 

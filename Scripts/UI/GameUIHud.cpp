@@ -31,6 +31,7 @@ float FillOf(float current, float maximum) { return maximum > 0.0f ? current / m
 
 void GameUI::OnFrame() {
   if (!gameManager) return;
+  UpdateThreatArrows();
   float now = Time().RealTime();
   if (now < nextInformationRefreshTime) return;
   nextInformationRefreshTime = now + InformationRefreshInterval;

@@ -8,6 +8,8 @@
 #include "Engine/Audio/AudioClip.h"
 #include "Engine/Audio/AudioSource.h"
 #include "Engine/Platform/MemoryPreferenceStorage.h"
+#include "Engine/Math/Quat.h"
+#include "Engine/Render/Camera.h"
 #include "Engine/Runtime/World.h"
 #include "Engine/UI/Button.h"
 #include "Engine/UI/Image.h"
@@ -19,6 +21,8 @@
 #include "Scripts/Core/GameBootstrap.h"
 #include "Scripts/Core/GameManager.h"
 #include "Scripts/Core/GamePreferences.h"
+#include "Scripts/Enemies/EnemyUnit.h"
+#include "Scripts/Enemies/PracticeTarget.h"
 #include "Scripts/Player/PlayerBase.h"
 #include "Scripts/UI/GameUI.h"
 #include "Scripts/Weapons/WeaponController.h"
@@ -621,4 +625,43 @@ TEST(GameUI, BackPausesClosesSettingsAndResumes) {
   g.world.RequestBack();
   EXPECT_EQ(g.manager->State(), GameState::Playing);
   EXPECT_FALSE(ShippedGame::Shown(g.ui->pausePanel));
+}
+
+// A shooter out of view gets an arrow at the edge of the screen on its side, which fades and
+// goes once it has not fired for threatArrowSeconds; looking at it, the arrow goes at once.
+TEST(GameUI, AShooterOutOfViewGetsAnArrowTowardIt) {
+  ShippedGame g;
+  g.StartPlaying();
+  g.world.GetScene().FindComponent<Harrowmark::PracticeTarget>()->TakeDamage(1.0e9f);
+  Harrowmark::EnemyUnit* shooter = nullptr;
+  for (int i = 0; i < 40 * 40 && !shooter; ++i) {
+    g.Frames(1);
+    for (const auto& held : g.manager->ActiveEnemies())
+      if (held && std::isfinite(held->LastFiredAt())) shooter = held.Get();
+  }
+  ASSERT_NE(shooter, nullptr) << "someone fires within 40 s";
+  g.manager->PlayerBase()->RestoreHealth(1000.0f);
+  Engine::Camera* camera = Engine::Camera::Main(g.world.GetScene());
+  ASSERT_NE(camera, nullptr);
+  Engine::SceneObject& eye = camera->Object();
+  const Engine::Vec3 toShooter = shooter->Object().Position() - eye.Position();
+  // Looking at it: no arrow for it. Looking the other way: an arrow, low on the screen and
+  // pointing down (behind the player), or at a side.
+  eye.SetRotation(Engine::Quat::LookRotation(toShooter, Engine::Vec3::Up()));
+  g.Frames(1);
+  const int facing = g.ui->ThreatArrowsShown();
+  eye.SetRotation(Engine::Quat::LookRotation(Engine::Vec3{-toShooter.x, 0.0f, -toShooter.z}, Engine::Vec3::Up()));
+  g.Frames(1);
+  EXPECT_GT(g.ui->ThreatArrowsShown(), facing);
+  Engine::SceneObject* arrow = g.ui->headsUpDisplay->FindChild(std::string(GameUI::ThreatArrowName) + " 0");
+  ASSERT_NE(arrow, nullptr);
+  EXPECT_TRUE(arrow->ActiveSelf());
+  const auto* layout = arrow->GetComponent<Engine::LayoutRect>();
+  const Engine::Vec2 at = layout->anchorMin;
+  EXPECT_TRUE(std::fabs(at.x - 0.5f) > 0.4f || std::fabs(at.y - 0.5f) > 0.4f) << "at an edge: " << at.x << ", " << at.y;
+  // Shots stop (the game is paused): the arrows go.
+  g.manager->PauseGame();
+  g.Frames(1);
+  EXPECT_EQ(g.ui->ThreatArrowsShown(), 0);
+  EXPECT_FALSE(arrow->ActiveSelf());
 }
