@@ -137,9 +137,11 @@ float EnemyUnit::GetGroundClearance() const {
 
 void EnemyUnit::ApplyPresentation() {
   if (unitSettings) Object().SetLocalScale(unitSettings->modelScale);
+  // Off, not only not emitting: a trail left on records nothing but still runs every frame.
   if (Engine::TrailRenderer* trail = GetComponent<Engine::TrailRenderer>()) {
     trail->emitting = false;
     trail->Clear();
+    trail->SetEnabled(false);
   }
   ShowModelOfType();
   for (const auto& held : bodyRenderers)
@@ -315,6 +317,7 @@ void EnemyUnit::BeginAircraftCrash() {
   if (Engine::TrailRenderer* trail = GetComponent<Engine::TrailRenderer>()) {
     trail->Clear();
     trail->emitting = true;
+    trail->SetEnabled(true);
   }
   crashSound = AudioDirector::PlayFollowing(AudioDirector::Slot(&GameAudioSettings::aircraftCrashLoop), &Object());
 }
