@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Engine/Core/Time.h"
+#include "Engine/Physics/Collider.h"
 #include "Engine/Math/Quat.h"
 #include "Engine/Render/MeshRenderer.h"
 #include "Engine/Scene/Scene.h"
@@ -26,8 +27,11 @@ void WeaponImpactEffect::Play(const WeaponHitInfo& hit, const FinishedCallback& 
   sizeFloor = minimumViewFraction > 0.0f ? minimumViewFraction * ViewHeightAt(GetScene(), hit.Point()) : 0.0f;
   object.SetLocalScale(Engine::Vec3::One() * std::max(startingSize, sizeFloor));
 
+  const Engine::Collider* struck = hit.Collider();
+  const bool water = !waterSurfaceTag.empty() && struck && struck->Object().Tag() == waterSurfaceTag;
   const Engine::Rgba colour = hit.TargetWasDefeated()     ? defeatedEnemyColour
                               : hit.HitDamageableTarget() ? enemyHitColour
+                              : water                     ? waterHitColour
                                                           : surfaceHitColour;
   // Through the renderer's own colour block, so no material is copied per marker.
   if (Engine::MeshRenderer* renderer = effectRenderer.Get()) {
@@ -70,6 +74,8 @@ void WeaponImpactEffect::DescribeFields(Engine::FieldVisitor& v) {
   Field(v, "surfaceHitColour", surfaceHitColour);
   Field(v, "enemyHitColour", enemyHitColour);
   Field(v, "defeatedEnemyColour", defeatedEnemyColour);
+  Field(v, "waterSurfaceTag", waterSurfaceTag);
+  Field(v, "waterHitColour", waterHitColour);
   Engine::ReadOnly(v, "playing", playing);
   Engine::ReadOnly(v, "remainingLifetime", remainingLifetime);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "Engine/Core/Ref.h"
@@ -37,6 +38,9 @@ class WeaponImpactEffect : public Engine::Component {
   Engine::Rgba surfaceHitColour{1.0f, 0.62f, 0.15f, 1.0f};
   Engine::Rgba enemyHitColour{1.0f, 1.0f, 1.0f, 1.0f};
   Engine::Rgba defeatedEnemyColour{1.0f, 0.25f, 0.08f, 1.0f};
+  // A miss on a surface with this tag splashes in its own colour; an empty tag turns it off.
+  std::string waterSurfaceTag = "Water";
+  Engine::Rgba waterHitColour{0.85f, 0.93f, 1.0f, 1.0f};
 
   // Shows the marker for `hit`; `finishedCallback` is told once when it is done.
   void Play(const WeaponHitInfo& hit, const FinishedCallback& finishedCallback);

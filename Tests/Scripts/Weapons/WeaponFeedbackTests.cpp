@@ -157,6 +157,16 @@ TEST_F(Feedback, AHitOnTaggedTerrainPlaysItsSurfaceAndShowsAnOrangeMarker) {
   TestSupport::ExpectNear(ImpactAt(0).Object().Forward(), {0.0f, 0.0f, -1.0f});
 }
 
+// A miss on the sea splashes pale blue-white; with the tag emptied it shows as any surface.
+TEST_F(Feedback, AMissOnTheWaterSplashesInTheWaterColour) {
+  Engine::Collider* sea = Collider("Sea", "Water");
+  Configured().PlayImpact(Hit(sea));
+  EXPECT_EQ(MarkerColour(0), (Engine::Rgba{0.85f, 0.93f, 1.0f, 1.0f}));
+  ImpactAt(1).waterSurfaceTag.clear();
+  feedback->PlayImpact(Hit(sea));
+  EXPECT_EQ(MarkerColour(1), (Engine::Rgba{1.0f, 0.62f, 0.15f, 1.0f}));
+}
+
 TEST_F(Feedback, ADefeatingHitShowsRedOrangeAndPlaysSurfaceAndDefeat) {
   Director();
   Configured().PlayImpact(Hit(enemy, true, true));
