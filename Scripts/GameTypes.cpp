@@ -12,6 +12,7 @@
 #include "Scripts/Enemies/TerrainFollowingMovement.h"
 #include "Scripts/Feedback/CameraShake.h"
 #include "Scripts/Feedback/PlaceholderExplosion.h"
+#include "Scripts/Feedback/Spinner.h"
 #include "Scripts/Input/DragAimInput.h"
 #include "Scripts/Input/TapFireInput.h"
 #include "Scripts/Player/PlayerBase.h"
@@ -42,6 +43,7 @@ void RegisterGameTypes() {
   ComponentRegistry::Register<PracticeTarget>();
   ComponentRegistry::Register<Projectile>();
   ComponentRegistry::Register<SafeAreaFitter>();
+  ComponentRegistry::Register<Spinner>();
   ComponentRegistry::Register<TapFireInput>();
   ComponentRegistry::Register<TargetDummy>();
   ComponentRegistry::Register<TurretAimController>();

@@ -157,6 +157,23 @@ MeshData BuildQuad() {
   return mesh;
 }
 
+MeshData BuildWedge() {
+  MeshData mesh;
+  const Vec3 backLeft{-0.5f, 0.0f, -0.5f}, backRight{0.5f, 0.0f, -0.5f}, nose{0.0f, 0.0f, 0.5f};
+  const Vec3 up{0.0f, 0.5f, 0.0f};
+  auto triangle = [&mesh](Vec3 a, Vec3 b, Vec3 c, Vec3 normal) {
+    mesh.AddTriangle(mesh.AddVertex(a, normal), mesh.AddVertex(b, normal), mesh.AddVertex(c, normal));
+  };
+  triangle(backLeft + up, nose + up, backRight + up, {0, 1, 0});
+  triangle(backLeft - up, backRight - up, nose - up, {0, -1, 0});
+  AddFace(mesh, backLeft - up, backLeft + up, backRight + up, backRight - up, {0, 0, -1});
+  // The sides run from a back corner to the nose: one metre forward for half a metre across.
+  const float n = 1.0f / std::sqrt(1.25f);
+  AddFace(mesh, backLeft - up, nose - up, nose + up, backLeft + up, {-n, 0.0f, 0.5f * n});
+  AddFace(mesh, backRight - up, backRight + up, nose + up, nose - up, {n, 0.0f, 0.5f * n});
+  return mesh;
+}
+
 MeshData BuildGrid(int cells) {
   MeshData mesh;
   const int n = cells < 1 ? 1 : cells;
@@ -185,6 +202,7 @@ MeshData BuildMesh(BuiltInMesh mesh) {
     case BuiltInMesh::Quad: return BuildQuad();
     case BuiltInMesh::Plane: return BuildGrid(1);
     case BuiltInMesh::Water: return BuildGrid(96);
+    case BuiltInMesh::Wedge: return BuildWedge();
     case BuiltInMesh::Count: break;
   }
   return {};

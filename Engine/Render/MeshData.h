@@ -34,11 +34,13 @@ struct MeshData {
 // The meshes every renderer can name. Sizes follow the colliders of the same shape: the cube
 // and the quad are one metre across, the sphere one metre wide, the cylinder and the capsule
 // two metres tall and one metre wide, the cone one metre tall on a one-metre base; the plane
-// and the water are one metre square, facing up; the quad faces -Z.
-enum class BuiltInMesh : std::uint8_t { Cube, Sphere, Cylinder, Cone, Capsule, Quad, Plane, Water, Count };
+// and the water are one metre square, facing up; the quad faces -Z. The wedge is the cube's
+// box with its front drawn to a point: a triangle one metre wide at -Z and pointed at +Z, one
+// metre tall (bows, noses, swept wings).
+enum class BuiltInMesh : std::uint8_t { Cube, Sphere, Cylinder, Cone, Capsule, Quad, Plane, Water, Wedge, Count };
 
 inline constexpr std::array<std::string_view, static_cast<std::size_t>(BuiltInMesh::Count)> BuiltInMeshNames = {
-    "Cube", "Sphere", "Cylinder", "Cone", "Capsule", "Quad", "Plane", "Water"};
+    "Cube", "Sphere", "Cylinder", "Cone", "Capsule", "Quad", "Plane", "Water", "Wedge"};
 
 std::optional<BuiltInMesh> FindBuiltInMesh(std::string_view name);
 MeshData BuildMesh(BuiltInMesh mesh);
@@ -49,6 +51,7 @@ MeshData BuildCylinder(int segments);
 MeshData BuildCone(int segments);
 MeshData BuildCapsule(int segments, int capRings);
 MeshData BuildQuad();
+MeshData BuildWedge();
 // A square grid of `cells` x `cells` cells, so a shader can move its vertices (waves).
 MeshData BuildGrid(int cells);
 

@@ -20,7 +20,7 @@ namespace {
 
 // Radius of the sphere around each built-in mesh's own origin that holds the whole mesh.
 constexpr std::array<float, static_cast<std::size_t>(BuiltInMesh::Count)> MeshRadius = {
-    0.87f, 0.5f, 1.12f, 0.71f, 1.0f, 0.71f, 0.71f, 0.75f};
+    0.87f, 0.5f, 1.12f, 0.71f, 1.0f, 0.71f, 0.71f, 0.75f, 0.87f};
 
 // Without a light in the scene the sun stands behind the player's left shoulder.
 const Vec3 DefaultLightDirection = Quat::Euler(50.0f, 330.0f, 0.0f) * Vec3::Forward();

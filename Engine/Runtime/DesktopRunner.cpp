@@ -7,7 +7,7 @@ std::string DesktopUsage(const ApplicationInfo& application) {
   std::string indent(application.programName.size() + 7, ' ');
   return "usage: " + application.programName + " [--assets DIR] [--prefs FILE] [--seed N] [--window WxH]\n" + indent +
          "[--fullscreen] [--no-vsync] [--frames N] [--dt SECONDS] [--screenshot FILE.png]\n"
-         "Plays in a window: the mouse is a finger, Space holds fire, Escape pauses, F11 is fullscreen.\n\n";
+         "Plays in a window: the mouse is a finger, Space holds fire, Escape pauses and resumes, F11 is fullscreen.\n\n";
 }
 
 bool ParseDesktopOptions(const std::vector<std::string>& args, DesktopOptions& out, std::string& error) {

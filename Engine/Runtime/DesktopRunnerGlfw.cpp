@@ -11,6 +11,7 @@
 #include "Engine/Platform/MemoryPreferenceStorage.h"
 #include "Engine/Platform/PointerTouch.h"
 #include "Engine/Runtime/FramePainter.h"
+#include "Engine/Runtime/FrameWatch.h"
 #include "Engine/Render/Picture.h"
 #include "Engine/Runtime/DesktopRunner.h"
 #include "Engine/Runtime/TurnNotice.h"
@@ -125,11 +126,8 @@ void InstallCallbacks(GLFWwindow* window) {
     if (key == GLFW_KEY_SPACE) s.pointer->FireKey(down);
     if (!down) return;
     if (key == GLFW_KEY_F11) s.ToggleFullscreen();
-    // Escape is the desktop's pause request, as the system pausing an application on a phone.
-    if (key == GLFW_KEY_ESCAPE) {
-      s.world->SetPaused(true);
-      s.world->SetPaused(false);
-    }
+    // Escape is the desktop's back request: it pauses a battle and resumes a paused one.
+    if (key == GLFW_KEY_ESCAPE) s.world->RequestBack();
   });
   glfwSetWindowFocusCallback(window, [](GLFWwindow* w, int focused) {
     Session& s = Session::Of(w);
@@ -226,17 +224,29 @@ int RunDesktop(const DesktopOptions& options, const GameInstaller& install, std:
     auto seconds = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
     double previous = seconds();
     long long framesRun = 0;
+    // The parts of the previous frame, reported with the whole interval up to this one, so
+    // events, pacing and sleep count as its "other" part.
+    FrameWatch watch;
+    FrameWatch::Frame parts;
     while (exitCode == ExitOk && !glfwWindowShouldClose(window) && !world.GetDevice().QuitRequested()) {
       if (options.frames && framesRun >= *options.frames) break;
       glfwPollEvents();
       if (options.driver && !options.driver(world)) break;
       double now = seconds();
+      if (framesRun > 0) {
+        parts.total = now - previous;
+        if (auto report = watch.Record(now, parts)) Log::Info(*report);
+      }
       double real = options.frameSeconds ? *options.frameSeconds : std::min(now - previous, LongestFrame);
       previous = now;
       world.Tick(static_cast<float>(real));
       ++framesRun;
+      const double ticked = seconds();
+      parts.tick = ticked - now;
       painter->Paint(world, world.GetDevice().ScreenWidth(), world.GetDevice().ScreenHeight());
       if (session.tall) painter->PaintOverlay(notice.GetScene(), world.GetDevice().ScreenWidth(), world.GetDevice().ScreenHeight());
+      const double painted = seconds();
+      parts.paint = painted - ticked;
       bool last = options.frames && framesRun >= *options.frames;
       if (last && !options.screenshot.empty()) {
         // The back buffer holds the frame until the swap.
@@ -248,6 +258,7 @@ int RunDesktop(const DesktopOptions& options, const GameInstaller& install, std:
         }
       }
       glfwSwapBuffers(window);
+      parts.swap = seconds() - painted;
       double wait = pacer.WaitAfterFrame(seconds(), world.GetTime().targetFrameRate);
       if (wait > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     }

@@ -101,6 +101,8 @@ void World::SetFocus(bool hasFocus) {
   scene->BroadcastFocus(hasFocus);
 }
 
+void World::RequestBack() { scene->BroadcastBack(); }
+
 void World::SetPaused(bool paused) {
   if (recorder) recorder->OnPause(paused);
   scene->BroadcastPause(paused);

@@ -78,6 +78,7 @@ class World {
   void Tick(float realDeltaSeconds);
   void SetFocus(bool hasFocus);
   void SetPaused(bool paused);
+  void RequestBack();
   // Sees every frame's time step, focus and pause change (touches it sees through the touch
   // input); null for none. Not owned.
   void SetRecorder(SessionRecorder* value) { recorder = value; }

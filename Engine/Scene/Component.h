@@ -70,6 +70,8 @@ class Component {
   virtual void OnTransformChanged() {}
   virtual void OnFocusChanged(bool /*hasFocus*/) {}
   virtual void OnPauseChanged(bool /*paused*/) {}
+  // The player asked to go back: a phone's back gesture, the desktop's Escape key.
+  virtual void OnBackRequested() {}
 
  private:
   friend class SceneObject;

@@ -215,6 +215,13 @@ void Scene::BroadcastPause(bool paused) {
     if (Component* c = live[i]; c && c->live) c->OnPauseChanged(paused);
 }
 
+void Scene::BroadcastBack() {
+  IterationGuard guard(iterating);
+  std::size_t count = live.size();
+  for (std::size_t i = 0; i < count; ++i)
+    if (Component* c = live[i]; c && c->live) c->OnBackRequested();
+}
+
 void Scene::Destroy(SceneObject& object) {
   if (object.pendingDestroy) return;
   if (object.scene != this) {

@@ -86,6 +86,7 @@ class Scene {
   void RunAfterFrameHooks();
   void BroadcastFocus(bool hasFocus);
   void BroadcastPause(bool paused);
+  void BroadcastBack();
   std::size_t LiveComponentCount() const { return liveCount; }
 
   // Wiring by the world; a scene of no world (tools, some tests) has only null services.

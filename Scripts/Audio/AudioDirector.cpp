@@ -37,6 +37,11 @@ void AudioDirector::PlayInterface(const Engine::World& world, const SoundEvent* 
   if (AudioDirector* director = Instance(world)) director->PlayUserInterface(soundEvent);
 }
 
+const SoundEvent* AudioDirector::Slot(const Engine::World& world, Engine::AssetRef<SoundEvent> GameAudioSettings::*slot) {
+  const GameAudioSettings* audio = Settings(world);
+  return audio ? (audio->*slot).get() : nullptr;
+}
+
 void AudioDirector::OnCreate() {
   // The world's first director stays in charge; a later one in the same world removes its
   // own object (a scene that brings its own director along meets the surviving one).

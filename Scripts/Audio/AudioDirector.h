@@ -73,6 +73,16 @@ class AudioDirector : public Engine::Component {
   static void PlayPoint(const Engine::World& world, const SoundEvent* soundEvent, Engine::Vec3 position);
   static Handle PlayFollowing(const Engine::World& world, const SoundEvent* soundEvent, Engine::SceneObject* target);
   static void PlayInterface(const Engine::World& world, const SoundEvent* soundEvent);
+  // The event in one slot of the instance's settings, or null; for the callers that play a
+  // slot by name, so that an empty slot, or no director, stays silent.
+  static const SoundEvent* Slot(const Engine::World& world, Engine::AssetRef<SoundEvent> GameAudioSettings::*slot);
+  static void PlaySlotAt(const Engine::World& world, Engine::AssetRef<SoundEvent> GameAudioSettings::*slot,
+                         Engine::Vec3 position) {
+    PlayPoint(world, Slot(world, slot), position);
+  }
+  static void PlaySlotFlat(const Engine::World& world, Engine::AssetRef<SoundEvent> GameAudioSettings::*slot) {
+    PlayInterface(world, Slot(world, slot));
+  }
 
   // Authored settings win; none is accepted and leaves every slot silent.
   void ApplySettings(Engine::AssetRef<GameAudioSettings> audioSettings);

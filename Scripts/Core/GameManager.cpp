@@ -57,16 +57,14 @@ void GameManager::Configure(Engine::SceneObject* player, Harrowmark::PlayerBase*
   constexpr std::size_t FullField = 40;
   activeEnemies.reserve(FullField);
   candidateRoutes.reserve(spawnZones.size());
-  activeEnemyProjectiles.reserve(2 * FullField);
-  availableEnemyProjectiles.reserve(2 * FullField);
-  releasingProjectiles.reserve(2 * FullField);
+  enemyProjectilePool.Reserve(2 * FullField);
 
   Engine::SceneObject& poolRoot =
       GetScene().CreateObject(std::string(EnemyProjectilePoolName), &Object());
   enemyProjectilePoolRoot = &poolRoot;
   Engine::SceneObject& impactRoot = GetScene().CreateObject(std::string(HeavyImpactPoolName), &Object());
   heavyImpactPoolRoot = &impactRoot;
-  idleHeavyImpacts.reserve(2 * FullField);
+  heavyImpactPool.Reserve(2 * FullField);
 
   if (playerBase) baseLostSubscription = playerBase->BaseLost.Subscribe([this] { HandleBaseLost(); });
   if (gameUI) gameUI->Bind(this);
@@ -118,11 +116,11 @@ void GameManager::DescribeFields(Engine::FieldVisitor& v) {
   Field(v, "spawnZones", spawnZones);
   if (v.WantsReadOnly()) {
     // The queue is shown as the list it holds, oldest first; it is never read from files.
-    std::vector<Engine::Ref<EnemyProjectile>> idle(
-        availableEnemyProjectiles.begin() + static_cast<std::ptrdiff_t>(idleHead), availableEnemyProjectiles.end());
+    std::vector<Engine::Ref<EnemyProjectile>> idle = enemyProjectilePool.IdleList();
     Field(v, "availableEnemyProjectiles", idle);
+    std::vector<Engine::Ref<EnemyProjectile>> inFlight = enemyProjectilePool.InUse();
+    Field(v, "activeEnemyProjectiles", inFlight);
   }
-  Engine::RunTimeState(v, "activeEnemyProjectiles", activeEnemyProjectiles);
   Field(v, "playerBase", playerBase);
   Field(v, "weaponController", weaponController);
   Field(v, "balanceSettings", balanceSettings);

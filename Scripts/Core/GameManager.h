@@ -12,7 +12,9 @@
 #include "Engine/Math/Vec3.h"
 #include "Engine/Reflect/Fields.h"
 #include "Engine/Scene/Component.h"
+#include "Scripts/Audio/AudioDirector.h"
 #include "Scripts/Core/GameState.h"
+#include "Scripts/Core/IdlePool.h"
 #include "Scripts/Data/BattlefieldTypes.h"
 #include "Scripts/Data/EnemyUnitSettings.h"
 #include "Scripts/Data/GameBalanceSettings.h"
@@ -83,7 +85,9 @@ class GameManager : public Engine::Component {
   // read as null), for whatever watches the battle.
   std::span<const Engine::Ref<EnemyUnit>> ActiveEnemies() const { return activeEnemies; }
   // The enemy shots in flight, likewise.
-  std::span<const Engine::Ref<EnemyProjectile>> EnemyProjectilesInFlight() const { return activeEnemyProjectiles; }
+  std::span<const Engine::Ref<EnemyProjectile>> EnemyProjectilesInFlight() const {
+    return enemyProjectilePool.InUse();
+  }
   PracticeTarget* ActivePracticeTarget() const { return activePracticeTarget.Get(); }
   Harrowmark::PlayerBase* PlayerBase() const;
   WeaponController* Weapon() const;
@@ -139,6 +143,7 @@ class GameManager : public Engine::Component {
   void OnFrame() override;
   void OnFocusChanged(bool hasFocus) override;
   void OnPauseChanged(bool paused) override;
+  void OnBackRequested() override;
   void OnDestroyed() override;
 
  private:
@@ -171,18 +176,14 @@ class GameManager : public Engine::Component {
   void ReleaseEveryEnemyProjectile();
   bool RemoveActiveEnemy(EnemyUnit* enemy);
   void HandleEnemyProjectileImpact(EnemyProjectile* projectile, Engine::Vec3 impactPoint, bool hitPlayer);
-  std::size_t IdleEnemyProjectileCount() const { return availableEnemyProjectiles.size() - idleHead; }
+  std::size_t IdleEnemyProjectileCount() const { return enemyProjectilePool.IdleCount(); }
   Engine::Random& SharedRandom();
   void DescribePreferences(Engine::FieldVisitor& v);
 
   std::vector<Engine::Ref<EnemyUnit>> activeEnemies;
   std::vector<Engine::Ref<EnemySpawnZone>> spawnZones;
-  // A first-in-first-out queue: idle shots from `idleHead` on, oldest first. A list with a moving
-  // head reuses its storage, where a node-based queue would allocate as shots come and go.
-  std::vector<Engine::Ref<EnemyProjectile>> availableEnemyProjectiles;
-  std::size_t idleHead = 0;
-  // Few shots fly at once, so a plain list with reserved room serves as the set in flight.
-  std::vector<Engine::Ref<EnemyProjectile>> activeEnemyProjectiles;
+  // Grows with the shots the battle needs at once; reserved for a full field up front.
+  IdlePool<EnemyProjectile> enemyProjectilePool;
   Engine::Ref<Harrowmark::PlayerBase> playerBase;
   Engine::Ref<WeaponController> weaponController;
   Engine::AssetRef<GameBalanceSettings> balanceSettings;
@@ -198,9 +199,10 @@ class GameManager : public Engine::Component {
   // many, and copying the template for each would allocate in the middle of play.
   void PlayHeavyImpact(Engine::Vec3 position, Engine::Rgba colour, float size);
   Engine::Ref<Engine::SceneObject> heavyImpactPoolRoot;
-  std::vector<Engine::Ref<PlaceholderExplosion>> idleHeavyImpacts;
-  std::size_t idleHeavyImpactHead = 0;
+  IdlePool<PlaceholderExplosion> heavyImpactPool;
   Engine::Ref<PracticeTarget> activePracticeTarget;
+  void UpdateAmbience();
+  AudioDirector::Handle ambience;
   float gameStartTime = 0.0f;
   float lastEnemyDefeatTime = -std::numeric_limits<float>::infinity();
   int queuedEnemyCount = 0;
@@ -217,7 +219,6 @@ class GameManager : public Engine::Component {
   Engine::SubscriptionId baseLostSubscription = 0;
   // Scratch for spawn attempts and clean-up, kept so that their storage is reused.
   std::vector<EnemySpawnZone*> candidateRoutes;
-  std::vector<Engine::Ref<EnemyProjectile>> releasingProjectiles;
 };
 
 template <class T>

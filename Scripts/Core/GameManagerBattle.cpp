@@ -3,6 +3,7 @@
 #include "Engine/Render/Camera.h"
 #include "Engine/Scene/Scene.h"
 #include "Engine/Scene/SceneObject.h"
+#include "Scripts/Audio/AudioDirector.h"
 #include "Scripts/Core/GameManager.h"
 #include "Scripts/Enemies/PracticeTarget.h"
 #include "Scripts/Player/PlayerBase.h"
@@ -65,6 +66,7 @@ Engine::Routine GameManager::RunPhases() {
 
 Engine::Routine GameManager::RunWave(std::shared_ptr<const PhaseSettings> phase) {
   queuedEnemyCount = phase->GetEnemyCount(waveWithinPhase);
+  AudioDirector::PlaySlotFlat(GetWorld(), &GameAudioSettings::waveStarted);
   // One attempt at once and one every secondsBetweenSpawns; at the cap an attempt is skipped.
   do {
     HARROWMARK_STATE_CHECK(queuedEnemyCount = 0)
@@ -77,6 +79,7 @@ Engine::Routine GameManager::RunWave(std::shared_ptr<const PhaseSettings> phase)
     co_await Engine::WaitFrame{};
   }
   queuedEnemyCount = 0;
+  AudioDirector::PlaySlotFlat(GetWorld(), &GameAudioSettings::waveCleared);
 }
 
 #undef HARROWMARK_STATE_CHECK

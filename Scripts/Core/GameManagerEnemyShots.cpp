@@ -31,7 +31,6 @@ void GameManager::FireEnemyProjectile(Engine::Vec3 origin, const std::shared_ptr
   EnemyProjectile* projectile = GetEnemyProjectile();
   if (!projectile) return;
   projectile->Object().SetParent(nullptr, true);
-  activeEnemyProjectiles.emplace_back(projectile);
   projectile->Launch(
       origin, playerBase.Get(), settings, damage, sourceSide,
       [this](EnemyProjectile* shot, Engine::Vec3 impactPoint, bool hitPlayer) {
@@ -41,26 +40,10 @@ void GameManager::FireEnemyProjectile(Engine::Vec3 origin, const std::shared_ptr
   if (gameUI) gameUI->ShowIncomingAttack(sourceSide, settings->heavyProjectile);
 }
 
+// Taken shots count as in flight from here on; a shot destroyed from outside is skipped.
 EnemyProjectile* GameManager::GetEnemyProjectile() {
   if (IdleEnemyProjectileCount() == 0) CreateEnemyProjectile();
-  while (IdleEnemyProjectileCount() > 0) {
-    EnemyProjectile* oldest = availableEnemyProjectiles[idleHead].Get();
-    availableEnemyProjectiles[idleHead].Reset();
-    ++idleHead;
-    // The head moves instead of the elements; once the taken part is the larger half, the
-    // rest moves to the front, which reuses the list's storage.
-    if (idleHead == availableEnemyProjectiles.size()) {
-      availableEnemyProjectiles.clear();
-      idleHead = 0;
-    } else if (idleHead * 2 >= availableEnemyProjectiles.size()) {
-      availableEnemyProjectiles.erase(availableEnemyProjectiles.begin(),
-                                      availableEnemyProjectiles.begin() + static_cast<std::ptrdiff_t>(idleHead));
-      idleHead = 0;
-    }
-    // A shot destroyed from outside the pool is skipped.
-    if (oldest) return oldest;
-  }
-  return nullptr;
+  return enemyProjectilePool.Take();
 }
 
 void GameManager::CreateEnemyProjectile() {
@@ -75,27 +58,19 @@ void GameManager::CreateEnemyProjectile() {
     return;
   }
   projectile->StopAndHide();
-  availableEnemyProjectiles.emplace_back(projectile);
+  enemyProjectilePool.Add(*projectile);
 }
 
 void GameManager::ReturnEnemyProjectile(EnemyProjectile* projectile) {
   if (!projectile) return;
-  auto inFlight = std::find(activeEnemyProjectiles.begin(), activeEnemyProjectiles.end(), projectile);
   // A shot returned twice is queued once.
-  if (inFlight == activeEnemyProjectiles.end()) return;
-  activeEnemyProjectiles.erase(inFlight);
+  if (!enemyProjectilePool.Return(*projectile)) return;
   projectile->StopAndHide();
   projectile->Object().SetParent(enemyProjectilePoolRoot.Get(), false);
-  availableEnemyProjectiles.emplace_back(projectile);
 }
 
 void GameManager::ReleaseEveryEnemyProjectile() {
-  // Returning edits the set, so walk a copy of it.
-  releasingProjectiles.assign(activeEnemyProjectiles.begin(), activeEnemyProjectiles.end());
-  for (const auto& projectile : releasingProjectiles) ReturnEnemyProjectile(projectile.Get());
-  releasingProjectiles.clear();
-  // Shots destroyed from outside leave empty entries behind; none is in flight any more.
-  activeEnemyProjectiles.clear();
+  enemyProjectilePool.RecallAll([this](EnemyProjectile& projectile) { ReturnEnemyProjectile(&projectile); });
 }
 
 void GameManager::HandleEnemyProjectileImpact(EnemyProjectile* projectile, Engine::Vec3 impactPoint, bool hitPlayer) {
@@ -113,14 +88,7 @@ void GameManager::HandleEnemyProjectileImpact(EnemyProjectile* projectile, Engin
 // An idle explosion when one has finished, else a new copy of the template; a template without
 // an explosion is placed as it is and stays where it landed.
 void GameManager::PlayHeavyImpact(Engine::Vec3 position, Engine::Rgba colour, float size) {
-  PlaceholderExplosion* explosion = nullptr;
-  while (!explosion && idleHeavyImpactHead < idleHeavyImpacts.size())
-    explosion = idleHeavyImpacts[idleHeavyImpactHead++].Get();
-  // The taken front goes once it is half the list, so the list never outgrows the explosions.
-  if (idleHeavyImpactHead * 2 >= idleHeavyImpacts.size()) {
-    idleHeavyImpacts.erase(idleHeavyImpacts.begin(), idleHeavyImpacts.begin() + static_cast<std::ptrdiff_t>(idleHeavyImpactHead));
-    idleHeavyImpactHead = 0;
-  }
+  PlaceholderExplosion* explosion = heavyImpactPool.Take();
   if (explosion) {
     explosion->Object().SetActive(true);
   } else {
@@ -130,9 +98,9 @@ void GameManager::PlayHeavyImpact(Engine::Vec3 position, Engine::Rgba colour, fl
         GetScene().Instantiate(*impactTemplate, position, Engine::Quat::Identity(), heavyImpactPoolRoot.Get());
     explosion = instance.GetComponent<PlaceholderExplosion>();
     if (!explosion) return;
-    explosion->finished = [this](PlaceholderExplosion& done) {
-      idleHeavyImpacts.emplace_back(&done);
-    };
+    heavyImpactPool.Add(*explosion);
+    explosion = heavyImpactPool.Take();
+    explosion->finished = [this](PlaceholderExplosion& done) { heavyImpactPool.Return(done); };
   }
   explosion->Play(position, colour, size);
 }

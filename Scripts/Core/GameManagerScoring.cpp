@@ -9,6 +9,7 @@
 #include "Engine/Runtime/World.h"
 #include "Engine/Scene/Scene.h"
 #include "Engine/Scene/SceneObject.h"
+#include "Scripts/Audio/AudioDirector.h"
 #include "Scripts/Core/GameManager.h"
 #include "Scripts/Enemies/EnemyUnit.h"
 #include "Scripts/Feedback/CameraShake.h"
@@ -89,6 +90,7 @@ void GameManager::PlayEnemyDestruction(Engine::Vec3 position, const EnemyUnitSet
 void GameManager::UseAreaBlast() {
   if (state != GameState::Playing || areaBlastCharges <= 0) return;
   --areaBlastCharges;
+  AudioDirector::PlaySlotFlat(GetWorld(), &GameAudioSettings::areaBlast);
   // Defeats report back into activeEnemies while the blast runs, so it walks a copy; each of
   // them is counted and scored like any kill, all inside one streak window.
   float damage = balanceSettings ? balanceSettings->AreaBlastDamage() : 0.0f;

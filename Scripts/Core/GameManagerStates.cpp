@@ -1,6 +1,7 @@
 #include "Engine/Core/Time.h"
 #include "Engine/Runtime/World.h"
 #include "Engine/Scene/SceneObject.h"
+#include "Scripts/Audio/AudioDirector.h"
 #include "Scripts/Core/GameManager.h"
 #include "Scripts/Core/GamePreferences.h"
 #include "Scripts/Input/DragAimInput.h"
@@ -15,7 +16,19 @@ namespace Harrowmark {
 void GameManager::SetGameState(GameState newState) {
   state = newState;
   SetGameplayInputEnabled(newState == GameState::Playing);
+  UpdateAmbience();
   if (gameUI) gameUI->ShowState(newState);
+}
+
+// The valley's bed plays under a battle, paused or not, and stops with it.
+void GameManager::UpdateAmbience() {
+  const bool inBattle = state == GameState::Playing || state == GameState::Paused;
+  if (!inBattle) {
+    ambience.Stop();
+    return;
+  }
+  if (!ambience.IsPlaying()) ambience = AudioDirector::PlayFollowing(
+        GetWorld(), AudioDirector::Slot(GetWorld(), &GameAudioSettings::valleyAmbience), &Object());
 }
 
 void GameManager::SetGameplayInputEnabled(bool inputEnabled) {
@@ -83,6 +96,7 @@ void GameManager::HandleBaseLost() {
   queuedEnemyCount = 0;
   if (weaponController) weaponController->StopFiringAndClearEffects();
   ReleaseEveryEnemyProjectile();
+  AudioDirector::PlaySlotFlat(GetWorld(), &GameAudioSettings::gameOver);
   // The time scale stays 1; enemies stay where they are and, outside Playing, do nothing.
   SetGameState(GameState::GameOver);
 }
@@ -104,6 +118,16 @@ void GameManager::OnFocusChanged(bool hasFocus) {
 
 void GameManager::OnPauseChanged(bool paused) {
   if (paused) PauseGame();
+}
+
+// Back pauses a battle, and resumes a paused one once its settings panel, if open, is closed.
+void GameManager::OnBackRequested() {
+  if (state == GameState::Playing) {
+    PauseGame();
+  } else if (state == GameState::Paused) {
+    if (gameUI && gameUI->CloseSettingsIfOpen()) return;
+    ResumeGame();
+  }
 }
 
 }  // namespace Harrowmark

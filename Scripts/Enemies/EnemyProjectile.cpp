@@ -46,7 +46,7 @@ void EnemyProjectile::Launch(Engine::Vec3 origin, PlayerBase* playerTarget,
   const float radius = settings ? settings->aimErrorRadius : 0.0f;
   if (PlayerBase* base = target.Get()) {
     const Engine::SceneObject& baseObject = base->Object();
-    intendedImpactPoint = baseObject.Position() + baseObject.Right() * (c.x * radius) + baseObject.Up() * (c.y * radius);
+    intendedImpactPoint = base->AimPosition() + baseObject.Right() * (c.x * radius) + baseObject.Up() * (c.y * radius);
   } else {
     intendedImpactPoint = origin;
   }
@@ -93,7 +93,7 @@ void EnemyProjectile::ResolveImpact() {
   Object().SetPosition(intendedImpactPoint);
   PlayerBase* base = target.Get();
   const float reach = settings->impactRadius + BaseHitMargin;
-  const bool hit = base && Engine::Distance(intendedImpactPoint, base->Object().Position()) <= reach;
+  const bool hit = base && Engine::Distance(intendedImpactPoint, base->AimPosition()) <= reach;
   if (hit) base->TakeDamage(damage);
   // Taken aside first: the listener may launch this very shot again. That new flight then goes
   // on with its own callbacks, the one that hit ended with the relaunch; only an untouched
@@ -107,6 +107,10 @@ void EnemyProjectile::ResolveImpact() {
 }
 
 void EnemyProjectile::Finish() {
+  // A flight already ended (recalled from inside the impact listener, say when the shot ends
+  // the game) has nothing left to finish: the pool holds it, and destroying it would leave a
+  // dead entry in the idle queue.
+  if (!launched) return;
   FinishedCallback onFinished = std::move(returnCallback);
   launched = false;
   impactCallback = nullptr;

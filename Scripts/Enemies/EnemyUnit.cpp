@@ -7,6 +7,7 @@
 #include "Engine/Core/Time.h"
 #include "Engine/Math/MathUtil.h"
 #include "Engine/Math/Quat.h"
+#include "Engine/Render/TrailRenderer.h"
 #include "Engine/Runtime/World.h"
 #include "Engine/Scene/Scene.h"
 #include "Engine/Scene/SceneObject.h"
@@ -135,19 +136,65 @@ float EnemyUnit::GetGroundClearance() const {
 }
 
 void EnemyUnit::ApplyPresentation() {
-  unitRenderer = Object().GetComponentInChildren<Engine::MeshRenderer>(true);
   if (unitSettings) Object().SetLocalScale(unitSettings->modelScale);
-  if (Engine::MeshRenderer* renderer = unitRenderer.Get()) renderer->ClearPropertyBlock();
+  // Off, not only not emitting: a trail left on records nothing but still runs every frame.
+  if (Engine::TrailRenderer* trail = GetComponent<Engine::TrailRenderer>()) {
+    trail->emitting = false;
+    trail->Clear();
+    trail->SetEnabled(false);
+  }
+  ShowModelOfType();
+  for (const auto& held : bodyRenderers)
+    if (Engine::MeshRenderer* renderer = held.Get()) renderer->ClearPropertyBlock();
   UpdateDamageColour();
 }
 
+// The model of the unit's type is shown and the others hidden; with one, the template's own
+// box is hidden too. A ground unit's model stands on the ground: the unit floats its clearance
+// of half its height plus the padding above it, so the model sits the padding lower.
+void EnemyUnit::ShowModelOfType() {
+  Engine::SceneObject& self = Object();
+  Engine::MeshRenderer* box = self.GetComponent<Engine::MeshRenderer>();
+  Engine::SceneObject* models = self.FindChild(ModelsName);
+  Engine::SceneObject* shown = nullptr;
+  if (models) {
+    const auto& names = Engine::EnumNames<EnemyUnitType>::names;
+    const auto index = static_cast<std::size_t>(unitType);
+    const std::string_view wanted = index < names.size() ? names[index] : std::string_view();
+    for (std::size_t i = 0; i < models->ChildCount(); ++i) {
+      Engine::SceneObject* child = models->Child(i);
+      const bool match = !shown && child->Name() == wanted;
+      child->SetActive(match);
+      if (match) shown = child;
+    }
+    const float height = unitSettings ? unitSettings->modelScale.y : self.LocalScale().y;
+    const bool grounded = unitSettings && unitSettings->travelMode == EnemyTravelMode::Ground && height > 0.0f;
+    models->SetLocalPosition({0.0f, grounded ? -GroundSurfacePadding / height : 0.0f, 0.0f});
+  }
+  if (box) box->SetEnabled(!shown);
+  // The box keeps the unit's colour even while hidden, so that it reads as the unit's body.
+  bodyRenderers.clear();
+  if (Engine::MeshRenderer* first = box ? box : self.GetComponentInChildren<Engine::MeshRenderer>(true))
+    bodyRenderers.emplace_back(first);
+  if (shown) {
+    std::vector<Engine::MeshRenderer*> parts;
+    shown->GetComponentsInChildren(parts, /*includeInactive=*/true);
+    for (Engine::MeshRenderer* part : parts)
+      if (!part->Object().Name().starts_with(ModelDetailPrefix)) bodyRenderers.emplace_back(part);
+  }
+  unitRenderer = bodyRenderers.empty() ? nullptr : bodyRenderers.front().Get();
+}
+
 void EnemyUnit::UpdateDamageColour() {
-  Engine::MeshRenderer* renderer = unitRenderer.Get();
-  if (!renderer || !unitSettings) return;
+  if (!unitSettings) return;
   const float t = maximumHealth <= 0.0f ? 1.0f : Engine::Clamp01(currentHealth / maximumHealth);
   const Engine::Rgba colour = Blend(DefeatedColour, unitSettings->unitColour, t);
-  renderer->SetBlockColor("_BaseColor", colour);
-  renderer->SetBlockColor("_Color", colour);
+  for (const auto& held : bodyRenderers) {
+    Engine::MeshRenderer* renderer = held.Get();
+    if (!renderer) continue;
+    renderer->SetBlockColor("_BaseColor", colour);
+    renderer->SetBlockColor("_Color", colour);
+  }
 }
 
 void EnemyUnit::OnFirstFrame() {
@@ -193,6 +240,7 @@ void EnemyUnit::FireAtBase() {
   const Engine::Vec3 scale = unitSettings->modelScale;
   const Engine::Vec3 muzzle = self.Position() + self.Up() * std::max(MuzzleMinimumUp, scale.y * MuzzleUpPerHeight) +
                               self.Forward() * std::max(MuzzleMinimumForward, scale.z * MuzzleForwardPerLength);
+  lastFiredAt = Time().GameTime();
   gameManager->FireEnemyProjectile(muzzle, unitSettings, sourceSide, attackDamage);
 }
 
@@ -271,6 +319,13 @@ void EnemyUnit::BeginAircraftCrash() {
   crashVelocity = Object().Forward() * unitSettings->crashForwardSpeed + Engine::Vec3::Down() * unitSettings->crashFallSpeed;
   // A falling aircraft no longer takes hits or stops shots and ray casts.
   if (Engine::Collider* collider = unitCollider.Get()) collider->SetEnabled(false);
+  if (Engine::TrailRenderer* trail = GetComponent<Engine::TrailRenderer>()) {
+    trail->Clear();
+    trail->emitting = true;
+    trail->SetEnabled(true);
+  }
+  crashSound = AudioDirector::PlayFollowing(
+      GetWorld(), AudioDirector::Slot(GetWorld(), &GameAudioSettings::aircraftCrashLoop), &Object());
 }
 
 void EnemyUnit::UpdateAircraftCrash() {
@@ -295,8 +350,9 @@ void EnemyUnit::UpdateAircraftCrash() {
   self.SetPosition(next);
   const float duration = unitSettings ? unitSettings->maximumCrashDuration : 0.0f;
   if (!hitGround && Time().GameTime() < crashStartedAt + duration) return;
-  crashInProgress = false;
+  crashSound.Stop();
   PlayDefeatExplosion(impact);
+  crashInProgress = false;
   DestroySelf();
 }
 
@@ -304,6 +360,11 @@ void EnemyUnit::PlayDefeatExplosion(Engine::Vec3 position) {
   GameManager* manager = gameManager.Get();
   if (!unitSettings || !unitSettings->explosionOnDefeat || !manager) return;
   manager->PlayEnemyDestruction(position, unitSettings.get());
+  // A soldier is no vehicle; an aircraft that fell lands with its own sound.
+  if (crashInProgress)
+    AudioDirector::PlaySlotAt(GetWorld(), &GameAudioSettings::aircraftCrashImpact, position);
+  else if (unitSettings->unitType != EnemyUnitType::Soldier)
+    AudioDirector::PlaySlotAt(GetWorld(), &GameAudioSettings::vehicleExplosion, position);
 }
 
 void EnemyUnit::DestroySelf() { GetScene().Destroy(Object()); }
@@ -340,6 +401,7 @@ void EnemyUnit::DescribeFields(Engine::FieldVisitor& v) {
   Field(v, "initialized", initialized);
   Field(v, "defeated", defeated);
   Field(v, "crashInProgress", crashInProgress);
+  Field(v, "lastFiredAt", lastFiredAt);
   Field(v, "crashStartedAt", crashStartedAt);
   Field(v, "crashVelocity", crashVelocity);
   Engine::ReadOnly(v, "ScoreReward", scoreReward);

@@ -2,6 +2,7 @@
 #include <limits>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "Engine/Math/Quat.h"
 #include "Engine/Math/Vec3.h"
@@ -9,6 +10,7 @@
 #include "Engine/Reflect/Fields.h"
 #include "Engine/Render/MeshRenderer.h"
 #include "Engine/Scene/Component.h"
+#include "Scripts/Audio/AudioDirector.h"
 #include "Scripts/Core/IDamageable.h"
 #include "Scripts/Data/BattlefieldTypes.h"
 #include "Scripts/Data/EnemyUnitSettings.h"
@@ -34,6 +36,10 @@ class EnemyUnit : public Engine::Component, public IDamageable {
   ENGINE_COMPONENT(EnemyUnit)
 
   static constexpr float GroundSurfacePadding = 0.4f;
+  // The template's models: one child of "Models" per unit type, named after the type. Parts
+  // whose names start with "Detail " keep their own colour; the rest take the unit's.
+  static constexpr std::string_view ModelsName = "Models";
+  static constexpr std::string_view ModelDetailPrefix = "Detail ";
   // Seconds a unit that leaves instead of firing stays beyond its secondsBeforeFiring.
   static constexpr float LeaveDelayAfterFiringDelay = 7.0f;
   static constexpr float ArrivalDistance = 0.2f;
@@ -71,6 +77,8 @@ class EnemyUnit : public Engine::Component, public IDamageable {
   int ScoreReward() const { return scoreReward; }
   bool IsInitialized() const { return initialized; }
   bool IsDefeated() const { return defeated; }
+  // Game time of its last shot at the base; minus infinity before the first.
+  float LastFiredAt() const { return lastFiredAt; }
   // Configured and not defeated: a unit that still fights.
   bool IsAlive() const { return initialized && !defeated; }
   bool IsCrashing() const { return crashInProgress; }
@@ -103,6 +111,7 @@ class EnemyUnit : public Engine::Component, public IDamageable {
 
  private:
   void ApplyPresentation();
+  void ShowModelOfType();
   void UpdateDamageColour();
   void MoveToAttackStop();
   void FacePlayer();
@@ -114,6 +123,8 @@ class EnemyUnit : public Engine::Component, public IDamageable {
   Engine::Ref<PlayerBase> playerBase;
   std::shared_ptr<const EnemyUnitSettings> unitSettings;
   Engine::Ref<Engine::MeshRenderer> unitRenderer;
+  // Every renderer that shows the unit's colour: the model's body parts, or the box.
+  std::vector<Engine::Ref<Engine::MeshRenderer>> bodyRenderers;
   Engine::Ref<Engine::Collider> unitCollider;
   Engine::Ref<TerrainFollowingMovement> terrainMovement;
   BattlefieldSide sourceSide = BattlefieldSide::Lowland;
@@ -125,12 +136,15 @@ class EnemyUnit : public Engine::Component, public IDamageable {
   float attackDamage = 0.0f;
   float nextShotTime = std::numeric_limits<float>::infinity();
   float reachedStopTime = 0.0f;
+  float lastFiredAt = -std::numeric_limits<float>::infinity();
   bool reachedAttackStop = false;
   bool initialized = false;
   bool defeated = false;
   bool crashInProgress = false;
   float crashStartedAt = 0.0f;
   Engine::Vec3 crashVelocity;
+  // The falling aircraft's sound, which follows it down and ends where it lands.
+  AudioDirector::Handle crashSound;
   int scoreReward = 0;
   // The last facing set and the offset to the base it was set for: an enemy and a base that
   // have not moved need no new look rotation.

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "Engine/Core/Time.h"
+#include "Engine/Scene/SceneObject.h"
+#include "Scripts/Audio/AudioDirector.h"
 
 namespace Harrowmark {
 
@@ -19,6 +21,7 @@ void PlayerBase::DescribeFields(Engine::FieldVisitor& v) {
   Field(v, "maximumHealth", maximumHealth, Min(MinimumMaximum));
   Field(v, "healthRegenerationDelay", healthRegenerationDelay, Min(0));
   Field(v, "healthRegenerationPerSecond", healthRegenerationPerSecond, Min(0));
+  Field(v, "aimPoint", aimPoint);
   Engine::RunTimeState(v, "lastDamageTime", lastDamageTime);
   Engine::RunTimeState(v, "baseLostEventRaised", baseLostEventRaised);
   Engine::ReadOnly(v, "CurrentArmor", currentArmor);
@@ -49,16 +52,23 @@ void PlayerBase::ResetForNewGame() {
   HealthChanged.Raise(currentHealth, maximumHealth);
 }
 
+Engine::Vec3 PlayerBase::AimPosition() const {
+  const Engine::SceneObject* point = aimPoint.Get();
+  return point ? point->Position() : Object().Position();
+}
+
 void PlayerBase::TakeDamage(float amount) {
   // A lost base is left alone entirely, its quiet-time clock included. Written so that NaN is
   // refused too; an infinite hit simply takes everything.
   if (!(amount > 0.0f) || currentHealth <= 0.0f) return;
   // Even a hit the armour swallows whole restarts the wait before health regenerates.
   lastDamageTime = Time().GameTime();
+  AudioDirector::PlaySlotAt(GetWorld(), &GameAudioSettings::baseHit, Object().Position());
   if (currentArmor > 0.0f) {
     float absorbed = std::min(currentArmor, amount);
     currentArmor -= absorbed;
     amount -= absorbed;
+    if (currentArmor <= 0.0f) AudioDirector::PlaySlotAt(GetWorld(), &GameAudioSettings::armorBroken, Object().Position());
     ArmorChanged.Raise(currentArmor, maximumArmor);
   }
   if (amount > 0.0f) {

@@ -1,5 +1,7 @@
 #pragma once
 #include "Engine/Core/Event.h"
+#include "Engine/Core/Ref.h"
+#include "Engine/Math/Vec3.h"
 #include "Engine/Scene/Component.h"
 
 namespace Harrowmark {
@@ -17,6 +19,9 @@ class PlayerBase : public Engine::Component {
   float maximumHealth = 100.0f;
   float healthRegenerationDelay = 7.0f;     // seconds of game time after the last damage
   float healthRegenerationPerSecond = 3.0f;  // health per second of game time
+  // Where enemy shots aim and are judged: a point of the scene on the base's structure. Empty,
+  // the base's own position serves.
+  Engine::Ref<Engine::SceneObject> aimPoint;
 
   // (current, maximum) after every change.
   Engine::Event<float, float> ArmorChanged;
@@ -28,6 +33,7 @@ class PlayerBase : public Engine::Component {
   float MaximumArmor() const { return maximumArmor; }
   float MaximumHealth() const { return maximumHealth; }
   bool IsOperational() const { return currentHealth > 0.0f; }
+  Engine::Vec3 AimPosition() const;
 
   void TakeDamage(float amount);
   void RestoreArmor(float amount);

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,7 @@
 #include "Scripts/Data/BattlefieldTypes.h"
 
 namespace Engine {
+class Camera;
 class AudioClip;
 class AudioSource;
 class Button;
@@ -128,6 +130,18 @@ class GameUI : public Engine::Component {
   Engine::AssetRef<Engine::AudioClip> seaWarningSound;
   Engine::AssetRef<Engine::AudioClip> airWarningSound;
   Engine::AssetRef<Engine::AudioClip> lowlandWarningSound;
+  // A route's warning plays at most this often (real seconds); 0 leaves only the rule that one
+  // warning plays at a time.
+  float minimumSecondsBetweenWarnings = 1.5f;
+
+  // Threat arrows: at the screen's edge, toward each enemy out of view that fired at the base
+  // within the last threatArrowSeconds of game time, fading out over them; 0 shows none.
+  float threatArrowSeconds = 3.0f;
+  int threatArrowFontSize = 46;
+  Engine::Rgba threatArrowColour{1.0f, 0.32f, 0.12f, 1.0f};
+  float threatArrowInset = 0.05f;  // share of the screen kept between an arrow and the edge
+  static constexpr int MaximumThreatArrows = 8;
+  static constexpr std::string_view ThreatArrowName = "Threat Arrow";
 
   // Once, by the game manager while it configures itself; the interface is inert until then.
   void Bind(GameManager* manager);
@@ -157,6 +171,9 @@ class GameUI : public Engine::Component {
   static std::string FormatTime(float seconds);
 
   bool WelcomeDismissed() const { return welcomeDismissed; }
+  int ThreatArrowsShown() const { return threatArrowsShown; }
+  // Closes the settings panel as its close button does; false when it was not open.
+  bool CloseSettingsIfOpen();
 
   void DescribeFields(Engine::FieldVisitor& v) override;
 
@@ -168,9 +185,13 @@ class GameUI : public Engine::Component {
   enum class Channel { Phase, Reward, Incoming, HitMarker, WeaponMessage };
 
   void AttachControlActions();
+  void AttachControlSounds();
   void ConfigureGamePresentation();
   void CreateDevelopmentLabel();
   void CreateRewardFlash();
+  void CreateThreatArrows();
+  void UpdateThreatArrows();
+  void HideThreatArrows();
   void ConfigureWelcomeScreen();
   void SubscribeToWeapon();
   void UnsubscribeFromWeapon();
@@ -206,8 +227,13 @@ class GameUI : public Engine::Component {
   Engine::RoutineId hitMarkerRoutine = 0;
   Engine::RoutineId weaponMessageRoutine = 0;
   Engine::Ref<Engine::Image> rewardFlash;
+  std::array<Engine::Ref<Engine::TextLabel>, MaximumThreatArrows> threatArrows;
+  int threatArrowsShown = 0;
+  Engine::Ref<Engine::Camera> threatCamera;
   float nextInformationRefreshTime = 0.0f;
   bool welcomeDismissed = false;
+  // Real time each route's warning last started, by route number.
+  std::array<float, 4> lastWarningTimes{-1e9f, -1e9f, -1e9f, -1e9f};
 
   // The weapon the handlers were subscribed to, and their subscriptions.
   Engine::Ref<WeaponController> subscribedWeapon;

@@ -39,12 +39,10 @@ void WeaponController::OnDisabled() { triggerHeld = false; }
 void WeaponController::OnDestroyed() {
   // Shots in flight are scene roots that would call back into this weapon; they go with it.
   Engine::Scene& scene = GetScene();
-  for (const Engine::Ref<Projectile>& projectile : activeProjectiles) {
-    if (!projectile) continue;
-    projectile->StopAndHide();
-    scene.Destroy(projectile->Object());
-  }
-  activeProjectiles.clear();
+  projectilePool.RecallAll([&scene](Projectile& projectile) {
+    projectile.StopAndHide();
+    scene.Destroy(projectile.Object());
+  });
 }
 
 void WeaponController::Configure(Engine::AssetRef<WeaponSettings> defaultSettings,
@@ -145,7 +143,6 @@ bool WeaponController::TryFire() {
   Engine::SceneObject& shot = projectile->Object();
   shot.SetParent(nullptr, true);
   shot.SetPositionAndRotation(origin.Position(), Engine::Quat::LookRotation(direction, Vec3::Up()));
-  activeProjectiles.emplace_back(projectile);
   const WeaponSettings& settings = *weaponSettings;
   projectile->Launch({.direction = direction,
                       .projectileDamage = settings.damagePerBullet,
@@ -314,24 +311,14 @@ void WeaponController::EnsureProjectilePool() {
     projectilePoolRoot = &GetScene().CreateObject(std::string(ProjectilePoolName), &Object());
   }
   // Every list is sized to the cap once, so no shot, return or recall touches the heap.
-  std::size_t cap = static_cast<std::size_t>(std::max(0, weaponSettings->maximumProjectiles));
-  if (availableProjectiles.size() < cap) {
-    std::vector<Engine::Ref<Projectile>> ring(cap);
-    for (std::size_t i = 0; i < availableCount; ++i)
-      ring[i] = availableProjectiles[(availableHead + i) % availableProjectiles.size()];
-    availableProjectiles = std::move(ring);
-    availableHead = 0;
-  }
-  allProjectiles.reserve(cap);
-  activeProjectiles.reserve(cap);
-  releaseSnapshot.reserve(cap);
-  while (static_cast<int>(allProjectiles.size()) < weaponSettings->preparedProjectiles) {
+  projectilePool.SetCap(static_cast<std::size_t>(std::max(0, weaponSettings->maximumProjectiles)));
+  while (static_cast<int>(projectilePool.CreatedCount()) < weaponSettings->preparedProjectiles) {
     if (!CreateProjectile()) break;
   }
 }
 
 Projectile* WeaponController::CreateProjectile() {
-  if (static_cast<int>(allProjectiles.size()) >= weaponSettings->maximumProjectiles) return nullptr;
+  if (static_cast<int>(projectilePool.CreatedCount()) >= weaponSettings->maximumProjectiles) return nullptr;
   if (!projectileTemplate || !projectilePoolRoot) return nullptr;
   Engine::Scene& scene = GetScene();
   Engine::SceneObject& copy = scene.Instantiate(*projectileTemplate, projectilePoolRoot.Get());
@@ -343,57 +330,29 @@ Projectile* WeaponController::CreateProjectile() {
     return nullptr;
   }
   projectile->StopAndHide();
-  allProjectiles.emplace_back(projectile);
-  EnqueueIdle(*projectile);
+  projectilePool.Add(*projectile);
   return projectile;
 }
 
+// Taken projectiles count as in flight from here on.
 Projectile* WeaponController::GetProjectile() {
-  if (availableCount == 0) CreateProjectile();
-  return DequeueIdle();
+  if (projectilePool.IdleCount() == 0) CreateProjectile();
+  return projectilePool.Take();
 }
 
 void WeaponController::ReturnProjectile(Projectile* projectile) {
   if (!projectile) return;
-  auto found = std::find(activeProjectiles.begin(), activeProjectiles.end(), projectile);
-  if (found == activeProjectiles.end()) return;
-  // Order in the set means nothing, so the last one fills the gap.
-  *found = std::move(activeProjectiles.back());
-  activeProjectiles.pop_back();
-  RecallToPool(*projectile);
+  // Hidden before it is queued, so a projectile given back twice is recalled once.
+  if (projectilePool.Return(*projectile)) RecallToPool(*projectile);
 }
 
 void WeaponController::ReleaseEveryActiveProjectile() {
-  // Recalling hides and re-parents, which must not disturb the list being walked.
-  releaseSnapshot.assign(activeProjectiles.begin(), activeProjectiles.end());
-  activeProjectiles.clear();
-  for (const Engine::Ref<Projectile>& projectile : releaseSnapshot)
-    if (projectile) RecallToPool(*projectile);
-  releaseSnapshot.clear();
+  projectilePool.RecallAll([this](Projectile& projectile) { ReturnProjectile(&projectile); });
 }
 
 void WeaponController::RecallToPool(Projectile& projectile) {
   projectile.StopAndHide();
   if (projectilePoolRoot) projectile.Object().SetParent(projectilePoolRoot.Get(), true);
-  EnqueueIdle(projectile);
-}
-
-void WeaponController::EnqueueIdle(Projectile& projectile) {
-  if (availableCount >= availableProjectiles.size()) return;
-  availableProjectiles[(availableHead + availableCount) % availableProjectiles.size()] =
-      Engine::Ref<Projectile>(&projectile);
-  ++availableCount;
-}
-
-Projectile* WeaponController::DequeueIdle() {
-  // A destroyed projectile may still sit in the queue; it is skipped.
-  while (availableCount > 0) {
-    Engine::Ref<Projectile> oldest = std::move(availableProjectiles[availableHead]);
-    availableHead = (availableHead + 1) % availableProjectiles.size();
-    --availableCount;
-    if (oldest) return oldest.Get();
-  }
-  return nullptr;
 }
 
 void WeaponController::HandleProjectileImpact(const WeaponHitInfo& hit) {
@@ -416,13 +375,16 @@ void WeaponController::DescribeFields(Engine::FieldVisitor& v) {
   Field(v, "aimCamera", aimCamera);
   // The queue is shown as the list it holds, oldest first.
   std::vector<Engine::Ref<Projectile>> idle;
-  if (v.WantsReadOnly()) {
-    for (std::size_t i = 0; i < availableCount; ++i)
-      idle.push_back(availableProjectiles[(availableHead + i) % availableProjectiles.size()]);
-  }
+  if (v.WantsReadOnly()) idle = projectilePool.IdleList();
   RunTimeState(v, "availableProjectiles", idle);
-  RunTimeState(v, "allProjectiles", allProjectiles);
-  RunTimeState(v, "activeProjectiles", activeProjectiles);
+  std::vector<Engine::Ref<Projectile>> all;
+  std::vector<Engine::Ref<Projectile>> inFlight;
+  if (v.WantsReadOnly()) {
+    all = projectilePool.All();
+    inFlight = projectilePool.InUse();
+  }
+  RunTimeState(v, "allProjectiles", all);
+  RunTimeState(v, "activeProjectiles", inFlight);
   RunTimeState(v, "projectilePoolRoot", projectilePoolRoot);
   RunTimeState(v, "nextAllowedShotTime", nextAllowedShotTime);
   RunTimeState(v, "reloadStartedTime", reloadStartedTime);

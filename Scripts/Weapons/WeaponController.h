@@ -11,6 +11,7 @@
 #include "Engine/Render/Camera.h"
 #include "Engine/Scene/Component.h"
 #include "Scripts/Data/WeaponSettings.h"
+#include "Scripts/Core/IdlePool.h"
 #include "Scripts/Weapons/WeaponHitInfo.h"
 
 namespace Harrowmark {
@@ -74,9 +75,9 @@ class WeaponController : public Engine::Component {
   float ReloadProgress() const;
 
   // The pool, for the interface and the dump: created, idle and in flight.
-  std::size_t ProjectileCount() const { return allProjectiles.size(); }
-  std::size_t IdleProjectileCount() const { return availableCount; }
-  std::size_t ActiveProjectileCount() const { return activeProjectiles.size(); }
+  std::size_t ProjectileCount() const { return projectilePool.CreatedCount(); }
+  std::size_t IdleProjectileCount() const { return projectilePool.IdleCount(); }
+  std::size_t ActiveProjectileCount() const { return projectilePool.InUseCount(); }
 
   // Once: values already set on the weapon win over the defaults. Without settings or a
   // projectile template the weapon logs why, disables itself and stays inert.
@@ -128,19 +129,10 @@ class WeaponController : public Engine::Component {
   void ReleaseEveryActiveProjectile();
   void HandleProjectileImpact(const WeaponHitInfo& hit);
   void RecallToPool(Projectile& projectile);
-  void EnqueueIdle(Projectile& projectile);
-  Projectile* DequeueIdle();
 
   std::array<Engine::RayHit, AimHitBufferSize> aimHitResults{};
-  // Idle projectiles, oldest first: a ring over storage reserved to the pool's cap, so cycling
-  // shots never touches the heap.
-  std::vector<Engine::Ref<Projectile>> availableProjectiles;
-  std::size_t availableHead = 0;
-  std::size_t availableCount = 0;
-  std::vector<Engine::Ref<Projectile>> allProjectiles;
-  // The set of projectiles in flight; at most the pool's cap, so a reserved list serves.
-  std::vector<Engine::Ref<Projectile>> activeProjectiles;
-  std::vector<Engine::Ref<Projectile>> releaseSnapshot;
+  // Capped at the settings' maximum, so cycling shots never touches the heap.
+  IdlePool<Projectile> projectilePool;
   Engine::Ref<Engine::SceneObject> projectilePoolRoot;
   float nextAllowedShotTime = 0.0f;
   float reloadStartedTime = 0.0f;

@@ -37,10 +37,10 @@ void WeaponFeedback::Configure(Engine::SceneObject* muzzle, Engine::AssetRef<Wea
     muzzleFlash = &flash;
   }
 
-  if (impactEffectTemplate && settings && allImpacts.empty()) {
+  if (impactEffectTemplate && settings && impactPool.CreatedCount() == 0) {
     PoolRoot();
     const int prepared = settings->preparedImpactEffects;
-    allImpacts.reserve(static_cast<std::size_t>(prepared > 0 ? prepared : 0));
+    impactPool.Reserve(static_cast<std::size_t>(prepared > 0 ? prepared : 0));
     for (int i = 0; i < prepared; ++i) CreateImpact();
   }
 }
@@ -141,66 +141,40 @@ WeaponImpactEffect* WeaponFeedback::CreateImpact() {
   }
   impact->Object().SetName(std::string(ImpactName));
   impact->Object().SetActive(false);
-  allImpacts.emplace_back(impact);
-  // The ring holds every marker at most once, so it never needs more room than the pool.
-  if (available.size() < allImpacts.size()) {
-    std::vector<Engine::Ref<WeaponImpactEffect>> grown;
-    grown.reserve(allImpacts.capacity());
-    for (std::size_t i = 0; i < availableCount; ++i) grown.push_back(available[(availableHead + i) % available.size()]);
-    grown.resize(allImpacts.capacity());
-    available = std::move(grown);
-    availableHead = 0;
-  }
-  Enqueue(*impact);
+  impactPool.Add(*impact);
   return impact;
-}
-
-void WeaponFeedback::Enqueue(WeaponImpactEffect& impact) {
-  if (available.empty()) return;
-  available[(availableHead + availableCount) % available.size()] = &impact;
-  ++availableCount;
 }
 
 WeaponImpactEffect* WeaponFeedback::GetImpact() {
   if (!impactEffectTemplate) return nullptr;
-  while (true) {
-    if (availableCount == 0 && !CreateImpact()) return nullptr;
-    Engine::Ref<WeaponImpactEffect>& slot = available[availableHead];
-    WeaponImpactEffect* impact = slot.Get();
-    slot.Reset();
-    availableHead = (availableHead + 1) % available.size();
-    --availableCount;
-    // A marker destroyed from outside is skipped; the pool makes another when it runs dry.
-    if (impact) return impact;
-  }
+  // A marker destroyed from outside is skipped; the pool makes another when it runs dry.
+  if (WeaponImpactEffect* idle = impactPool.Take()) return idle;
+  return CreateImpact() ? impactPool.Take() : nullptr;
 }
 
 void WeaponFeedback::ReturnImpact(WeaponImpactEffect& impact) {
   impact.Object().SetActive(false);
+  ParkUnderPoolRoot(impact);
+  impactPool.Return(impact);
+}
+
+void WeaponFeedback::ParkUnderPoolRoot(WeaponImpactEffect& impact) {
   Engine::SceneObject& root = PoolRoot();
   if (impact.Object().Parent() != &root) impact.Object().SetParent(&root, false);
-  Enqueue(impact);
 }
 
 void WeaponFeedback::ResetFeedback() {
   muzzleFlashTimeRemaining = 0.0f;
   if (Engine::SceneObject* flash = muzzleFlash.Get()) flash->SetActive(false);
-  for (std::size_t i = 0; i < availableCount; ++i) available[(availableHead + i) % available.size()].Reset();
-  availableHead = 0;
-  availableCount = 0;
-  for (const auto& held : allImpacts) {
-    WeaponImpactEffect* impact = held.Get();
-    if (!impact) continue;
-    impact->StopImmediately();
-    Engine::SceneObject& root = PoolRoot();
-    if (impact->Object().Parent() != &root) impact->Object().SetParent(&root, false);
-    Enqueue(*impact);
-  }
+  impactPool.ResetAll([this](WeaponImpactEffect& impact) {
+    impact.StopImmediately();
+    ParkUnderPoolRoot(impact);
+  });
 }
 
 void WeaponFeedback::OnDestroyed() {
   // Markers may outlive this component on their own objects; none may call back into it.
-  for (const auto& held : allImpacts)
+  for (const auto& held : impactPool.All())
     if (WeaponImpactEffect* impact = held.Get()) impact->StopImmediately();
 }
 
@@ -213,8 +187,8 @@ void WeaponFeedback::DescribeFields(Engine::FieldVisitor& v) {
   Field(v, "feedbackVolume", feedbackVolume, Engine::Range(0, 1));
   Field(v, "settings", settings);
   Field(v, "muzzleTransform", muzzleTransform);
-  Engine::ReadOnly(v, "impactCount", allImpacts.size());
-  Engine::ReadOnly(v, "availableImpacts", availableCount);
+  Engine::ReadOnly(v, "impactCount", impactPool.CreatedCount());
+  Engine::ReadOnly(v, "availableImpacts", impactPool.IdleCount());
   Engine::ReadOnly(v, "muzzleFlashTimeRemaining", muzzleFlashTimeRemaining);
 }
 

@@ -8,6 +8,7 @@
 #include "Engine/Math/Vec3.h"
 #include "Engine/Reflect/Fields.h"
 #include "Engine/Scene/Component.h"
+#include "Scripts/Core/IdlePool.h"
 #include "Scripts/Data/WeaponSettings.h"
 #include "Scripts/Weapons/WeaponHitInfo.h"
 #include "Scripts/Weapons/WeaponImpactEffect.h"
@@ -49,8 +50,8 @@ class WeaponFeedback : public Engine::Component {
   // Hides the flash and every marker at once; all markers are idle again, in creation order.
   void ResetFeedback();
 
-  std::size_t ImpactCount() const { return allImpacts.size(); }
-  std::size_t AvailableImpactCount() const { return availableCount; }
+  std::size_t ImpactCount() const { return impactPool.CreatedCount(); }
+  std::size_t AvailableImpactCount() const { return impactPool.IdleCount(); }
   Engine::SceneObject* MuzzleFlash() const { return muzzleFlash.Get(); }
   Engine::SceneObject* ImpactPoolRoot() const { return effectPoolRoot.Get(); }
 
@@ -71,14 +72,11 @@ class WeaponFeedback : public Engine::Component {
   WeaponImpactEffect* CreateImpact();
   WeaponImpactEffect* GetImpact();
   void ReturnImpact(WeaponImpactEffect& impact);
-  void Enqueue(WeaponImpactEffect& impact);
+  void ParkUnderPoolRoot(WeaponImpactEffect& impact);
   Engine::SceneObject& PoolRoot();
 
-  // Idle markers as a ring over `available`, oldest first; it grows only with the pool.
-  std::vector<Engine::Ref<WeaponImpactEffect>> available;
-  std::size_t availableHead = 0;
-  std::size_t availableCount = 0;
-  std::vector<Engine::Ref<WeaponImpactEffect>> allImpacts;
+  // Grows only when every marker is showing.
+  IdlePool<WeaponImpactEffect> impactPool;
   Engine::AssetRef<WeaponSettings> settings;
   Engine::Ref<Engine::SceneObject> effectPoolRoot;
   Engine::Ref<Engine::SceneObject> muzzleTransform;

@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "Engine/Core/Time.h"
+#include "Engine/Physics/Collider.h"
 #include "Engine/Math/Quat.h"
 #include "Engine/Render/MeshRenderer.h"
 #include "Engine/Scene/Scene.h"
 #include "Engine/Scene/SceneObject.h"
+#include "Scripts/Feedback/ViewSize.h"
 
 namespace Harrowmark {
 
@@ -22,10 +24,14 @@ void WeaponImpactEffect::Play(const WeaponHitInfo& hit, const FinishedCallback& 
   Engine::SceneObject& object = Object();
   object.SetPositionAndRotation(hit.Point() + hit.Normal() * SurfaceOffset,
                                 Engine::Quat::LookRotation(hit.Normal(), Engine::Vec3::Up()));
-  object.SetLocalScale(Engine::Vec3::One() * startingSize);
+  sizeFloor = minimumViewFraction > 0.0f ? minimumViewFraction * ViewHeightAt(GetScene(), hit.Point()) : 0.0f;
+  object.SetLocalScale(Engine::Vec3::One() * std::max(startingSize, sizeFloor));
 
+  const Engine::Collider* struck = hit.Collider();
+  const bool water = !waterSurfaceTag.empty() && struck && struck->Object().Tag() == waterSurfaceTag;
   const Engine::Rgba colour = hit.TargetWasDefeated()     ? defeatedEnemyColour
                               : hit.HitDamageableTarget() ? enemyHitColour
+                              : water                     ? waterHitColour
                                                           : surfaceHitColour;
   // Through the renderer's own colour block, so no material is copied per marker.
   if (Engine::MeshRenderer* renderer = effectRenderer.Get()) {
@@ -40,7 +46,7 @@ void WeaponImpactEffect::OnFrame() {
   remainingLifetime -= Time().DeltaTime();
   const float total = std::max(lifetime, MinimumLifetime);
   const float t = 1.0f - std::clamp(remainingLifetime / total, 0.0f, 1.0f);
-  Object().SetLocalScale(Engine::Vec3::One() * (startingSize + (endingSize - startingSize) * t));
+  Object().SetLocalScale(Engine::Vec3::One() * std::max(sizeFloor, startingSize + (endingSize - startingSize) * t));
   if (remainingLifetime <= 0.0f) Finish();
 }
 
@@ -64,9 +70,12 @@ void WeaponImpactEffect::DescribeFields(Engine::FieldVisitor& v) {
   Field(v, "lifetime", lifetime, Min(0.01));
   Field(v, "startingSize", startingSize, Min(0.01));
   Field(v, "endingSize", endingSize, Min(0));
+  Field(v, "minimumViewFraction", minimumViewFraction, Min(0));
   Field(v, "surfaceHitColour", surfaceHitColour);
   Field(v, "enemyHitColour", enemyHitColour);
   Field(v, "defeatedEnemyColour", defeatedEnemyColour);
+  Field(v, "waterSurfaceTag", waterSurfaceTag);
+  Field(v, "waterHitColour", waterHitColour);
   Engine::ReadOnly(v, "playing", playing);
   Engine::ReadOnly(v, "remainingLifetime", remainingLifetime);
 }

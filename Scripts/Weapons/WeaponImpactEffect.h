@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "Engine/Core/Ref.h"
@@ -31,9 +32,15 @@ class WeaponImpactEffect : public Engine::Component {
   float lifetime = 0.16f;  // seconds of game time
   float startingSize = 0.24f;
   float endingSize = 0.03f;
+  // The marker never looks smaller than this share of the view's height (0.0065 is about 5 of
+  // 720 pixels), so a miss far away still shows where it landed; 0 keeps the sizes as they are.
+  float minimumViewFraction = 0.0065f;
   Engine::Rgba surfaceHitColour{1.0f, 0.62f, 0.15f, 1.0f};
   Engine::Rgba enemyHitColour{1.0f, 1.0f, 1.0f, 1.0f};
   Engine::Rgba defeatedEnemyColour{1.0f, 0.25f, 0.08f, 1.0f};
+  // A miss on a surface with this tag splashes in its own colour; an empty tag turns it off.
+  std::string waterSurfaceTag = "Water";
+  Engine::Rgba waterHitColour{0.85f, 0.93f, 1.0f, 1.0f};
 
   // Shows the marker for `hit`; `finishedCallback` is told once when it is done.
   void Play(const WeaponHitInfo& hit, const FinishedCallback& finishedCallback);
@@ -55,6 +62,7 @@ class WeaponImpactEffect : public Engine::Component {
   Engine::Ref<Engine::MeshRenderer> effectRenderer;
   FinishedCallback returnToPool;
   float remainingLifetime = 0.0f;
+  float sizeFloor = 0.0f;  // metres, from minimumViewFraction at the impact's distance
   bool playing = false;
 };
 

@@ -233,7 +233,9 @@ TEST(HostileBalance, EveryCaseClampsOrPlaysOnWithoutAFault) {
     EXPECT_GE(outcome.areaBlastCharges, 0);
     if (c.saturates) {
       EXPECT_EQ(outcome.score, INT_MAX);
-      EXPECT_EQ(outcome.reserveBullets, INT_MAX);
+      // Stopped at the largest count; the reloads since the last reward may have taken a few
+      // magazines out of it again.
+      EXPECT_GE(outcome.reserveBullets, INT_MAX - 1000);
       EXPECT_EQ(outcome.areaBlastCharges, INT_MAX);
     }
     if (c.kills) {

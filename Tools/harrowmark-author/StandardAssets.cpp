@@ -20,6 +20,7 @@
 #include "Scripts/Enemies/EnemyProjectile.h"
 #include "Scripts/Enemies/EnemySpawnZone.h"
 #include "Scripts/Enemies/EnemyUnit.h"
+#include "Scripts/Feedback/Spinner.h"
 #include "Scripts/Enemies/PracticeTarget.h"
 #include "Scripts/Enemies/TargetDummy.h"
 #include "Scripts/Enemies/TerrainFollowingMovement.h"
@@ -216,10 +217,14 @@ std::unique_ptr<SceneObject> MakeTargetDummy(std::string name, Vec3 position) {
 std::unique_ptr<SceneObject> MakePlayerBase() {
   auto base = MakeRoot(std::string(Bootstrap::PlayerBaseName), GameLayers::Player);
   auto* weapon = base->AddComponent<WeaponController>();
-  base->AddComponent<PlayerBase>();
+  auto* player = base->AddComponent<PlayerBase>();
   auto* aim = base->AddComponent<TurretAimController>();
   base->AddComponent<DragAimInput>();
   base->AddComponent<TapFireInput>();
+
+  // Enemy shots aim at the top of the bunker: aimed at its foot, half of them went into the
+  // ground or under the shore on their way.
+  player->aimPoint = &AddObject(*base, "Aim Point", GameLayers::Player, {0.0f, 2.5f, 0.0f});
 
   SceneObject& bunker = AddObject(*base, "Bunker", GameLayers::Player, {0.0f, 1.0f, 0.0f});
   bunker.SetLocalScale({4.0f, 2.0f, 4.0f});
@@ -254,23 +259,126 @@ std::string StandardScenePath() { return "Scenes/" + std::string(Bootstrap::Prot
 
 std::string StandardTerrainPath() { return "Terrain/Battlefield"; }
 
+namespace {
+
+// One part of a unit's model, in the unit's own box (-0.5 to 0.5 on each axis, which the
+// roster's modelScale stretches). Body parts take the unit's colour; details keep theirs.
+struct Part {
+  const char* name;
+  const char* mesh;
+  Vec3 position;
+  Vec3 scale;
+  Vec3 rotation = Vec3::Zero();  // Euler degrees; kept at zero, see AddUnitModels
+  bool detail = false;
+};
+
+SceneObject& AddPart(SceneObject& model, const Part& part, Rgba body, Rgba detail) {
+  std::string name = part.detail ? std::string(EnemyUnit::ModelDetailPrefix) + part.name : std::string(part.name);
+  SceneObject& object = AddObject(model, std::move(name), GameLayers::Enemies, part.position);
+  object.SetLocalScale(part.scale);
+  object.SetLocalRotation(Engine::Quat::Euler(part.rotation.x, part.rotation.y, part.rotation.z));
+  AddShape(object, part.mesh, part.detail ? detail : body);
+  return object;
+}
+
+// A silhouette per unit type, readable at a hundred metres: a figure, tracked and wheeled
+// vehicles, hulls with bows and superstructures, and aircraft with wings and a rotor. Parts
+// are not turned: the unit's uneven scale would shear a turned part.
+void AddUnitModels(SceneObject& root) {
+  const Rgba body{0.5f, 0.5f, 0.5f, 1.0f};
+  const Rgba dark{0.17f, 0.18f, 0.19f, 1.0f};
+  SceneObject& models = AddObject(root, std::string(EnemyUnit::ModelsName), GameLayers::Enemies, Vec3::Zero());
+  struct Model {
+    EnemyUnitType type;
+    std::vector<Part> parts;
+  };
+  const std::vector<Model> all = {
+      {EnemyUnitType::Soldier,
+       {{"Legs", "Cube", {0.0f, -0.3f, 0.0f}, {0.45f, 0.4f, 0.3f}},
+        {"Torso", "Cube", {0.0f, 0.08f, 0.0f}, {0.7f, 0.38f, 0.4f}},
+        {"Head", "Sphere", {0.0f, 0.4f, 0.0f}, {0.36f, 0.22f, 0.36f}},
+        {"Rifle", "Cube", {0.22f, 0.1f, 0.3f}, {0.08f, 0.06f, 0.7f}, Vec3::Zero(), true}}},
+      {EnemyUnitType::Tank,
+       {{"Hull", "Cube", {0.0f, -0.2f, 0.0f}, {0.8f, 0.45f, 1.0f}},
+        {"Left Track", "Cube", {-0.42f, -0.28f, 0.0f}, {0.2f, 0.44f, 1.05f}, Vec3::Zero(), true},
+        {"Right Track", "Cube", {0.42f, -0.28f, 0.0f}, {0.2f, 0.44f, 1.05f}, Vec3::Zero(), true},
+        {"Turret", "Cylinder", {0.0f, 0.18f, -0.08f}, {0.55f, 0.16f, 0.5f}},
+        {"Gun", "Cube", {0.0f, 0.2f, 0.45f}, {0.09f, 0.09f, 0.75f}, Vec3::Zero(), true}}},
+      {EnemyUnitType::SupplyCarrier,
+       {{"Chassis", "Cube", {0.0f, -0.4f, 0.0f}, {0.9f, 0.2f, 1.0f}, Vec3::Zero(), true},
+        {"Cab", "Cube", {0.0f, -0.05f, 0.36f}, {0.9f, 0.6f, 0.28f}},
+        {"Cargo", "Cube", {0.0f, 0.05f, -0.16f}, {1.0f, 0.8f, 0.68f}}}},
+      {EnemyUnitType::PatrolBoat,
+       {{"Hull", "Cube", {0.0f, -0.25f, -0.15f}, {0.9f, 0.5f, 0.7f}},
+        {"Bow", "Wedge", {0.0f, -0.25f, 0.35f}, {0.9f, 0.5f, 0.3f}},
+        {"Cabin", "Cube", {0.0f, 0.2f, -0.12f}, {0.5f, 0.45f, 0.32f}},
+        {"Gun", "Cube", {0.0f, 0.05f, 0.28f}, {0.08f, 0.08f, 0.3f}, Vec3::Zero(), true}}},
+      {EnemyUnitType::Gunboat,
+       {{"Hull", "Cube", {0.0f, -0.25f, -0.12f}, {0.85f, 0.5f, 0.76f}},
+        {"Bow", "Wedge", {0.0f, -0.25f, 0.38f}, {0.85f, 0.5f, 0.24f}},
+        {"Bridge", "Cube", {0.0f, 0.2f, -0.2f}, {0.45f, 0.5f, 0.24f}},
+        {"Turret", "Cylinder", {0.0f, 0.08f, 0.18f}, {0.36f, 0.12f, 0.2f}},
+        {"Gun", "Cube", {0.0f, 0.1f, 0.34f}, {0.06f, 0.08f, 0.26f}, Vec3::Zero(), true},
+        {"Mast", "Cube", {0.0f, 0.5f, -0.22f}, {0.05f, 0.5f, 0.03f}, Vec3::Zero(), true}}},
+      {EnemyUnitType::Warship,
+       {{"Hull", "Cube", {0.0f, -0.3f, -0.1f}, {0.8f, 0.4f, 0.8f}},
+        {"Bow", "Wedge", {0.0f, -0.3f, 0.4f}, {0.8f, 0.4f, 0.2f}},
+        {"Superstructure", "Cube", {0.0f, 0.08f, -0.12f}, {0.45f, 0.4f, 0.3f}},
+        {"Bridge", "Cube", {0.0f, 0.34f, -0.06f}, {0.3f, 0.18f, 0.12f}},
+        {"Funnel", "Cylinder", {0.0f, 0.28f, -0.3f}, {0.16f, 0.2f, 0.1f}, Vec3::Zero(), true},
+        {"Fore Turret", "Cylinder", {0.0f, -0.04f, 0.2f}, {0.26f, 0.06f, 0.12f}},
+        {"Aft Turret", "Cylinder", {0.0f, -0.04f, -0.4f}, {0.26f, 0.06f, 0.12f}},
+        {"Mast", "Cube", {0.0f, 0.55f, -0.12f}, {0.03f, 0.45f, 0.02f}, Vec3::Zero(), true}}},
+      {EnemyUnitType::Bomber,
+       {{"Fuselage", "Sphere", {0.0f, 0.0f, 0.0f}, {0.17f, 0.5f, 1.0f}},
+        {"Wing", "Cube", {0.0f, 0.0f, 0.05f}, {1.0f, 0.12f, 0.28f}},
+        {"Tailplane", "Cube", {0.0f, 0.1f, -0.42f}, {0.42f, 0.08f, 0.12f}},
+        {"Fin", "Cube", {0.0f, 0.3f, -0.42f}, {0.03f, 0.5f, 0.14f}},
+        {"Left Engine", "Sphere", {-0.25f, -0.16f, 0.1f}, {0.07f, 0.28f, 0.3f}, Vec3::Zero(), true},
+        {"Right Engine", "Sphere", {0.25f, -0.16f, 0.1f}, {0.07f, 0.28f, 0.3f}, Vec3::Zero(), true}}},
+      {EnemyUnitType::Jet,
+       {{"Fuselage", "Sphere", {0.0f, 0.0f, 0.05f}, {0.16f, 0.6f, 1.0f}},
+        {"Wing", "Wedge", {0.0f, -0.05f, -0.08f}, {1.0f, 0.16f, 0.62f}},
+        {"Fin", "Wedge", {0.0f, 0.35f, -0.36f}, {0.04f, 0.6f, 0.26f}},
+        {"Canopy", "Sphere", {0.0f, 0.3f, 0.2f}, {0.1f, 0.5f, 0.16f}, Vec3::Zero(), true}}},
+      {EnemyUnitType::Helicopter,
+       {{"Cabin", "Sphere", {0.0f, -0.05f, 0.12f}, {0.42f, 0.7f, 0.5f}},
+        {"Tail Boom", "Cube", {0.0f, 0.0f, -0.3f}, {0.08f, 0.16f, 0.55f}},
+        {"Tail Fin", "Cube", {0.0f, 0.16f, -0.55f}, {0.03f, 0.36f, 0.1f}},
+        {"Left Skid", "Cube", {-0.18f, -0.46f, 0.1f}, {0.03f, 0.05f, 0.5f}, Vec3::Zero(), true},
+        {"Right Skid", "Cube", {0.18f, -0.46f, 0.1f}, {0.03f, 0.05f, 0.5f}, Vec3::Zero(), true}}},
+  };
+  for (const Model& entry : all) {
+    const auto& names = Engine::EnumNames<EnemyUnitType>::names;
+    SceneObject& model = AddObject(models, std::string(names[static_cast<std::size_t>(entry.type)]),
+                                   GameLayers::Enemies, Vec3::Zero());
+    for (const Part& part : entry.parts) AddPart(model, part, body, dark);
+    if (entry.type != EnemyUnitType::Helicopter) continue;
+    // Two crossed blades on a hub that turns.
+    SceneObject& rotor = AddObject(model, std::string(EnemyUnit::ModelDetailPrefix) + "Rotor", GameLayers::Enemies,
+                                   {0.0f, 0.42f, 0.1f});
+    rotor.AddComponent<Spinner>();
+    AddPart(rotor, {"Blade", "Cube", Vec3::Zero(), {1.05f, 0.04f, 0.06f}, Vec3::Zero(), true}, body, dark);
+    AddPart(rotor, {"Crossing Blade", "Cube", Vec3::Zero(), {0.06f, 0.04f, 1.05f}, Vec3::Zero(), true}, body, dark);
+  }
+}
+
+}  // namespace
+
 std::unique_ptr<SceneObject> BuildEnemyUnitTemplate() {
-  // A unit takes its scale from its roster record and its colour on the body, the first
-  // renderer; the dark turret on top with its gun pointing forward makes it read as a fighting
-  // machine at a distance and shows which way it faces.
+  // A unit takes its scale from its roster record and its colour on its body. The model of its
+  // type (under "Models") is shown and the template's own box hidden; a type without a model
+  // shows the box in its colour.
   auto root = MakeRoot("EnemyUnit", GameLayers::Enemies);
   root->SetTag(std::string(MetalSurfaceTag));
   AddShape(*root, "Cube", {0.5f, 0.5f, 0.5f, 1.0f});
-  auto* collider = root->AddComponent<Engine::BoxCollider>();  // body and turret, scaled with the unit
+  auto* collider = root->AddComponent<Engine::BoxCollider>();  // the unit's box and a little above, scaled with it
   collider->SetCenter({0.0f, 0.125f, 0.0f});
   collider->SetSize({1.0f, 1.25f, 1.0f});
-  const Rgba gunMetal{0.17f, 0.18f, 0.19f, 1.0f};
-  SceneObject& turret = AddObject(*root, "Turret", GameLayers::Enemies, {0.0f, 0.62f, -0.08f});
-  turret.SetLocalScale({0.55f, 0.12f, 0.55f});  // a cylinder two units tall: 0.24 on the body's top
-  AddShape(turret, "Cylinder", gunMetal);
-  SceneObject& gun = AddObject(*root, "Gun", GameLayers::Enemies, {0.0f, 0.62f, 0.42f});
-  gun.SetLocalScale({0.1f, 0.1f, 0.62f});
-  AddShape(gun, "Cube", gunMetal);
+  AddUnitModels(*root);
+  // The smoke a falling aircraft trails on its way down; off until a crash begins.
+  AddTrail(*root, 1.8f, 1.6f, {0.14f, 0.13f, 0.12f, 0.75f});
+  root->GetComponent<Engine::TrailRenderer>()->emitting = false;
   // Ground units walk on the terrain, sea units ride on the water surface.
   auto* terrain = root->AddComponent<TerrainFollowingMovement>();
   terrain->walkableSurfaceLayers = Engine::LayerSet::Only(GameLayers::Terrain).With(GameLayers::Water);
@@ -301,7 +409,16 @@ std::unique_ptr<SceneObject> BuildEnemyProjectileTemplate() {
 std::unique_ptr<SceneObject> BuildHeavyImpactTemplate() {
   auto root = MakeRoot("HeavyImpact", GameLayers::Effects);
   AddShape(*root, "Sphere", {1.0f, 0.55f, 0.15f, 0.85f}, /*transparent=*/true);
-  root->AddComponent<PlaceholderExplosion>();
+  auto* explosion = root->AddComponent<PlaceholderExplosion>();
+  // A bright fireball and a dark cloud of smoke, seen from where enemies stop.
+  SceneObject& fireball = AddObject(*root, "Fireball", GameLayers::Effects, Vec3::Zero());
+  AddShape(fireball, "Sphere", {1.0f, 0.78f, 0.25f, 1.0f});
+  fireball.SetActive(false);
+  SceneObject& smoke = AddObject(*root, "Smoke", GameLayers::Effects, Vec3::Zero());
+  AddShape(smoke, "Sphere", {0.16f, 0.15f, 0.14f, 0.8f}, /*transparent=*/true);
+  smoke.SetActive(false);
+  explosion->fireball = &fireball;
+  explosion->smoke = &smoke;
   return root;
 }
 

@@ -34,14 +34,17 @@ using Engine::SceneObject;
 using Engine::TextAlignment;
 using Engine::Vec2;
 
-constexpr Rgba Backdrop{0.03f, 0.05f, 0.08f, 0.78f};
+// Screens stand over a darkened game, modal ones on an opaque card, so nothing of the battle
+// or the screen below reads through them.
+constexpr Rgba Backdrop{0.03f, 0.05f, 0.08f, 0.9f};
 constexpr Rgba WelcomeBackdrop{0.03f, 0.05f, 0.08f, 0.96f};
-constexpr Rgba Card{0.08f, 0.11f, 0.16f, 0.96f};
+constexpr Rgba Card{0.08f, 0.11f, 0.16f, 1.0f};
 constexpr Rgba ButtonColour{0.14f, 0.19f, 0.26f, 0.95f};
 constexpr Rgba AccentButtonColour{0.93f, 0.52f, 0.12f, 1.0f};
 constexpr Rgba TextColour{0.94f, 0.95f, 0.97f, 1.0f};
 constexpr Rgba DimTextColour{0.70f, 0.75f, 0.82f, 1.0f};
-constexpr Rgba HintColour{1.0f, 1.0f, 1.0f, 0.55f};
+// Nearly opaque, so the outline the interface gives display labels stays dark over a grey road.
+constexpr Rgba HintColour{1.0f, 1.0f, 1.0f, 0.9f};
 constexpr Rgba TrackColour{0.20f, 0.25f, 0.32f, 1.0f};
 constexpr Rgba FillColour{0.93f, 0.52f, 0.12f, 1.0f};
 constexpr Rgba ArmorColour{0.35f, 0.70f, 1.0f, 1.0f};
@@ -124,7 +127,8 @@ Engine::Toggle* MakeToggle(SceneObject& parent, std::string name, const Place& p
   Engine::Image* boxImage = AddImage(box, TrackColour);
   SceneObject& mark = Add(box, "Checkmark", Centred({0.0f, 0.0f}, {34.0f, 34.0f}));
   Engine::Image* markImage = AddImage(mark, FillColour);
-  Label(object, "Label", {{0.0f, 0.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}, {45.0f, 0.0f}, {-90.0f, 0.0f}}, text, 30,
+  // The label starts 24 units (16 pixels at 720 lines) to the right of the box's edge at 88.
+  Label(object, "Label", {{0.0f, 0.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}, {56.0f, 0.0f}, {-112.0f, 0.0f}}, text, 30,
         TextColour, TextAlignment::MiddleLeft);
   auto* toggle = object.AddComponent<Engine::Toggle>();
   toggle->targetGraphic = boxImage;
@@ -179,7 +183,8 @@ void BuildWelcome(SceneObject& root, GameUI& ui) {
   Label(card, "Title", At({0.5f, 1.0f}, {0.0f, -110.0f}, {960.0f, 130.0f}), "WELCOME TO HARROWMARK", 38);
   Label(card, "Terms", At({0.5f, 0.5f}, {0.0f, 40.0f}, {900.0f, 150.0f}),
         "THIS IS A PROTOTYPE BUILD.\nBY PLAYING YOU ACCEPT THE TERMS OF USE.", 28, DimTextColour);
-  ui.acceptTermsToggle = MakeToggle(card, "Accept Terms", At({0.5f, 0.5f}, {0.0f, -80.0f}, {620.0f, 70.0f}),
+  // Clear of the terms above and of CONTINUE below (whose top is 114 below the centre).
+  ui.acceptTermsToggle = MakeToggle(card, "Accept Terms", At({0.5f, 0.5f}, {0.0f, -45.0f}, {620.0f, 70.0f}),
                                     "I ACCEPT THE TERMS", false);
   ui.continueFromWelcomeButton =
       MakeButton(card, "Continue", At({0.5f, 0.0f}, {0.0f, 50.0f}, {420.0f, 96.0f}), "CONTINUE", AccentButtonColour);
@@ -263,6 +268,7 @@ void BuildPause(SceneObject& root, GameUI& ui) {
   SceneObject& panel = Screen(root, "Pause", Backdrop);
   ui.pausePanel = &panel;
   SceneObject& area = SafeArea(panel);
+  AddImage(Add(area, "Card", Centred({0.0f, -77.0f}, {640.0f, 520.0f})), Card);
   Label(area, "Title", At({0.5f, 1.0f}, {0.0f, -45.0f}, {1200.0f, 130.0f}), "PAUSED", 96);
   const Vec2 size{520.0f, 96.0f};
   ui.resumeButton = MakeButton(area, "Resume", Centred({0.0f, 95.0f}, size), "RESUME", AccentButtonColour);
@@ -310,6 +316,7 @@ void BuildGameOver(SceneObject& root, GameUI& ui) {
   SceneObject& panel = Screen(root, "Game Over", Backdrop);
   ui.gameOverPanel = &panel;
   SceneObject& area = SafeArea(panel);
+  AddImage(Add(area, "Card", Centred({0.0f, -40.0f}, {1460.0f, 480.0f})), Card);
   Label(area, "Title", At({0.5f, 1.0f}, {0.0f, -50.0f}, {1200.0f, 140.0f}), "BASE LOST", 100, {1.0f, 0.35f, 0.2f, 1.0f});
   ui.gameOverSummaryText = Label(area, "Summary", Centred({0.0f, 60.0f}, {1400.0f, 220.0f}), "", 38);
   const Vec2 size{460.0f, 96.0f};

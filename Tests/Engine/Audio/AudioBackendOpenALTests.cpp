@@ -120,7 +120,8 @@ TEST(AudioBackendOpenAL, APlayingLoopFollowsItsMoveAndItsVolume) {
   TestSupport::TestWorld w;
   w.world.GetAudio().SetBackend(std::move(device));
   w.GetScene().CreateObject("Listener").AddComponent<Engine::AudioListener>();
-  const auto hum = w.world.GetResources().Load<Engine::AudioClip>("Audio/ValleyAmbience");
+  // A mono loop: only a mono clip is placed in space (the valley bed is stereo).
+  const auto hum = w.world.GetResources().Load<Engine::AudioClip>("Audio/AircraftCrashLoop");
   ASSERT_NE(hum, nullptr);
   Engine::SceneObject& object = w.GetScene().CreateObject("Hum");
   object.SetPosition({2.0f, 0.0f, 0.0f});

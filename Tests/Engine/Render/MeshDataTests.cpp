@@ -43,6 +43,7 @@ const MeshCase Cases[] = {
     {BuiltInMesh::Quad, {-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 0.0f}, false},
     {BuiltInMesh::Plane, {-0.5f, 0.0f, -0.5f}, {0.5f, 0.0f, 0.5f}, false},
     {BuiltInMesh::Water, {-0.5f, 0.0f, -0.5f}, {0.5f, 0.0f, 0.5f}, false},
+    {BuiltInMesh::Wedge, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, true},
 };
 
 }  // namespace

@@ -248,3 +248,20 @@ TEST_F(ShotTest, AShotRelaunchedByItsImpactListenerFliesOn) {
   EXPECT_TRUE(finished.empty()) << "the relaunch took over the first flight's hand-back";
   EXPECT_FALSE(shot->IsLaunched());
 }
+
+// The shot that ends the game: its impact listener hands every shot back to the pool, this one
+// among them, before the shot itself finishes. The pool's shot must survive that.
+TEST_F(ShotTest, AShotRecalledByItsOwnImpactListenerStaysInThePool) {
+  auto record = Record(EnemyUnitType::Helicopter);
+  record->aimErrorRadius = 0.0f;
+  EnemyProjectile* shot = MakeShot();
+  Engine::Ref<Engine::SceneObject> object(&shot->Object());
+  int returns = 0;
+  shot->Launch({3.0f, 2.0f, 0.0f}, base, record, 2.0f, BattlefieldSide::Sea,
+               [](EnemyProjectile* s, Engine::Vec3, bool) { s->StopAndHide(); },
+               [&returns](EnemyProjectile*) { ++returns; });
+  w.Frames(10, Step);
+  EXPECT_TRUE(object);
+  EXPECT_EQ(returns, 0);
+  EXPECT_FALSE(shot->IsLaunched());
+}

@@ -8,6 +8,7 @@
 #include "Engine/Math/Quat.h"
 #include "Engine/Physics/BoxCollider.h"
 #include "Engine/Render/MeshRenderer.h"
+#include "Engine/Render/TrailRenderer.h"
 #include "Engine/Runtime/EngineTypes.h"
 #include "Scripts/Core/GameLayers.h"
 #include "Scripts/Core/GameManager.h"
@@ -547,4 +548,19 @@ TEST_F(EnemyTest, AHandPlacedEnemyIsAdoptedByTheRunningGame) {
   EXPECT_EQ(manager->EnemiesRemaining(), before + 1);
   w.Frames(10, Step);
   ExpectNear(placed->Object().Position(), {6.0f, 0.975f, 30.0f});
+}
+
+// Only a falling aircraft trails smoke; a fresh unit from the pool of copies starts clean.
+TEST_F(EnemyTest, AFallingAircraftTrailsSmokeOnItsWayDown) {
+  EnemyUnit* jet = SpawnConfigured(EnemyUnitType::Jet, {-80.0f, 0.0f, 12.0f}, {-30.0f, 0.0f, 12.0f});
+  auto* trail = jet->GetComponent<Engine::TrailRenderer>();
+  ASSERT_NE(trail, nullptr);
+  w.Frames(5, Step);
+  EXPECT_FALSE(trail->emitting);
+  EXPECT_EQ(trail->PointCount(), 0u);
+  jet->TakeDamage(1.0e9f);
+  ASSERT_TRUE(jet->IsCrashing());
+  w.Frames(10, Step);
+  EXPECT_TRUE(trail->emitting);
+  EXPECT_GT(trail->PointCount(), 2u);
 }

@@ -8,6 +8,8 @@
 #include "Engine/Audio/AudioClip.h"
 #include "Engine/Audio/AudioSource.h"
 #include "Engine/Platform/MemoryPreferenceStorage.h"
+#include "Engine/Math/Quat.h"
+#include "Engine/Render/Camera.h"
 #include "Engine/Runtime/World.h"
 #include "Engine/UI/Button.h"
 #include "Engine/UI/Image.h"
@@ -19,6 +21,8 @@
 #include "Scripts/Core/GameBootstrap.h"
 #include "Scripts/Core/GameManager.h"
 #include "Scripts/Core/GamePreferences.h"
+#include "Scripts/Enemies/EnemyUnit.h"
+#include "Scripts/Enemies/PracticeTarget.h"
 #include "Scripts/Player/PlayerBase.h"
 #include "Scripts/UI/GameUI.h"
 #include "Scripts/Weapons/WeaponController.h"
@@ -356,7 +360,7 @@ TEST(GameUI, PhaseBannerNamesThePhaseForTwoSeconds) {
   EXPECT_FALSE(ShippedGame::Shown(g.ui->phaseMessageText));
 }
 
-TEST(GameUI, IncomingFireRestartsItsWarningAndPansTheSound) {
+TEST(GameUI, IncomingFireRestartsItsMessageAndPansOneWarningAtATime) {
   ShippedGame g;
   g.StartPlaying();
   auto clip = std::make_shared<Engine::AudioClip>();
@@ -372,10 +376,11 @@ TEST(GameUI, IncomingFireRestartsItsWarningAndPansTheSound) {
   EXPECT_FLOAT_EQ(source->StereoPan(), 0.75f);
   EXPECT_TRUE(source->IsPlaying());
   g.Seconds(0.5f);
+  // The road's warning still plays: the sea's is skipped and the road's keeps its side.
   g.ui->ShowIncomingAttack(BattlefieldSide::Sea, true);
   EXPECT_EQ(g.ui->incomingAttackText->Text(), "HEAVY SHOT INCOMING   SEA \u2014 REAR");
   EXPECT_EQ(g.ui->incomingAttackText->color, Engine::Rgba(1.0f, 0.25f, 0.08f, 1.0f));
-  EXPECT_FLOAT_EQ(source->StereoPan(), -0.15f);
+  EXPECT_FLOAT_EQ(source->StereoPan(), 0.75f);
   g.Seconds(1.0f);  // past the first one's 0.65 s, within the heavy one's 1.1 s
   EXPECT_TRUE(ShippedGame::Shown(g.ui->incomingAttackText));
   g.Seconds(0.15f);
@@ -400,6 +405,43 @@ TEST(GameUI, IncomingFireRestartsItsWarningAndPansTheSound) {
   g.ui->ShowIncomingAttack(static_cast<BattlefieldSide>(7), false);
   EXPECT_EQ(g.ui->incomingAttackText->Text(), "INCOMING   7");
   EXPECT_FLOAT_EQ(source->StereoPan(), 0.0f);
+}
+
+// Under fire every shot asks for a warning. Sketch, with a 0.2 s clip and the 1.5 s interval:
+// road at 0 plays; road at 0.5 is too soon; sea at 0.5 plays; road at 1.6 plays again.
+TEST(GameUI, EachRoutesWarningPlaysAtMostOnceInItsInterval) {
+  ShippedGame g;
+  g.StartPlaying();
+  auto clip = std::make_shared<Engine::AudioClip>();
+  clip->samples.assign(44100 / 5, 0);
+  g.ui->roadWarningSound = clip;
+  g.ui->seaWarningSound = clip;
+  Engine::AudioSource* source = g.ui->warningAudioSource.Get();
+  ASSERT_NE(source, nullptr);
+  EXPECT_FLOAT_EQ(g.ui->minimumSecondsBetweenWarnings, 1.5f);
+
+  struct Step {
+    float at;
+    BattlefieldSide side;
+    bool plays;
+  };
+  float now = 0.0f;
+  for (const Step& step : {Step{0.0f, BattlefieldSide::Road, true}, Step{0.5f, BattlefieldSide::Road, false},
+                           Step{0.5f, BattlefieldSide::Sea, true}, Step{1.6f, BattlefieldSide::Road, true}}) {
+    g.Seconds(step.at - now);
+    now = step.at;
+    SCOPED_TRACE(testing::Message() << "at " << step.at << " s, route " << static_cast<int>(step.side));
+    ASSERT_FALSE(source->IsPlaying());  // each 0.2 s warning is over before the next shot
+    g.ui->ShowIncomingAttack(step.side, false);
+    EXPECT_EQ(source->IsPlaying(), step.plays);
+    g.Seconds(0.3f);
+    now += 0.3f;
+  }
+
+  // An interval of 0 leaves only one warning at a time.
+  g.ui->minimumSecondsBetweenWarnings = 0.0f;
+  g.ui->ShowIncomingAttack(BattlefieldSide::Road, false);
+  EXPECT_TRUE(source->IsPlaying());
 }
 
 TEST(GameUI, HitMarkersAndWeaponMessagesRunOnRealTime) {
@@ -562,4 +604,64 @@ TEST(GameUI, LeavesTheWeaponsEventsEvenWhenTheManagerWentFirst) {
   EXPECT_FALSE(weapon->ReloadStarted.HasSubscribers());
   EXPECT_FALSE(weapon->ReloadCompleted.HasSubscribers());
   weapon->ProjectileImpacted.Raise(Harrowmark::WeaponHitInfo({}, {}, nullptr, true, true));
+}
+
+// Escape on the desktop, a phone's back gesture: pause, then close the settings opened from
+// the pause screen, then resume; in the menus it does nothing.
+TEST(GameUI, BackPausesClosesSettingsAndResumes) {
+  ShippedGame g;
+  g.AcceptTerms();
+  g.world.RequestBack();
+  EXPECT_EQ(g.manager->State(), GameState::MainMenu);
+  g.ui->newGameButton->Press();
+  g.world.RequestBack();
+  EXPECT_EQ(g.manager->State(), GameState::Paused);
+  EXPECT_TRUE(ShippedGame::Shown(g.ui->pausePanel));
+  g.ui->settingsFromPauseButton->Press();
+  ASSERT_TRUE(ShippedGame::Shown(g.ui->settingsPanel));
+  g.world.RequestBack();
+  EXPECT_FALSE(ShippedGame::Shown(g.ui->settingsPanel));
+  EXPECT_EQ(g.manager->State(), GameState::Paused);
+  g.world.RequestBack();
+  EXPECT_EQ(g.manager->State(), GameState::Playing);
+  EXPECT_FALSE(ShippedGame::Shown(g.ui->pausePanel));
+}
+
+// A shooter out of view gets an arrow at the edge of the screen on its side, which fades and
+// goes once it has not fired for threatArrowSeconds; looking at it, the arrow goes at once.
+TEST(GameUI, AShooterOutOfViewGetsAnArrowTowardIt) {
+  ShippedGame g;
+  g.StartPlaying();
+  g.world.GetScene().FindComponent<Harrowmark::PracticeTarget>()->TakeDamage(1.0e9f);
+  Harrowmark::EnemyUnit* shooter = nullptr;
+  for (int i = 0; i < 40 * 40 && !shooter; ++i) {
+    g.Frames(1);
+    for (const auto& held : g.manager->ActiveEnemies())
+      if (held && std::isfinite(held->LastFiredAt())) shooter = held.Get();
+  }
+  ASSERT_NE(shooter, nullptr) << "someone fires within 40 s";
+  g.manager->PlayerBase()->RestoreHealth(1000.0f);
+  Engine::Camera* camera = Engine::Camera::Main(g.world.GetScene());
+  ASSERT_NE(camera, nullptr);
+  Engine::SceneObject& eye = camera->Object();
+  const Engine::Vec3 toShooter = shooter->Object().Position() - eye.Position();
+  // Looking at it: no arrow for it. Looking the other way: an arrow, low on the screen and
+  // pointing down (behind the player), or at a side.
+  eye.SetRotation(Engine::Quat::LookRotation(toShooter, Engine::Vec3::Up()));
+  g.Frames(1);
+  const int facing = g.ui->ThreatArrowsShown();
+  eye.SetRotation(Engine::Quat::LookRotation(Engine::Vec3{-toShooter.x, 0.0f, -toShooter.z}, Engine::Vec3::Up()));
+  g.Frames(1);
+  EXPECT_GT(g.ui->ThreatArrowsShown(), facing);
+  Engine::SceneObject* arrow = g.ui->headsUpDisplay->FindChild(std::string(GameUI::ThreatArrowName) + " 0");
+  ASSERT_NE(arrow, nullptr);
+  EXPECT_TRUE(arrow->ActiveSelf());
+  const auto* layout = arrow->GetComponent<Engine::LayoutRect>();
+  const Engine::Vec2 at = layout->anchorMin;
+  EXPECT_TRUE(std::fabs(at.x - 0.5f) > 0.4f || std::fabs(at.y - 0.5f) > 0.4f) << "at an edge: " << at.x << ", " << at.y;
+  // Shots stop (the game is paused): the arrows go.
+  g.manager->PauseGame();
+  g.Frames(1);
+  EXPECT_EQ(g.ui->ThreatArrowsShown(), 0);
+  EXPECT_FALSE(arrow->ActiveSelf());
 }

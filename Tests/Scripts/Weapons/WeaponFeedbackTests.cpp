@@ -12,6 +12,7 @@
 #include "Scripts/Audio/AudioDirector.h"
 #include "Scripts/GameTypes.h"
 #include "Scripts/Weapons/WeaponFeedback.h"
+#include "Engine/Render/Camera.h"
 #include "Scripts/Weapons/WeaponImpactEffect.h"
 #include "Support/AudioClips.h"
 #include "Support/TestWorld.h"
@@ -156,6 +157,16 @@ TEST_F(Feedback, AHitOnTaggedTerrainPlaysItsSurfaceAndShowsAnOrangeMarker) {
   TestSupport::ExpectNear(ImpactAt(0).Object().Forward(), {0.0f, 0.0f, -1.0f});
 }
 
+// A miss on the sea splashes pale blue-white; with the tag emptied it shows as any surface.
+TEST_F(Feedback, AMissOnTheWaterSplashesInTheWaterColour) {
+  Engine::Collider* sea = Collider("Sea", "Water");
+  Configured().PlayImpact(Hit(sea));
+  EXPECT_EQ(MarkerColour(0), (Engine::Rgba{0.85f, 0.93f, 1.0f, 1.0f}));
+  ImpactAt(1).waterSurfaceTag.clear();
+  feedback->PlayImpact(Hit(sea));
+  EXPECT_EQ(MarkerColour(1), (Engine::Rgba{1.0f, 0.62f, 0.15f, 1.0f}));
+}
+
 TEST_F(Feedback, ADefeatingHitShowsRedOrangeAndPlaysSurfaceAndDefeat) {
   Director();
   Configured().PlayImpact(Hit(enemy, true, true));
@@ -256,6 +267,38 @@ TEST_F(Feedback, WithoutAMarkerTemplateImpactsStillSound) {
   feedback->PlayShot();
   EXPECT_EQ(feedback->MuzzleFlash(), nullptr);
   EXPECT_EQ(BusyVoices(), 3);
+}
+
+// A miss far away keeps a marker a player can see: at least 0.0065 of the view's height, about
+// 4.7 of 720 pixels, all its life; close by the authored sizes stand. Sketch: a camera at the
+// origin looking along +Z with a 60 degree view; misses at 3 m (the floor, 0.0225 m, is below
+// the authored shrink to 0.03 m) and at 300 m (the floor, 2.25 m, holds all the way).
+TEST_F(Feedback, AFarMissStaysAFewPixelsWideWhileANearOneKeepsItsSize) {
+  Engine::SceneObject& eye = w.GetScene().CreateObject("Eye");
+  eye.SetTag(std::string(Engine::Camera::MainCameraTag));
+  eye.AddComponent<Engine::Camera>()->SetFieldOfView(60.0f);
+  Configured();
+  struct Case {
+    float distance;
+    float smallest;  // metres, over the marker's life
+  };
+  for (const Case& c : {Case{3.0f, 0.03f}, Case{300.0f, 0.0065f * 2.0f * 300.0f * 0.57735f}}) {
+    SCOPED_TRACE(c.distance);
+    feedback->PlayImpact(WeaponHitInfo({0.0f, 0.0f, c.distance}, {0.0f, 0.0f, -1.0f}, rockWall, false, false));
+    WeaponImpactEffect* marker = nullptr;
+    for (std::size_t i = 0; i < feedback->ImpactPoolRoot()->ChildCount(); ++i)
+      if (ImpactAt(i).Playing()) marker = &ImpactAt(i);
+    ASSERT_NE(marker, nullptr);
+    float smallest = marker->Object().LocalScale().x;
+    while (marker->Playing()) {
+      w.Frames(1, 0.02f);
+      if (marker->Playing()) smallest = std::min(smallest, marker->Object().LocalScale().x);
+    }
+    EXPECT_NEAR(smallest, c.smallest, 1e-3f);
+    if (c.distance > 100.0f) {
+      EXPECT_GE(smallest * 720.0f / (2.0f * c.distance * 0.57735f), 4.0f) << "pixels";
+    }
+  }
 }
 
 }  // namespace
