@@ -22,10 +22,14 @@ double FramePacer::WaitAfterFrame(double now, int targetFrameRate) {
   }
   // `deadline` is when this frame was due to start; the next one is due an interval later. A
   // frame that ran over catches up with the schedule; one that missed it by more than a whole
-  // interval starts it afresh.
-  if (!started || now > deadline + 2.0 * interval) {
+  // interval starts it afresh from now, with the next frame at once: waiting a whole interval
+  // after a frame that was already late would add that interval to the hitch.
+  if (!started) {
     started = true;
     deadline = now;
+  } else if (now > deadline + 2.0 * interval) {
+    deadline = now;
+    return 0.0;
   }
   deadline += interval;
   return deadline > now ? deadline - now : 0.0;

@@ -6,7 +6,8 @@ namespace Engine {
 // screen and the pacer stays out of the way, unless frames keep arriving much faster than
 // the target (a virtual screen, a driver that ignores the request): then it paces itself.
 // Without vsync it schedules each frame one interval after the previous one, and starts the
-// schedule afresh after a stall instead of rushing to catch up.
+// schedule afresh after a stall instead of rushing to catch up: the frame after a stall starts
+// at once, and the ones after it an interval apart.
 class FramePacer {
  public:
   // Frames measured before vsync is judged, and how much faster than the target counts as

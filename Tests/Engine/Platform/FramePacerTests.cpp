@@ -22,10 +22,35 @@ TEST(FramePacer, WithoutVsyncFramesComeOneIntervalApart) {
   double late = now + interval + 0.010;
   wait = pacer.WaitAfterFrame(late, 60);
   EXPECT_EQ(wait, 0.0);
-  // A long stall starts the schedule afresh instead of rushing frames out.
+  // A long stall starts the schedule afresh instead of rushing frames out: the next frame at
+  // once, the ones after it an interval apart again.
   double stalled = late + 1.0;
   wait = pacer.WaitAfterFrame(stalled, 60);
-  EXPECT_NEAR(wait, interval, 1e-9);
+  EXPECT_EQ(wait, 0.0);
+  double next = stalled + 0.004;
+  wait = pacer.WaitAfterFrame(next, 60);
+  EXPECT_NEAR(next + wait - stalled, interval, 1e-9);
+}
+
+// The once-a-minute hitch of the window: a frame that took 40 ms of work (more than two
+// intervals) was followed by a whole interval of waiting, so the player saw a 57 ms gap. Only
+// the work itself may show.
+TEST(FramePacer, AFrameThatRanLongIsNotFollowedByAWait) {
+  const double interval = 1.0 / 60.0;
+  for (double work : {0.020, 0.030, 0.034, 0.040, 0.056, 0.100}) {
+    SCOPED_TRACE(work);
+    FramePacer pacer(false);
+    double now = 0.0;
+    for (int i = 0; i < 5; ++i) {
+      double done = now + 0.004;
+      now = done + pacer.WaitAfterFrame(done, 60);
+    }
+    const double hitchStart = now;
+    const double done = now + work;
+    const double gap = done + pacer.WaitAfterFrame(done, 60) - hitchStart;
+    EXPECT_NEAR(gap, work, 1e-9) << "the frame's own time and nothing more";
+    EXPECT_GE(gap, interval - 1e-9);
+  }
 }
 
 TEST(FramePacer, NoTargetMeansNoWait) {
