@@ -1,5 +1,7 @@
 #include <emscripten/emscripten.h>
 
+#include <memory>
+
 #include "Engine/Runtime/BrowserApplication.h"
 #include "Scripts/Core/GameBootstrap.h"
 #include "Scripts/Input/Autoplayer.h"
@@ -8,12 +10,13 @@
 EM_JS(int, HarrowmarkAutoplayAsked, (), { return new URLSearchParams(location.search).has("autoplay") ? 1 : 0; });
 
 // The browser build's entry: starts the game in the page and returns; the page's frame
-// callback runs it from then on. The autoplayer lives as long as the page.
+// callback runs it from then on. The autoplayer lives as long as the driver holding it.
 int main() {
   Engine::BrowserOptions options;
   if (HarrowmarkAutoplayAsked()) {
-    static Harrowmark::Autoplayer autoplayer;
-    options.driver = [](Engine::World& world) { return autoplayer.BeforeFrame(world); };
+    options.driver = [autoplayer = std::make_shared<Harrowmark::Autoplayer>()](Engine::World& world) {
+      return autoplayer->BeforeFrame(world);
+    };
   }
   return Engine::StartInBrowser(std::move(options), Harrowmark::GameApplication(), Harrowmark::InstallGame) ? 0 : 1;
 }

@@ -46,6 +46,17 @@ Energy EnergyBetween(const Engine::AudioClip& recording, double from, double to)
   return e;
 }
 
+// OpenAL Soft's device writing what it plays into `recordingFile` (stereo, 16 bits), or null
+// with the reason.
+std::unique_ptr<Engine::AudioBackend> WaveFileDevice(TestSupport::TempFolder& folder,
+                                                     const std::filesystem::path& recordingFile, std::string& whyNot) {
+  const auto config = folder.Write("alsoft.conf", "[general]\ndrivers = wave\nchannels = stereo\nsample-type = int16\n"
+                                                  "[wave]\nfile = " + recordingFile.string() + "\n");
+  // Read by OpenAL when it first starts in this process.
+  setenv("ALSOFT_CONF", config.c_str(), 1);
+  return Engine::CreateOpenALAudioBackend(whyNot);
+}
+
 // OpenAL Soft's wave-file output writes what the device plays, in real time, to a WAV file
 // whose header is complete once the device closes. A shot played flat comes out on both
 // channels alike; the same shot two metres to the listener's right comes out on the right.
@@ -55,12 +66,8 @@ TEST(AudioBackendOpenAL, AShotComesOutAndASoundOnTheRightIsLouderOnTheRight) {
 #endif
   TestSupport::TempFolder folder;
   const auto recordingFile = folder.path / "recording.wav";
-  const auto config = folder.Write("alsoft.conf", "[general]\ndrivers = wave\nchannels = stereo\nsample-type = int16\n"
-                                                  "[wave]\nfile = " + recordingFile.string() + "\n");
-  // Read by OpenAL when it first starts in this process.
-  setenv("ALSOFT_CONF", config.c_str(), 1);
   std::string whyNot;
-  auto device = Engine::CreateOpenALAudioBackend(whyNot);
+  auto device = WaveFileDevice(folder, recordingFile, whyNot);
   if (!device) GTEST_SKIP() << "OpenAL could not open its wave-file output: " << whyNot;
 
   TestSupport::TestWorld w;
@@ -110,11 +117,8 @@ TEST(AudioBackendOpenAL, APlayingLoopFollowsItsMoveAndItsVolume) {
 #endif
   TestSupport::TempFolder folder;
   const auto recordingFile = folder.path / "recording.wav";
-  const auto config = folder.Write("alsoft.conf", "[general]\ndrivers = wave\nchannels = stereo\nsample-type = int16\n"
-                                                  "[wave]\nfile = " + recordingFile.string() + "\n");
-  setenv("ALSOFT_CONF", config.c_str(), 1);
   std::string whyNot;
-  auto device = Engine::CreateOpenALAudioBackend(whyNot);
+  auto device = WaveFileDevice(folder, recordingFile, whyNot);
   if (!device) GTEST_SKIP() << "OpenAL could not open its wave-file output: " << whyNot;
 
   TestSupport::TestWorld w;
