@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "Support/HeadlessSession.h"
 #include "Support/TestWorld.h"
 
 // A player's first burst of fire through the real program: the shot sound takes a voice.
@@ -37,17 +34,7 @@ TEST(AudioSession, HoldingTheFireRegionPlaysTheShotThroughTheDirector) {
                              "touch begin 7 200 400\nframes 2\n" +
                              "dump \"" + FirstVoice + "\" \"" + Flash + "\"\n" +
                              "touch end 7\nframes 30\ndump \"" + FirstVoice + "\"\n";
-  const auto scriptFile = folder.Write("fire.txt", script);
-  const std::string command = std::string(HARROWMARK_BIN_DIR) + "/harrowmark --headless --seed 3 --assets '" +
-                              HARROWMARK_SOURCE_ASSETS + "' --prefs '" + (folder.path / "prefs.json").string() +
-                              "' --script '" + scriptFile.string() + "' --dump '" +
-                              (folder.path / "dump.jsonl").string() + "' 2>'" + (folder.path / "err.txt").string() + "'";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
-
-  std::ifstream in(folder.path / "dump.jsonl");
-  std::vector<nlohmann::json> dumps;
-  for (std::string line; std::getline(in, line);) dumps.push_back(nlohmann::json::parse(line));
+  const std::vector<nlohmann::json> dumps = TestSupport::PlayHeadlessScript(folder, script, "--seed 3");
   ASSERT_EQ(dumps.size(), 3u);
   EXPECT_FALSE(Component(dumps[0], FirstVoice, "AudioSource")["isPlaying"].get<bool>()) << "silence before firing";
   const nlohmann::json firing = Component(dumps[1], FirstVoice, "AudioSource");

@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "Support/HeadlessSession.h"
 #include "Support/TestWorld.h"
 
 // Through the real program, as a player would: the practice target shot down, half a minute of
@@ -42,16 +39,7 @@ TEST(ThreatArrowSession, ShootersOutOfViewGetArrowsAtTheEdgeUntilThePause) {
                              "seconds 1\ntouch begin 4 320 300\nseconds 4\ntouch end 4\nseconds 30\n" +
                              "dump \"" + Interface + "\" \"" + FirstArrow + "\"\nfocus lost\nframes 2\n" +
                              "dump \"" + Interface + "\" \"" + FirstArrow + "\"\n";
-  const auto scriptFile = folder.Write("arrows.txt", script);
-  const std::string command = std::string(HARROWMARK_BIN_DIR) + "/harrowmark --headless --seed 11 --screen 1280x720 --assets '" +
-                              HARROWMARK_SOURCE_ASSETS + "' --prefs '" + (folder.path / "prefs.json").string() +
-                              "' --script '" + scriptFile.string() + "' --dump '" +
-                              (folder.path / "dump.jsonl").string() + "' 2>'" + (folder.path / "err.txt").string() + "'";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
-  std::ifstream in(folder.path / "dump.jsonl");
-  std::vector<nlohmann::json> dumps;
-  for (std::string line; std::getline(in, line);) dumps.push_back(nlohmann::json::parse(line));
+  const std::vector<nlohmann::json> dumps = TestSupport::PlayHeadlessScript(folder, script, "--seed 11 --screen 1280x720");
   ASSERT_EQ(dumps.size(), 2u);
 
   const nlohmann::json* ui = Find(dumps[0], Interface);
