@@ -45,4 +45,7 @@ struct TempFolder {
   std::filesystem::path path;
 };
 
+// A whole file's bytes; empty when it cannot be read.
+std::string ReadText(const std::filesystem::path& file);
+
 }  // namespace TestSupport

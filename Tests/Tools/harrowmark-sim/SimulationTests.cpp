@@ -17,12 +17,7 @@ using Harrowmark::SimulationOptions;
 
 namespace {
 
-std::string ReadText(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using TestSupport::ReadText;
 
 int RunCommand(const std::string& command) {
   int status = std::system(command.c_str());

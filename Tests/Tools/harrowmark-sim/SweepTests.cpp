@@ -22,12 +22,7 @@ using nlohmann::json;
 
 namespace {
 
-std::string ReadText(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using TestSupport::ReadText;
 
 json ShippedBalance() {
   return json::parse(ReadText(std::filesystem::path(HARROWMARK_SOURCE_ASSETS) / "Settings/GameBalanceSettings.json"));
