@@ -32,7 +32,8 @@ SimulationOptions ShortSweep(const std::filesystem::path& out, std::vector<Balan
   SimulationOptions options;
   options.battles = 5;
   options.jobs = 4;
-  options.maxMinutes = 1.5;
+  // A minute of the first phase fills every table and stays cheap under the sanitizers.
+  options.maxMinutes = 1.0;
   options.seed = 40;
   options.out = out;
   options.variants.assign(1, BalanceVariant{BalanceVariant::BaselineName});
@@ -257,7 +258,7 @@ TEST(Sweep, AThreeShardMergeEqualsOneRunAndBadShardSetsAreRefused) {
     std::string message;
   };
   SimulationOptions longer = options;
-  longer.maxMinutes = 1.0;
+  longer.maxMinutes = options.maxMinutes + 0.5;
   longer.out = folder.path / "other";
   ASSERT_TRUE(PlayAndReport(longer, 1, 3));
   // The same shard as recorded by another build, or played on other assets.
@@ -296,24 +297,20 @@ TEST(Sweep, AThreeShardMergeEqualsOneRunAndBadShardSetsAreRefused) {
   EXPECT_NE(why.find("lacks the battle of seed 41 of variant cap5"), std::string::npos) << why;
 }
 
-// The report says in words what changed: for enemies that hit twice as hard the base takes more
-// damage, and for a variant equal to the baseline nothing is said at all.
+// The report says in words what changed: enemies three times as tough in the first phase are
+// killed less often, and for a variant equal to the baseline nothing is said at all.
 TEST(Sweep, TheReportNamesADifferenceForClearlyHarderEnemiesAndNoneForAnEqualVariant) {
   TestSupport::TempFolder folder;
   json harder = json::object();
-  const json shipped = ShippedBalance();
-  for (std::size_t i = 0; i < shipped["phases"].size(); ++i)
-    harder["phases"][std::to_string(i)]["enemyDamageMultiplier"] =
-        2.0 * shipped["phases"][i]["enemyDamageMultiplier"].get<double>();
+  harder["phases"]["0"]["enemyHealthMultiplier"] =
+      3.0 * ShippedBalance()["phases"][0]["enemyHealthMultiplier"].get<double>();
   std::vector<BalanceVariant> variants{{"baseline"},
                                        {"harder", folder.Write("harder.json", harder.dump())},
                                        {"same", folder.Write("same.json", "{}")}};
   std::vector<std::string> errors;
   ASSERT_TRUE(Harrowmark::PrepareVariants(variants, HARROWMARK_SOURCE_ASSETS, folder.path / "work", errors));
-  SimulationOptions options = ShortSweep(folder.path / "report", {variants[1], variants[2]});
-  // The autoplayer keeps most damage away for the first minutes; by twelve every battle has some.
-  options.battles = 6;
-  options.maxMinutes = 12.0;
+  // In one minute the tougher enemies cost the autoplayer kills in every battle.
+  const SimulationOptions options = ShortSweep(folder.path / "report", {variants[1], variants[2]});
   auto battles = Harrowmark::RunBattles(options, errors, nullptr);
   ASSERT_TRUE(errors.empty()) << errors.front();
   std::ostringstream terminal;
@@ -322,8 +319,8 @@ TEST(Sweep, TheReportNamesADifferenceForClearlyHarderEnemiesAndNoneForAnEqualVar
   const std::string html = ReadText(options.out / "report.html");
   const std::string harderPart = html.substr(html.find("<h3>harder</h3>"), html.find("<h3>same</h3>") -
                                                                               html.find("<h3>harder</h3>"));
-  EXPECT_NE(harderPart.find("<li>damage taken: "), std::string::npos) << harderPart;
-  EXPECT_NE(harderPart.find(", higher in "), std::string::npos) << harderPart;
+  EXPECT_NE(harderPart.find("<li>kills of Soldier: "), std::string::npos) << harderPart;
+  EXPECT_NE(harderPart.find(", lower in 100 % of resamples</li>"), std::string::npos) << harderPart;
   const std::size_t sameAt = html.find("<h3>same</h3>");
   const std::string samePart = html.substr(sameAt, html.find("</ul>", sameAt) - sameAt);
   EXPECT_NE(samePart.find("<li>No difference is larger than its interval.</li>"), std::string::npos);
