@@ -8,13 +8,17 @@
 
 // The page's address asks for the same autoplay as the desktop program's --autoplay.
 EM_JS(int, HarrowmarkAutoplayAsked, (), { return new URLSearchParams(location.search).has("autoplay") ? 1 : 0; });
+// ?autoplay&fill=N: from phase N on the autoplayer lets the field fill to the phase's cap.
+EM_JS(int, HarrowmarkAutoplayFillPhase, (), { return Math.max(0, parseInt(new URLSearchParams(location.search).get("fill"), 10) || 0); });
 
 // The browser build's entry: starts the game in the page and returns; the page's frame
 // callback runs it from then on. The autoplayer lives as long as the driver holding it.
 int main() {
   Engine::BrowserOptions options;
   if (HarrowmarkAutoplayAsked()) {
-    options.driver = [autoplayer = std::make_shared<Harrowmark::Autoplayer>()](Engine::World& world) {
+    Harrowmark::Autoplayer::Settings settings;
+    settings.fillFromPhase = HarrowmarkAutoplayFillPhase();
+    options.driver = [autoplayer = std::make_shared<Harrowmark::Autoplayer>(settings)](Engine::World& world) {
       return autoplayer->BeforeFrame(world);
     };
   }

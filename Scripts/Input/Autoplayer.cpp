@@ -14,6 +14,7 @@
 #include "Scripts/Core/GameManager.h"
 #include "Scripts/Core/GamePreferences.h"
 #include "Scripts/Data/EnemyUnitSettings.h"
+#include "Scripts/Data/PhaseSettings.h"
 #include "Scripts/Data/WeaponSettings.h"
 #include "Scripts/Enemies/EnemyUnit.h"
 #include "Scripts/Enemies/PracticeTarget.h"
@@ -165,7 +166,7 @@ void Autoplayer::Play(Engine::World& world, GameManager& game) {
   // releases it, and the finger is lifted so the next touch fires again.
   bool onTarget = errorDegrees < settings.fireErrorDegrees + targetSizeDegrees &&
                   world.GetTime().GameTime() >= target.acquiredAt + settings.reactionSeconds;
-  bool canFire = !gun->IsReloading() && gun->BulletsInMagazine() > 0;
+  bool canFire = !gun->IsReloading() && gun->BulletsInMagazine() > 0 && !Filling(game);
   if (fireDown && !gun->TriggerHeld()) {
     Trigger(world, false);
   } else {
@@ -178,9 +179,16 @@ void Autoplayer::Play(Engine::World& world, GameManager& game) {
     Press(world, ReloadPath);
     return;
   }
-  if (game.AreaBlastCharges() > 0 &&
+  if (game.AreaBlastCharges() > 0 && !Filling(game) &&
       EnemiesNear(game, basePosition, settings.blastRadius) >= settings.blastEnemyCount)
     Press(world, AreaBlastPath);
+}
+
+bool Autoplayer::Filling(const GameManager& game) const {
+  if (settings.fillFromPhase <= 0 || game.CurrentPhase() < settings.fillFromPhase || game.ActivePracticeTarget())
+    return false;
+  const auto phase = game.CurrentPhaseSettings();
+  return phase && game.EnemiesRemaining() >= phase->maximumActiveEnemies;
 }
 
 void Autoplayer::Follow(Engine::SceneObject& object, float now) {

@@ -46,6 +46,10 @@ class Autoplayer {
     // The area blast once this many enemies stand within blastRadius metres of the base.
     int blastEnemyCount = 4;
     float blastRadius = 90.0f;
+    // From this phase on (0: never), fire is held through every wave that brings at least the
+    // phase's cap of active enemies, so the field fills to the cap and stays full, as in a
+    // battle being lost: the busy case, for measuring.
+    int fillFromPhase = 0;
   };
 
   // What the game showed when the run ended.
@@ -97,6 +101,7 @@ class Autoplayer {
   void Aim(Engine::World& world, const Engine::Camera& view, Engine::Vec3 aimPoint, float& errorDegrees);
   void Trigger(Engine::World& world, bool wanted);
   void LiftAimFinger(Engine::World& world);
+  bool Filling(const GameManager& game) const;
   int EnemiesNear(const GameManager& manager, Engine::Vec3 point, float radius) const;
 
   Settings settings;

@@ -6,15 +6,22 @@
 //
 // The battle is played at full speed until it reaches HARROWMARK_PERF_PHASE (default 1; 4 with
 // its cap of active enemies is the figure that matters, about two and a half minutes in), then
-// HARROWMARK_PERF_SECONDS (default 6) are measured throttled. Timing on a shared machine is
+// HARROWMARK_PERF_SECONDS (default 6) are measured throttled. HARROWMARK_PERF_FILL=N lets the
+// field fill (?autoplay&fill=PHASE: the autoplayer holds its fire through the phase's waves that
+// bring its cap) and waits for N active enemies: 20 is phase 4's cap, reached in its third wave.
+// HARROWMARK_PERF_PROFILE=FILE.cpuprofile also records the main thread's CPU profile for as
+// long, throttled, after the trace, and prints the functions taking the most time (with the
+// profiling build, HARROWMARK_WEB_SITE=build-web-profile/site, they have names). Timing is
 // noisy: the medians are the figures, and only the counts, which are not, are checked against
 // the goals (at most 40 calls and 8 KB in a steady frame).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { writeFileSync } from 'node:fs';
 import { gameManager, openBrowser, waitFor, waitUntilStarted } from './harness.mjs';
 
 const phase = Number(process.env.HARROWMARK_PERF_PHASE || 1);
 const seconds = Number(process.env.HARROWMARK_PERF_SECONDS || 6);
+const fill = Number(process.env.HARROWMARK_PERF_FILL || 0);
 const throttling = 4;
 
 // Installed in the page before the game starts; wraps every WebGL 2 method only while counting,
@@ -146,7 +153,30 @@ async function trace(cdp, body) {
   return events;
 }
 
-test(`a phone's main thread in phase ${phase} of an autoplayed battle, the CPU slowed ${throttling} times`, { timeout: 600000 }, async () => {
+// The main thread's CPU profile for a while: written whole to a file (DevTools opens it), the
+// functions with the most self time printed.
+async function profile(cdp, page, seconds, file) {
+  await cdp.send('Profiler.enable');
+  await cdp.send('Profiler.setSamplingInterval', { interval: 100 });
+  await cdp.send('Profiler.start');
+  await page.waitForTimeout(seconds * 1000);
+  const { profile: p } = await cdp.send('Profiler.stop');
+  writeFileSync(file, JSON.stringify(p));
+  const interval = (p.endTime - p.startTime) / Math.max(1, p.samples.length);
+  const self = new Map();
+  const byId = new Map(p.nodes.map((n) => [n.id, n]));
+  for (const id of p.samples) {
+    const f = byId.get(id).callFrame;
+    const name = f.functionName || `(anonymous ${f.url.split('/').pop()}:${f.lineNumber})`;
+    self.set(name, (self.get(name) || 0) + interval / 1000);
+  }
+  const total = [...self.values()].reduce((a, b) => a + b, 0);
+  const top = [...self.entries()].sort((a, b) => b[1] - a[1]).slice(0, 40);
+  console.log(`CPU profile (${file}), self time of ${total.toFixed(0)} ms:`);
+  for (const [name, ms] of top) console.log(`  ${ms.toFixed(1).padStart(8)} ms ${((100 * ms) / total).toFixed(1).padStart(5)} %  ${name}`);
+}
+
+test(`a phone's main thread in phase ${phase} of an autoplayed battle, the CPU slowed ${throttling} times`, { timeout: 900000 }, async () => {
   // HARROWMARK_PERF_LLVMPIPE=1 draws through Mesa's software renderer instead of SwiftShader.
   const session = await openBrowser({ args: process.env.HARROWMARK_PERF_LLVMPIPE ? ['--ignore-gpu-blocklist', '--use-angle=gl-egl'] : [] });
   try {
@@ -155,14 +185,14 @@ test(`a phone's main thread in phase ${phase} of an autoplayed battle, the CPU s
     const page = await context.newPage();
     const messages = [];
     page.on('pageerror', (e) => messages.push(e.message));
-    await page.goto(`${session.url}?autoplay`);
+    await page.goto(`${session.url}?autoplay${fill > 0 ? `&fill=${phase}` : ''}`);
     await waitUntilStarted(page);
     const manager = await waitFor(
       async () => {
         const m = await gameManager(page);
-        return m && m.state === 'Playing' && m.currentPhase >= phase && m.activeEnemies.length > 0 ? m : null;
+        return m && m.state === 'Playing' && m.currentPhase >= phase && m.activeEnemies.length >= Math.max(1, fill) ? m : null;
       },
-      { timeout: 420000, interval: 500, what: `the autoplayer in phase ${phase}` },
+      { timeout: 720000, interval: 500, what: `the autoplayer in phase ${phase}${fill > 0 ? ` with ${fill} enemies` : ''}` },
     );
     // The counts do not depend on the CPU's speed, so they are taken at full speed, where the
     // wrapped context slows the game least.
@@ -177,6 +207,7 @@ test(`a phone's main thread in phase ${phase} of an autoplayed battle, the CPU s
     // The game's own account of its frames (simulation and drawing commands), beside the trace's.
     const own = await page.evaluate(() => window.harrowmark.frameStats(false));
     const { game, whole, withoutCommit } = framesFromTrace(events);
+    if (process.env.HARROWMARK_PERF_PROFILE) await profile(cdp, page, seconds, process.env.HARROWMARK_PERF_PROFILE);
     const after = await gameManager(page);
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
 
@@ -186,6 +217,7 @@ test(`a phone's main thread in phase ${phase} of an autoplayed battle, the CPU s
     const report = {
       throttling,
       phase: { from: manager.currentPhase, to: after.currentPhase },
+      state: after.state,
       activeEnemies: { from: manager.activeEnemies.length, to: after.activeEnemies.length },
       webglCallsPerFrame: summary(calls),
       bytesUploadedPerFrame: summary(bytes),
