@@ -28,6 +28,10 @@ class FramePainter {
   // dense screen's texts stay sharp while the scene costs the pixels the GPU can fill (the
   // frame itself then needs no multisampling).
   void Paint(World& world, int width, int height, int sceneWidth, int sceneHeight);
+  // The framebuffer the lower-resolution path stretches the scene into and leaves bound: 0,
+  // the context's own (the page's canvas), unless told. Set, not read back, so that a frame
+  // asks the driver nothing.
+  void SetTargetFramebuffer(unsigned framebuffer) { targetFramebuffer = framebuffer; }
   // Only the interface of `overlay` (a scene of its own, such as a notice), over what is drawn.
   void PaintOverlay(const Engine::Scene& overlay, int width, int height);
   // The interface can be left out (the benchmark compares the cost with and without it).
@@ -50,6 +54,7 @@ class FramePainter {
   unsigned sceneDepth = 0;
   unsigned resolvedFramebuffer = 0;  // the scene's colour resolved, to be stretched
   unsigned resolvedColour = 0;
+  unsigned targetFramebuffer = 0;
   int sceneBufferWidth = 0;
   int sceneBufferHeight = 0;
 };

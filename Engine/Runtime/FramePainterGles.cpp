@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Engine/Core/Log.h"
+#include "Engine/Render/GlState.h"
 #include "Engine/Runtime/FramePainter.h"
 #include "Engine/Runtime/World.h"
 
@@ -45,19 +46,21 @@ void FramePainter::Paint(World& world, int width, int height, int sceneWidth, in
     Paint(world, width, height);
     return;
   }
-  GLint target = 0;
-  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+  // Eight calls a frame: the scene's buffer is bound for reading and drawing; the resolve
+  // reads it into the single-sampled copy, the stretch reads that into the target, and the
+  // target is left bound for both, as the caller had it. The viewports go through the cache
+  // the renderers share, so it knows what the context holds.
+  GlState& state = scene->ContextState();
   glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
   scene->Render(world.GetScene(), world.GetTime().gameTime, sceneWidth, sceneHeight);
   // A multisampled buffer resolves only at its own size; the stretch is a second copy.
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFramebuffer);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolvedFramebuffer);
   glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, sceneWidth, sceneHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, resolvedFramebuffer);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(target));
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, targetFramebuffer);
   glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
-  glViewport(0, 0, width, height);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, targetFramebuffer);
+  state.SetViewport(width, height);
   if (interfaceVisible) interface->Render(world.GetScene(), width, height);
 }
 
@@ -82,8 +85,6 @@ bool FramePainter::EnsureSceneBuffer(int width, int height) {
   glBindRenderbuffer(GL_RENDERBUFFER, resolvedColour);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
   glBindRenderbuffer(GL_RENDERBUFFER, 0);
-  GLint target = 0;
-  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
   glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColour);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
@@ -91,7 +92,7 @@ bool FramePainter::EnsureSceneBuffer(int width, int height) {
   glBindFramebuffer(GL_FRAMEBUFFER, resolvedFramebuffer);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolvedColour);
   complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+  glBindFramebuffer(GL_FRAMEBUFFER, targetFramebuffer);
   if (!complete) {
     Log::Warning("The scene cannot be drawn at a lower resolution here; it is drawn at the full size");
     sceneBufferWidth = sceneBufferHeight = -1;

@@ -20,6 +20,9 @@ class OffscreenCapture final : public ScreenCapture {
   Result Capture(World& world, const std::filesystem::path& file, std::string& error) override;
   // Renders the world into `image` without writing it; false with the reason.
   bool Render(World& world, Picture& image, std::string& error);
+  // The same with the scene drawn at sceneWidth x sceneHeight and stretched, as the page does
+  // on a dense screen.
+  bool Render(World& world, Picture& image, std::string& error, int sceneWidth, int sceneHeight);
   // The painter, once a capture made it (null before or when no context could be made).
   FramePainter* Painter() { return painter.get(); }
 

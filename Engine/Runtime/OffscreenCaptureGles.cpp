@@ -39,11 +39,22 @@ bool OffscreenCapture::Ready(std::string& error) {
 }
 
 bool OffscreenCapture::Render(World& world, Picture& image, std::string& error) {
+  return Render(world, image, error, 0, 0);
+}
+
+bool OffscreenCapture::Render(World& world, Picture& image, std::string& error, int sceneWidth, int sceneHeight) {
   if (!Ready(error)) return false;
   int width = world.GetDevice().ScreenWidth();
   int height = world.GetDevice().ScreenHeight();
   if (!context->Bind(width, height, error)) return false;
-  painter->Paint(world, width, height);
+  if (sceneWidth > 0 && sceneHeight > 0) {
+    GLint target = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+    painter->SetTargetFramebuffer(static_cast<unsigned>(target));
+    painter->Paint(world, width, height, sceneWidth, sceneHeight);
+  } else {
+    painter->Paint(world, width, height);
+  }
   ReadFramebuffer(width, height, image);
   return true;
 }

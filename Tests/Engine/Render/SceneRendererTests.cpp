@@ -218,3 +218,28 @@ TEST(SceneRenderer, ThousandsOfCubesAreFewDrawsAndAMovedOneIsRedrawnWhereItWent)
   EXPECT_LT(still.bytesUploaded, 400u) << "a still frame sends the frame's values only";
   EXPECT_LT(moved.bytesUploaded, still.bytesUploaded + 2 * 64) << "one instance went up, not the wall";
 }
+
+// The page draws the scene at a lower resolution and stretches it. The viewports it sets there
+// must be the ones the shared state cache believes, and the target must be left bound for
+// reading too: else a later frame draws the scene at the wrong size or a capture reads the
+// small copy. With the interface left out nothing else puts the viewport right.
+TEST(SceneRenderer, ALowerResolutionFrameLeavesTheContextAsTheCacheBelievesIt) {
+  TinyScene tiny;
+  OffscreenCapture capture;
+  World& world = tiny.test.world;
+  Picture full, low1, low2, fullAgain, low3;
+  std::string error;
+  ASSERT_TRUE(capture.Render(world, full, error)) << error;
+  capture.Painter()->SetInterfaceVisible(false);
+  ASSERT_TRUE(capture.Render(world, low1, error, 80, 45)) << error;
+  ASSERT_TRUE(capture.Render(world, low2, error, 80, 45)) << error;
+  ASSERT_TRUE(capture.Render(world, fullAgain, error)) << error;
+  ASSERT_TRUE(capture.Render(world, low3, error, 80, 45)) << error;
+  EXPECT_EQ(TestSupport::Compare(low1, low2, 0).largest, 0);
+  EXPECT_EQ(TestSupport::Compare(low1, low3, 0).largest, 0);
+  EXPECT_EQ(TestSupport::Compare(full, fullAgain, 0).largest, 0);
+  // The stretched copy is the same scene, softer at the edges.
+  TestSupport::ImageDifference d = TestSupport::Compare(low1, full, 48);
+  EXPECT_LT(d.mean, 6.0);
+  EXPECT_LT(d.overFraction, 0.08);
+}
