@@ -57,8 +57,13 @@ class OpenALBackend final : public AudioBackend {
     slot->clip = clip;
     slot->busy = true;
     ++slot->generation;
-    alSourcei(slot->source, AL_BUFFER, static_cast<ALint>(buffer));
-    Apply(*slot, mix, true);
+    // A stopped source keeps its buffer and settings, and playing it starts from the
+    // beginning: a reused voice (most sounds in a battle: the same shot again) is told only
+    // what differs; a new one everything.
+    if (slot->attached != buffer) alSourcei(slot->source, AL_BUFFER, static_cast<ALint>(buffer));
+    slot->attached = buffer;
+    Apply(*slot, mix, !slot->told);
+    slot->told = true;
     alSourcePlay(slot->source);
     return (static_cast<SoundId>(slot->generation) << 32) | static_cast<SoundId>(slot - slots.data() + 1);
   }
@@ -73,7 +78,7 @@ class OpenALBackend final : public AudioBackend {
   void Stop(SoundId id) override {
     if (Slot* slot = Find(id)) {
       MakeCurrent();
-      Release(*slot);
+      Release(*slot, true);
     }
   }
 
@@ -93,7 +98,7 @@ class OpenALBackend final : public AudioBackend {
       if (!slot.busy) continue;
       ALint state = AL_STOPPED;
       alGetSourcei(slot.source, AL_SOURCE_STATE, &state);
-      if (state == AL_STOPPED) Release(slot);
+      if (state == AL_STOPPED) Release(slot, false);
     }
   }
 
@@ -103,8 +108,11 @@ class OpenALBackend final : public AudioBackend {
     std::shared_ptr<const AudioClip> clip;
     std::uint32_t generation = 0;
     bool busy = false;
-    // What the source was last told, so a change sends only what differs.
+    // What the source was last told (once `told`), so a change sends only what differs, and the
+    // buffer it holds.
     SoundMix sent;
+    bool told = false;
+    ALuint attached = 0;
   };
   struct CachedBuffer {
     std::weak_ptr<const AudioClip> clip;
@@ -141,7 +149,7 @@ class OpenALBackend final : public AudioBackend {
     }
     alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
     alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
-    slots.push_back({source, nullptr, 0, false, {}});
+    slots.push_back({source, nullptr, 0, false, {}, false, 0});
     return &slots.back();
   }
 
@@ -151,6 +159,12 @@ class OpenALBackend final : public AudioBackend {
     for (CachedBuffer& cached : buffers) {
       if (cached.address != clip.get()) continue;
       if (cached.clip.lock() == clip) return cached.buffer;
+      // Idle sources may still hold the dead clip's buffer, which cannot be deleted while held.
+      for (Slot& slot : slots)
+        if (slot.attached == cached.buffer) {
+          alSourcei(slot.source, AL_BUFFER, 0);
+          slot.attached = 0;
+        }
       alDeleteBuffers(1, &cached.buffer);
       cached = buffers.back();
       buffers.pop_back();
@@ -186,9 +200,9 @@ class OpenALBackend final : public AudioBackend {
     slot.sent = {gain, rate, d, mix.loop};
   }
 
-  void Release(Slot& slot) {
-    alSourceStop(slot.source);
-    alSourcei(slot.source, AL_BUFFER, 0);
+  // The source keeps its buffer for the next sound; the clip is let go.
+  void Release(Slot& slot, bool playing) {
+    if (playing) alSourceStop(slot.source);
     slot.clip.reset();
     slot.busy = false;
   }
