@@ -160,7 +160,6 @@ void InterfaceBatch::AddText(const TextLabel& label, Rect screen, const Outline*
   }
   // A text's triangles follow from these alone, so a text drawn as in the last frame (texts
   // change at most ten times a second) is copied instead of laid out glyph by glyph again.
-  // Texts are matched by their place in the drawing order.
   const std::array<float, 17> key{static_cast<float>(label.fontSize) * scale,
                                   label.lineSpacing,
                                   static_cast<float>(label.alignment),
@@ -178,9 +177,19 @@ void InterfaceBatch::AddText(const TextLabel& label, Rect screen, const Outline*
                                   outline ? outlineColour.a : -1.0f,
                                   reach.x,
                                   reach.y};
+  // Texts are looked for in drawing order first; a label shown or hidden before others shifts
+  // the order, so a miss looks through the later entries for the same inputs and moves the
+  // match into place (the entries are a pure memo: any with equal inputs will do).
   if (textsDrawn == texts.size()) texts.emplace_back();
+  auto same = [&](const LaidOutText& t) { return t.atlas == atlas && t.key == key && t.text == label.Text(); };
+  if (!same(texts[textsDrawn]))
+    for (std::size_t i = textsDrawn + 1; i < texts.size(); ++i)
+      if (same(texts[i])) {
+        std::swap(texts[textsDrawn], texts[i]);
+        break;
+      }
   LaidOutText& cached = texts[textsDrawn++];
-  if (cached.atlas == atlas && cached.key == key && cached.text == label.Text()) {
+  if (same(cached)) {
     if (!Room(cached.vertices.size())) return;
     vertices.insert(vertices.end(), cached.vertices.begin(), cached.vertices.end());
     glyphs += cached.glyphs;

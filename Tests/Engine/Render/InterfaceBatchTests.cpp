@@ -223,6 +223,46 @@ TEST_F(InterfaceBatchTest, ATextCopiedFromTheLastFrameFollowsEveryChangeOfItsLab
   }
 }
 
+// Texts are matched to last frame's layouts by drawing order, and looked for further on when a
+// label before them came or went: every frame is still what a fresh batch makes of it.
+TEST_F(InterfaceBatchTest, ALabelShownOrHiddenBeforeOthersLeavesEveryTextRight) {
+  const char* words[] = {"Wave 3", "Score 120", "Kills 7", "Ammo 40"};
+  std::vector<TextLabel*> labels;
+  for (int i = 0; i < 4; ++i) {
+    auto* label = ui.Element("Label", nullptr, {0.5f, 0.5f}, {0, 120.0f - 80.0f * static_cast<float>(i)}, {600, 80})
+                      .AddComponent<TextLabel>();
+    label->SetText(words[i]);
+    label->fontSize = 40;
+    labels.push_back(label);
+  }
+  auto matchesFresh = [&] {
+    Build();
+    InterfaceBatch other;
+    other.Build(ui.w.GetScene(), &Font());
+    return batch.Vertices().size() == other.Vertices().size() &&
+           std::memcmp(batch.Vertices().data(), other.Vertices().data(),
+                       batch.Vertices().size() * sizeof(InterfaceVertex)) == 0;
+  };
+  ASSERT_TRUE(matchesFresh());
+  const std::size_t all = batch.Vertices().size();
+  struct Step {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const Step steps[] = {
+      {"first hidden", [&] { labels[0]->Object().SetActive(false); }},
+      {"first shown again", [&] { labels[0]->Object().SetActive(true); }},
+      {"second and third hidden", [&] { labels[1]->Object().SetActive(false), labels[2]->Object().SetActive(false); }},
+      {"third shown, with the first's words", [&] { labels[2]->Object().SetActive(true), labels[2]->SetText("Wave 3"); }},
+      {"all shown", [&] { labels[1]->Object().SetActive(true), labels[2]->SetText("Kills 7"); }},
+  };
+  for (const Step& step : steps) {
+    step.apply();
+    EXPECT_TRUE(matchesFresh()) << step.what;
+  }
+  EXPECT_EQ(batch.Vertices().size(), all);
+}
+
 TEST_F(InterfaceBatchTest, TextIsPlacedByItsAlignmentInsideItsRectangle) {
   // A 400 x 200 unit label: 200 x 100 pixels around the screen's middle (480, 270).
   TextLabel& label = AddLabel({400, 200}, "Score 120", TextAlignment::MiddleCenter);
