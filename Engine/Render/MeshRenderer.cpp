@@ -48,10 +48,14 @@ void MeshRenderer::SetBlockColor(std::string_view property, Rgba color) {
 
 void MeshRenderer::ClearPropertyBlock() { blockCount = 0; }
 
+// Read for every drawn renderer every frame: one pass over the block.
 Rgba MeshRenderer::DisplayColor() const {
-  if (HasBlockColor("_BaseColor")) return GetColor("_BaseColor");
-  if (HasBlockColor("_Color")) return GetColor("_Color");
-  return materialColor;
+  const Rgba* colour = nullptr;
+  for (std::size_t i = 0; i < blockCount; ++i) {
+    if (block[i].property == "_BaseColor") return block[i].color;
+    if (!colour && block[i].property == "_Color") colour = &block[i].color;
+  }
+  return colour ? *colour : materialColor;
 }
 
 }  // namespace Engine
