@@ -9,6 +9,7 @@
 // HARROWMARK_PERF_SECONDS (default 6) are measured throttled. HARROWMARK_PERF_FILL=N lets the
 // field fill (?autoplay&fill=PHASE: the autoplayer holds its fire through the phase's waves that
 // bring its cap) and waits for N active enemies: 20 is phase 4's cap, reached in its third wave.
+// HARROWMARK_PERF_RATIO sets the device pixel ratio (default 2).
 // HARROWMARK_PERF_PROFILE=FILE.cpuprofile also records the main thread's CPU profile for as
 // long, throttled, after the trace, and prints the functions taking the most time (with the
 // profiling build, HARROWMARK_WEB_SITE=build-web-profile/site, they have names). Timing is
@@ -22,6 +23,8 @@ import { gameManager, openBrowser, waitFor, waitUntilStarted } from './harness.m
 const phase = Number(process.env.HARROWMARK_PERF_PHASE || 1);
 const seconds = Number(process.env.HARROWMARK_PERF_SECONDS || 6);
 const fill = Number(process.env.HARROWMARK_PERF_FILL || 0);
+// A denser screen (3) has the scene drawn at two pixels a CSS pixel and stretched.
+const pixelRatio = Number(process.env.HARROWMARK_PERF_RATIO || 2);
 const throttling = 4;
 
 // Installed in the page before the game starts; wraps every WebGL 2 method only while counting,
@@ -180,7 +183,7 @@ test(`a phone's main thread in phase ${phase} of an autoplayed battle, the CPU s
   // HARROWMARK_PERF_LLVMPIPE=1 draws through Mesa's software renderer instead of SwiftShader.
   const session = await openBrowser({ args: process.env.HARROWMARK_PERF_LLVMPIPE ? ['--ignore-gpu-blocklist', '--use-angle=gl-egl'] : [] });
   try {
-    const context = await session.browser.newContext({ viewport: { width: 844, height: 390 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true });
+    const context = await session.browser.newContext({ viewport: { width: 844, height: 390 }, deviceScaleFactor: pixelRatio, hasTouch: true, isMobile: true });
     await context.addInitScript(instrumentation);
     const page = await context.newPage();
     const messages = [];
@@ -216,6 +219,7 @@ test(`a phone's main thread in phase ${phase} of an autoplayed battle, the CPU s
     const median = counted.find((f) => f.calls === quantile(calls, 0.5));
     const report = {
       throttling,
+      pixelRatio,
       phase: { from: manager.currentPhase, to: after.currentPhase },
       state: after.state,
       activeEnemies: { from: manager.activeEnemies.length, to: after.activeEnemies.length },
