@@ -28,7 +28,8 @@ class FramePainter {
   // dense screen's texts stay sharp while the scene costs the pixels the GPU can fill (the
   // frame itself then needs no multisampling).
   void Paint(World& world, int width, int height, int sceneWidth, int sceneHeight);
-  // The framebuffer the lower-resolution path stretches the scene into and leaves bound: 0,
+  // The framebuffer the lower-resolution path stretches the scene into and leaves bound for
+  // drawing (for reading it leaves the scene's copy: bind the target to read the frame): 0,
   // the context's own (the page's canvas), unless told. Set, not read back, so that a frame
   // asks the driver nothing.
   void SetTargetFramebuffer(unsigned framebuffer) { targetFramebuffer = framebuffer; }

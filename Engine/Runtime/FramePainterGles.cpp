@@ -46,10 +46,10 @@ void FramePainter::Paint(World& world, int width, int height, int sceneWidth, in
     Paint(world, width, height);
     return;
   }
-  // Eight calls a frame: the scene's buffer is bound for reading and drawing; the resolve
-  // reads it into the single-sampled copy, the stretch reads that into the target, and the
-  // target is left bound for both, as the caller had it. The viewports go through the cache
-  // the renderers share, so it knows what the context holds.
+  // Seven calls a frame: the scene's buffer is bound for reading and drawing; the resolve
+  // reads it into the single-sampled copy, the stretch reads that into the target, which is
+  // left bound for drawing (the copy stays bound for reading: nothing in a frame reads). The
+  // viewports go through the cache the renderers share, so it knows what the context holds.
   GlState& state = scene->ContextState();
   glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
   scene->Render(world.GetScene(), world.GetTime().gameTime, sceneWidth, sceneHeight);
@@ -59,7 +59,6 @@ void FramePainter::Paint(World& world, int width, int height, int sceneWidth, in
   glBindFramebuffer(GL_READ_FRAMEBUFFER, resolvedFramebuffer);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, targetFramebuffer);
   glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, targetFramebuffer);
   state.SetViewport(width, height);
   if (interfaceVisible) interface->Render(world.GetScene(), width, height);
 }

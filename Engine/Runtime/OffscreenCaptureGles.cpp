@@ -52,6 +52,7 @@ bool OffscreenCapture::Render(World& world, Picture& image, std::string& error, 
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
     painter->SetTargetFramebuffer(static_cast<unsigned>(target));
     painter->Paint(world, width, height, sceneWidth, sceneHeight);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(target));
   } else {
     painter->Paint(world, width, height);
   }

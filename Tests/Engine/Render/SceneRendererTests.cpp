@@ -220,9 +220,9 @@ TEST(SceneRenderer, ThousandsOfCubesAreFewDrawsAndAMovedOneIsRedrawnWhereItWent)
 }
 
 // The page draws the scene at a lower resolution and stretches it. The viewports it sets there
-// must be the ones the shared state cache believes, and the target must be left bound for
-// reading too: else a later frame draws the scene at the wrong size or a capture reads the
-// small copy. With the interface left out nothing else puts the viewport right.
+// must be the ones the shared state cache believes, else a later frame draws the scene at the
+// wrong size; with the interface left out nothing else puts the viewport right. A full frame
+// after it and a lower-resolution one again are each what they were.
 TEST(SceneRenderer, ALowerResolutionFrameLeavesTheContextAsTheCacheBelievesIt) {
   TinyScene tiny;
   OffscreenCapture capture;
