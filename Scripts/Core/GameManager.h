@@ -19,6 +19,7 @@
 #include "Scripts/Data/EnemyUnitSettings.h"
 #include "Scripts/Data/GameBalanceSettings.h"
 #include "Scripts/Data/PhaseSettings.h"
+#include "Scripts/Enemies/EnemyTypeTemplates.h"
 
 namespace Harrowmark {
 
@@ -188,6 +189,8 @@ class GameManager : public Engine::Component {
   Engine::Ref<WeaponController> weaponController;
   Engine::AssetRef<GameBalanceSettings> balanceSettings;
   Engine::Ref<Engine::SceneObject> enemyTemplate;
+  // What a spawn copies: the template with only the spawned type's model.
+  EnemyTypeTemplates enemyTypeTemplates;
   Engine::Ref<Engine::SceneObject> enemyProjectileTemplate;
   Engine::Ref<Engine::SceneObject> heavyImpactTemplate;
   Engine::Ref<Engine::SceneObject> practiceTargetTemplate;

@@ -84,7 +84,8 @@ bool GameManager::SpawnEnemyUnit(EnemyUnitType unitType, const std::shared_ptr<c
   if (!chosenRoute) return false;
 
   Engine::Scene& scene = GetScene();
-  Engine::SceneObject& instance = scene.Instantiate(*prefab, Object().Position(), Engine::Quat::Identity());
+  Engine::SceneObject& instance =
+      scene.Instantiate(enemyTypeTemplates.For(*prefab, unitType), Object().Position(), Engine::Quat::Identity());
   EnemyUnit* enemy = instance.GetComponent<EnemyUnit>();
   if (!enemy) {
     Engine::Log::Error(EnemyTemplateWithoutUnitMessage);
