@@ -173,6 +173,10 @@ class GameManager : public Engine::Component {
   // The enemy shot pool: idle shots oldest first under the pool root, shots in flight apart.
   EnemyProjectile* GetEnemyProjectile();
   void CreateEnemyProjectile();
+  // Enough shots and heavy explosions made ahead, at a spawn, for all the field can have in
+  // play at once.
+  void ReserveEnemyShots();
+  void CreateHeavyImpact();
   void ReturnEnemyProjectile(EnemyProjectile* projectile);
   void ReleaseEveryEnemyProjectile();
   bool RemoveActiveEnemy(EnemyUnit* enemy);

@@ -64,9 +64,7 @@ void PlaceholderExplosion::OnFrame() {
   ShowParts(elapsed);
   if (t < 1.0f) return;
   // The shape has grown; the fireball and the smoke may still be playing.
-  const float fireballEnd = fireball ? fireballSeconds : 0.0f;
-  const float smokeEnd = smoke ? fireballSeconds * 0.3f + smokeSeconds : 0.0f;
-  if (elapsed < std::max(fireballEnd, smokeEnd)) {
+  if (elapsed < PartsDuration()) {
     if (Engine::MeshRenderer* renderer = explosionRenderer.Get()) renderer->SetEnabled(false);
     return;
   }
@@ -76,6 +74,16 @@ void PlaceholderExplosion::OnFrame() {
   } else {
     GetScene().Destroy(Object());
   }
+}
+
+float PlaceholderExplosion::PartsDuration() const {
+  const float fireballEnd = fireball ? fireballSeconds : 0.0f;
+  const float smokeEnd = smoke ? fireballSeconds * 0.3f + smokeSeconds : 0.0f;
+  return std::max(fireballEnd, smokeEnd);
+}
+
+float PlaceholderExplosion::Duration() const {
+  return std::max(std::max(lifetime, MinimumLifetime), PartsDuration());
 }
 
 // The fireball bursts to its size in the first fifth of its time and shrinks to a third; the
