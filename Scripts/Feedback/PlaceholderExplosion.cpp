@@ -57,10 +57,10 @@ void PlaceholderExplosion::Play(Engine::Vec3 position, Engine::Rgba colour, floa
 
 void PlaceholderExplosion::OnFrame() {
   // A lifetime below the minimum (set in code) would divide by zero or flash past.
-  float t = (Time().GameTime() - startedAt) / std::max(lifetime, MinimumLifetime);
+  const float elapsed = Time().GameTime() - startedAt;
+  float t = elapsed / std::max(lifetime, MinimumLifetime);
   t = std::clamp(t, 0.0f, 1.0f);
   Object().SetLocalScale(Uniform(StartScale) + (targetScale - Uniform(StartScale)) * t);
-  const float elapsed = Time().GameTime() - startedAt;
   ShowParts(elapsed);
   if (t < 1.0f) return;
   // The shape has grown; the fireball and the smoke may still be playing.
@@ -101,7 +101,9 @@ void PlaceholderExplosion::ShowParts(float elapsed) {
     const float rise = smokeRiseSpeed * std::max(0.0f, since) + 0.3f * fireballSize;
     PlaceChild(*cloud, {0.0f, rise, 0.0f}, fireballSize * (0.8f + 1.2f * std::clamp(v, 0.0f, 1.0f)),
                since >= 0.0f && v < 1.0f);
-    if (auto* renderer = cloud->GetComponent<Engine::MeshRenderer>()) {
+    // Kept, not looked up each frame; the smoke part may be swapped in code.
+    if (!smokeRenderer || &smokeRenderer->Object() != cloud) smokeRenderer = cloud->GetComponent<Engine::MeshRenderer>();
+    if (Engine::MeshRenderer* renderer = smokeRenderer.Get()) {
       Engine::Rgba colour = renderer->materialColor;
       colour.a *= 1.0f - std::clamp(v, 0.0f, 1.0f);
       renderer->SetBlockColor("_BaseColor", colour);

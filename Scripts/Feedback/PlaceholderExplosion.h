@@ -50,6 +50,7 @@ class PlaceholderExplosion : public Engine::Component {
 
  private:
   Engine::Ref<Engine::MeshRenderer> explosionRenderer;
+  Engine::Ref<Engine::MeshRenderer> smokeRenderer;
   Engine::Vec3 targetScale = Engine::Vec3::One();
   float startedAt = 0.0f;  // game time of Play
   float fireballSize = 0.0f;  // metres across, from Play
