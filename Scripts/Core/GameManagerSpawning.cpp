@@ -122,11 +122,11 @@ void GameManager::RegisterPlacedEnemy(EnemyUnit* enemy) {
 }
 
 // A unit fires once per interval from its stop, and a shot flies from there to the aim disc
-// around the base, at most its lifetime; a heavy shot's explosion plays for its duration. So
-// the shots and explosions a unit has in play at once are bounded. The pools are grown to that
-// for the whole field (plus those still in play) here, in a spawn's frame, so that the frames
-// of a full field never make one. A bound too small only leaves a pool to grow when one is
-// wanted, as it always could.
+// around the base, at most its lifetime; a heavy shot's explosion plays for its duration from
+// the moment the shot lands. So the shots and explosions a unit has in play at once are
+// bounded. The pools are grown to that for the whole field (plus those still in play) here, in
+// a spawn's frame, so that the frames of a full field never make one. A bound too small only
+// leaves a pool to grow when one is wanted, as it always could.
 void GameManager::ReserveEnemyShots() {
   // Muzzles sit a few metres off a unit's stop.
   constexpr float MuzzleReach = 10.0f;
@@ -148,8 +148,9 @@ void GameManager::ReserveEnemyShots() {
       flight = std::min(flight, reach / std::max(1.0f, record.projectileSpeed));
     }
     shots += static_cast<std::size_t>(flight / interval) + 1;
+    // An explosion starts when its shot lands, up to a flight after the shot.
     if (record.heavyProjectile && explosionTemplate)
-      explosions += static_cast<std::size_t>(explosionTemplate->Duration() / interval) + 1;
+      explosions += static_cast<std::size_t>((explosionTemplate->Duration() + flight) / interval) + 1;
   }
   while (enemyProjectilePool.CreatedCount() < shots) {
     const std::size_t made = enemyProjectilePool.CreatedCount();
