@@ -144,7 +144,8 @@ void GameManager::ReserveEnemyShots() {
     const float interval = std::max(0.1f, record.secondsBetweenShots);
     float flight = std::max(EnemyProjectile::MinimumLifetime, record.projectileLifetime);
     if (base) {
-      const float reach = Engine::Distance(enemy->AttackStop(), base->AimPosition()) + record.aimErrorRadius + MuzzleReach;
+      const float reach =
+          Engine::Distance(enemy->AttackStop(), base->AimPosition()) + record.aimErrorRadius + MuzzleReach;
       flight = std::min(flight, reach / std::max(1.0f, record.projectileSpeed));
     }
     shots += static_cast<std::size_t>(flight / interval) + 1;

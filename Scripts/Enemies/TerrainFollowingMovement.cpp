@@ -109,7 +109,8 @@ Engine::Vec3 TerrainFollowingMovement::GetNextPosition(Engine::Vec3 currentPosit
   const std::array<float, 5> angles{0.0f, a, -a, b, -b};
   for (float angle : angles) {
     // Straight on needs no turn (and a turn by zero is the same vector).
-    const Engine::Vec3 turned = angle == 0.0f ? direction : Engine::Quat::AngleAxis(angle, Engine::Vec3::Up()) * direction;
+    const Engine::Vec3 turned =
+        angle == 0.0f ? direction : Engine::Quat::AngleAxis(angle, Engine::Vec3::Up()) * direction;
     Engine::Vec3 grounded;
     if (TryFindWalkableSurface(currentPosition + turned * step, groundClearance, grounded)) return grounded;
   }

@@ -102,7 +102,8 @@ void PlaceholderExplosion::ShowParts(float elapsed) {
     PlaceChild(*cloud, {0.0f, rise, 0.0f}, fireballSize * (0.8f + 1.2f * std::clamp(v, 0.0f, 1.0f)),
                since >= 0.0f && v < 1.0f);
     // Kept, not looked up each frame; the smoke part may be swapped in code.
-    if (!smokeRenderer || &smokeRenderer->Object() != cloud) smokeRenderer = cloud->GetComponent<Engine::MeshRenderer>();
+    if (!smokeRenderer || &smokeRenderer->Object() != cloud)
+      smokeRenderer = cloud->GetComponent<Engine::MeshRenderer>();
     if (Engine::MeshRenderer* renderer = smokeRenderer.Get()) {
       Engine::Rgba colour = renderer->materialColor;
       colour.a *= 1.0f - std::clamp(v, 0.0f, 1.0f);

@@ -109,7 +109,8 @@ void GameUI::StopChannel(Channel channel) {
 void GameUI::StartMessage(Channel channel, Engine::TextLabel& label, float seconds) {
   ChannelTimes& times = channelTimes[static_cast<std::size_t>(channel)];
   times.waitEnds = times.ends = Time().RealTime() + seconds;
-  ChannelRoutine(channel) = StartRoutine(ShowMessageForSeconds(Engine::Ref<Engine::TextLabel>(&label), seconds, channel));
+  ChannelRoutine(channel) =
+      StartRoutine(ShowMessageForSeconds(Engine::Ref<Engine::TextLabel>(&label), seconds, channel));
 }
 
 void GameUI::ShowOnChannel(Channel channel, Engine::TextLabel& label, float seconds) {
