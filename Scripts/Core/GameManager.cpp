@@ -118,7 +118,8 @@ void GameManager::DescribeFields(Engine::FieldVisitor& v) {
     // The queue is shown as the list it holds, oldest first; it is never read from files.
     std::vector<Engine::Ref<EnemyProjectile>> idle = enemyProjectilePool.IdleList();
     Field(v, "availableEnemyProjectiles", idle);
-    std::vector<Engine::Ref<EnemyProjectile>> inFlight = enemyProjectilePool.InUse();
+    const auto inUse = enemyProjectilePool.InUse();
+    std::vector<Engine::Ref<EnemyProjectile>> inFlight(inUse.begin(), inUse.end());
     Field(v, "activeEnemyProjectiles", inFlight);
   }
   Field(v, "playerBase", playerBase);

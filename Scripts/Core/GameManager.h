@@ -19,6 +19,7 @@
 #include "Scripts/Data/EnemyUnitSettings.h"
 #include "Scripts/Data/GameBalanceSettings.h"
 #include "Scripts/Data/PhaseSettings.h"
+#include "Scripts/Enemies/EnemyTypeTemplates.h"
 
 namespace Harrowmark {
 
@@ -172,6 +173,10 @@ class GameManager : public Engine::Component {
   // The enemy shot pool: idle shots oldest first under the pool root, shots in flight apart.
   EnemyProjectile* GetEnemyProjectile();
   void CreateEnemyProjectile();
+  // Enough shots and heavy explosions made ahead, at a spawn, for all the field can have in
+  // play at once.
+  void ReserveEnemyShots();
+  void CreateHeavyImpact();
   void ReturnEnemyProjectile(EnemyProjectile* projectile);
   void ReleaseEveryEnemyProjectile();
   bool RemoveActiveEnemy(EnemyUnit* enemy);
@@ -188,6 +193,8 @@ class GameManager : public Engine::Component {
   Engine::Ref<WeaponController> weaponController;
   Engine::AssetRef<GameBalanceSettings> balanceSettings;
   Engine::Ref<Engine::SceneObject> enemyTemplate;
+  // What a spawn copies: the template with only the spawned type's model.
+  EnemyTypeTemplates enemyTypeTemplates;
   Engine::Ref<Engine::SceneObject> enemyProjectileTemplate;
   Engine::Ref<Engine::SceneObject> heavyImpactTemplate;
   Engine::Ref<Engine::SceneObject> practiceTargetTemplate;

@@ -89,20 +89,34 @@ void GameManager::HandleEnemyProjectileImpact(EnemyProjectile* projectile, Engin
 // an explosion is placed as it is and stays where it landed.
 void GameManager::PlayHeavyImpact(Engine::Vec3 position, Engine::Rgba colour, float size) {
   PlaceholderExplosion* explosion = heavyImpactPool.Take();
-  if (explosion) {
-    explosion->Object().SetActive(true);
-  } else {
+  if (!explosion) {
     Engine::SceneObject* impactTemplate = heavyImpactTemplate.Get();
     if (!impactTemplate) return;
-    Engine::SceneObject& instance =
-        GetScene().Instantiate(*impactTemplate, position, Engine::Quat::Identity(), heavyImpactPoolRoot.Get());
-    explosion = instance.GetComponent<PlaceholderExplosion>();
-    if (!explosion) return;
-    heavyImpactPool.Add(*explosion);
+    if (!impactTemplate->GetComponent<PlaceholderExplosion>()) {
+      GetScene().Instantiate(*impactTemplate, position, Engine::Quat::Identity(), heavyImpactPoolRoot.Get());
+      return;
+    }
+    CreateHeavyImpact();
     explosion = heavyImpactPool.Take();
-    explosion->finished = [this](PlaceholderExplosion& done) { heavyImpactPool.Return(done); };
+    if (!explosion) return;
   }
+  explosion->Object().SetActive(true);
   explosion->Play(position, colour, size);
+}
+
+// A new idle explosion in the pool, hidden until it plays.
+void GameManager::CreateHeavyImpact() {
+  Engine::SceneObject* impactTemplate = heavyImpactTemplate.Get();
+  if (!impactTemplate) return;
+  Engine::SceneObject& instance = GetScene().Instantiate(*impactTemplate, heavyImpactPoolRoot.Get());
+  auto* explosion = instance.GetComponent<PlaceholderExplosion>();
+  if (!explosion) {
+    GetScene().Destroy(instance);
+    return;
+  }
+  instance.SetActive(false);
+  explosion->finished = [this](PlaceholderExplosion& done) { heavyImpactPool.Return(done); };
+  heavyImpactPool.Add(*explosion);
 }
 
 }  // namespace Harrowmark

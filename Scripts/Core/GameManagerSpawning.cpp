@@ -9,8 +9,11 @@
 #include "Engine/Scene/SceneObject.h"
 #include "Scripts/Core/GameManager.h"
 #include "Scripts/Enemies/EnemyAttackSlot.h"
+#include "Scripts/Enemies/EnemyProjectile.h"
 #include "Scripts/Enemies/EnemySpawnZone.h"
 #include "Scripts/Enemies/EnemyUnit.h"
+#include "Scripts/Feedback/PlaceholderExplosion.h"
+#include "Scripts/Player/PlayerBase.h"
 
 // Enemy selection and spawning: a weighted draw of the type, a route that takes it and has room,
 // and, only once one is found, one copy of the shared enemy template configured for type,
@@ -84,7 +87,8 @@ bool GameManager::SpawnEnemyUnit(EnemyUnitType unitType, const std::shared_ptr<c
   if (!chosenRoute) return false;
 
   Engine::Scene& scene = GetScene();
-  Engine::SceneObject& instance = scene.Instantiate(*prefab, Object().Position(), Engine::Quat::Identity());
+  Engine::SceneObject& instance =
+      scene.Instantiate(enemyTypeTemplates.For(*prefab, unitType), Object().Position(), Engine::Quat::Identity());
   EnemyUnit* enemy = instance.GetComponent<EnemyUnit>();
   if (!enemy) {
     Engine::Log::Error(EnemyTemplateWithoutUnitMessage);
@@ -101,6 +105,7 @@ bool GameManager::SpawnEnemyUnit(EnemyUnitType unitType, const std::shared_ptr<c
   activeEnemies.emplace_back(enemy);
   enemy->Configure(this, playerBase.Get(), balanceSettings, unitType, chosenRoute->Side(), reservedPosition->Position(),
                    reservedPosition, phase, balanceSettings->GetEndlessDifficultyMultiplier(currentPhase));
+  ReserveEnemyShots();
   return true;
 }
 
@@ -113,6 +118,51 @@ void GameManager::RegisterPlacedEnemy(EnemyUnit* enemy) {
   // A hand-placed enemy holds where it stands and counts as coming from the front.
   enemy->Configure(this, playerBase.Get(), balanceSettings, enemy->UnitType(), BattlefieldSide::Lowland,
                    enemy->Object().Position(), nullptr, phase, balanceSettings->GetEndlessDifficultyMultiplier(currentPhase));
+  ReserveEnemyShots();
+}
+
+// A unit fires once per interval from its stop, and a shot flies from there to the aim disc
+// around the base, at most its lifetime; a heavy shot's explosion plays for its duration from
+// the moment the shot lands. So the shots and explosions a unit has in play at once are
+// bounded. The pools are grown to that for the whole field (plus those still in play) here, in
+// a spawn's frame, so that the frames of a full field never make one. A bound too small only
+// leaves a pool to grow when one is wanted, as it always could.
+void GameManager::ReserveEnemyShots() {
+  // Muzzles sit a few metres off a unit's stop.
+  constexpr float MuzzleReach = 10.0f;
+  const auto* base = playerBase.Get();
+  const Engine::SceneObject* impactTemplate = heavyImpactTemplate.Get();
+  const PlaceholderExplosion* explosionTemplate =
+      impactTemplate ? impactTemplate->GetComponent<PlaceholderExplosion>() : nullptr;
+  std::size_t shots = enemyProjectilePool.InUseCount();
+  std::size_t explosions = heavyImpactPool.InUseCount();
+  for (const Engine::Ref<EnemyUnit>& held : activeEnemies) {
+    const EnemyUnit* enemy = held.Get();
+    if (!enemy || !enemy->IsAlive() || !enemy->UnitSettings()) continue;
+    const EnemyUnitSettings& record = *enemy->UnitSettings();
+    if (record.leavesBattlefieldInsteadOfFiring) continue;
+    const float interval = std::max(0.1f, record.secondsBetweenShots);
+    float flight = std::max(EnemyProjectile::MinimumLifetime, record.projectileLifetime);
+    if (base) {
+      const float reach =
+          Engine::Distance(enemy->AttackStop(), base->AimPosition()) + record.aimErrorRadius + MuzzleReach;
+      flight = std::min(flight, reach / std::max(1.0f, record.projectileSpeed));
+    }
+    shots += static_cast<std::size_t>(flight / interval) + 1;
+    // An explosion starts when its shot lands, up to a flight after the shot.
+    if (record.heavyProjectile && explosionTemplate)
+      explosions += static_cast<std::size_t>((explosionTemplate->Duration() + flight) / interval) + 1;
+  }
+  while (enemyProjectilePool.CreatedCount() < shots) {
+    const std::size_t made = enemyProjectilePool.CreatedCount();
+    CreateEnemyProjectile();
+    if (enemyProjectilePool.CreatedCount() == made) break;  // no template, or one without a shot
+  }
+  while (explosionTemplate && heavyImpactPool.CreatedCount() < explosions) {
+    const std::size_t made = heavyImpactPool.CreatedCount();
+    CreateHeavyImpact();
+    if (heavyImpactPool.CreatedCount() == made) break;
+  }
 }
 
 Engine::Random& GameManager::SharedRandom() { return GetWorld().GetRandom(); }

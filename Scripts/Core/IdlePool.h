@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include "Engine/Core/Ref.h"
@@ -35,9 +36,12 @@ class IdlePool {
   bool IsFull() const { return cap > 0 && all.size() >= cap; }
   std::size_t CreatedCount() const { return all.size(); }
   std::size_t IdleCount() const { return idleCount; }
-  std::size_t InUseCount() const { return inUse.size(); }
+  std::size_t InUseCount() const { return inUse.size() - inUseFront; }
   const std::vector<Engine::Ref<T>>& All() const { return all; }
-  const std::vector<Engine::Ref<T>>& InUse() const { return inUse; }
+  // In the order they were taken.
+  std::span<const Engine::Ref<T>> InUse() const {
+    return std::span<const Engine::Ref<T>>(inUse).subspan(inUseFront);
+  }
 
   // A newly made object joins the pool idle; false when a capped pool is full.
   bool Add(T& object) {
@@ -55,6 +59,8 @@ class IdlePool {
       head = (head + 1) % ring.size();
       --idleCount;
       if (T* object = oldest.Get()) {
+        // The gap at the front is used before the list would grow.
+        if (inUseFront > 0 && inUse.size() == inUse.capacity()) CloseFrontGap();
         inUse.emplace_back(object);
         return object;
       }
@@ -65,9 +71,22 @@ class IdlePool {
   // Back to the idle queue; false (and nothing queued) when it was not in use, so an object
   // given back twice is queued once.
   bool Return(T& object) {
-    auto found = std::find(inUse.begin(), inUse.end(), &object);
+    const auto begin = inUse.begin() + static_cast<std::ptrdiff_t>(inUseFront);
+    auto found = std::find(begin, inUse.end(), &object);
     if (found == inUse.end()) return false;
-    inUse.erase(found);
+    // Objects come back roughly oldest first: the nearer side moves up, so returning the
+    // oldest costs nothing whatever the number in use.
+    if (found - begin < inUse.end() - found - 1) {
+      std::move_backward(begin, found, found + 1);
+      inUse[inUseFront].Reset();
+      ++inUseFront;
+    } else {
+      inUse.erase(found);
+    }
+    if (inUseFront == inUse.size()) {
+      inUse.clear();
+      inUseFront = 0;
+    }
     PushIdle(object);
     return true;
   }
@@ -76,12 +95,13 @@ class IdlePool {
   // it go). Recalling may edit the set, so a copy of it is walked.
   template <class F>
   void RecallAll(F recall) {
-    snapshot.assign(inUse.begin(), inUse.end());
+    snapshot.assign(inUse.begin() + static_cast<std::ptrdiff_t>(inUseFront), inUse.end());
     for (const Engine::Ref<T>& held : snapshot)
       if (T* object = held.Get()) recall(*object);
     snapshot.clear();
     // Objects destroyed from outside leave empty entries; none is in use any more.
     inUse.clear();
+    inUseFront = 0;
   }
 
   // Idle again, all of them, in the order they were made.
@@ -91,6 +111,7 @@ class IdlePool {
     head = 0;
     idleCount = 0;
     inUse.clear();
+    inUseFront = 0;
     for (const Engine::Ref<T>& held : all)
       if (T* object = held.Get()) {
         reset(*object);
@@ -107,6 +128,11 @@ class IdlePool {
   }
 
  private:
+  void CloseFrontGap() {
+    inUse.erase(inUse.begin(), inUse.begin() + static_cast<std::ptrdiff_t>(inUseFront));
+    inUseFront = 0;
+  }
+
   void PushIdle(T& object) {
     // The ring holds every object at most once, so it never needs more room than the pool.
     if (idleCount >= ring.size()) GrowRing(std::max<std::size_t>(4, ring.size() * 2));
@@ -126,7 +152,9 @@ class IdlePool {
   std::vector<Engine::Ref<T>> ring;
   std::size_t head = 0;
   std::size_t idleCount = 0;
+  // In use: the entries from inUseFront on; those before are a gap left by returns.
   std::vector<Engine::Ref<T>> inUse;
+  std::size_t inUseFront = 0;
   std::vector<Engine::Ref<T>> snapshot;
   std::size_t cap = 0;
 };

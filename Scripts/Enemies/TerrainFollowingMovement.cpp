@@ -30,13 +30,16 @@ float SlopeDegrees(Engine::Vec3 normal) {
 
 }  // namespace
 
-bool TerrainFollowingMovement::IsExcluded(const Engine::RayHit& hit) const {
+bool TerrainFollowingMovement::IsExcluded(const Engine::RayHit& hit) {
   if (!hit.collider) return true;
   Engine::SceneObject& struck = hit.collider->Object();
+  if (hit.collider == knownGround.Get() && struck.Parent() == knownGroundParent) return false;
   // A unit never stands on itself, on another enemy or on the base.
   if (&struck == &Object().Root() || struck.IsChildOf(Object().Root())) return true;
   if (struck.GetComponentInParent<EnemyUnit>()) return true;
   if (struck.GetComponentInParent<PlayerBase>()) return true;
+  knownGround = hit.collider;
+  knownGroundParent = struck.Parent();
   return false;
 }
 
@@ -105,7 +108,9 @@ Engine::Vec3 TerrainFollowingMovement::GetNextPosition(Engine::Vec3 currentPosit
   const float b = alternateSteeringAngles.y;
   const std::array<float, 5> angles{0.0f, a, -a, b, -b};
   for (float angle : angles) {
-    const Engine::Vec3 turned = Engine::Quat::AngleAxis(angle, Engine::Vec3::Up()) * direction;
+    // Straight on needs no turn (and a turn by zero is the same vector).
+    const Engine::Vec3 turned =
+        angle == 0.0f ? direction : Engine::Quat::AngleAxis(angle, Engine::Vec3::Up()) * direction;
     Engine::Vec3 grounded;
     if (TryFindWalkableSurface(currentPosition + turned * step, groundClearance, grounded)) return grounded;
   }

@@ -1,6 +1,8 @@
 #pragma once
 #include <array>
 
+#include "Engine/Core/Ref.h"
+
 #include "Engine/Math/Vec2.h"
 #include "Engine/Math/Vec3.h"
 #include "Engine/Physics/LayerSet.h"
@@ -42,9 +44,13 @@ class TerrainFollowingMovement : public Engine::Component {
   void DescribeFields(Engine::FieldVisitor& v) override;
 
  private:
-  bool IsExcluded(const Engine::RayHit& hit) const;
+  bool IsExcluded(const Engine::RayHit& hit);
 
   std::array<Engine::RayHit, MaximumSurfaceHits> surfaceHits{};
+  // The last collider found to be ground and its object's parent then: a unit finds the same
+  // terrain under it frame after frame, and judging it anew walks its hierarchy's components.
+  Engine::Ref<Engine::Collider> knownGround;
+  const Engine::SceneObject* knownGroundParent = nullptr;
 };
 
 }  // namespace Harrowmark

@@ -57,16 +57,14 @@ void PlaceholderExplosion::Play(Engine::Vec3 position, Engine::Rgba colour, floa
 
 void PlaceholderExplosion::OnFrame() {
   // A lifetime below the minimum (set in code) would divide by zero or flash past.
-  float t = (Time().GameTime() - startedAt) / std::max(lifetime, MinimumLifetime);
+  const float elapsed = Time().GameTime() - startedAt;
+  float t = elapsed / std::max(lifetime, MinimumLifetime);
   t = std::clamp(t, 0.0f, 1.0f);
   Object().SetLocalScale(Uniform(StartScale) + (targetScale - Uniform(StartScale)) * t);
-  const float elapsed = Time().GameTime() - startedAt;
   ShowParts(elapsed);
   if (t < 1.0f) return;
   // The shape has grown; the fireball and the smoke may still be playing.
-  const float fireballEnd = fireball ? fireballSeconds : 0.0f;
-  const float smokeEnd = smoke ? fireballSeconds * 0.3f + smokeSeconds : 0.0f;
-  if (elapsed < std::max(fireballEnd, smokeEnd)) {
+  if (elapsed < PartsDuration()) {
     if (Engine::MeshRenderer* renderer = explosionRenderer.Get()) renderer->SetEnabled(false);
     return;
   }
@@ -76,6 +74,16 @@ void PlaceholderExplosion::OnFrame() {
   } else {
     GetScene().Destroy(Object());
   }
+}
+
+float PlaceholderExplosion::PartsDuration() const {
+  const float fireballEnd = fireball ? fireballSeconds : 0.0f;
+  const float smokeEnd = smoke ? fireballSeconds * 0.3f + smokeSeconds : 0.0f;
+  return std::max(fireballEnd, smokeEnd);
+}
+
+float PlaceholderExplosion::Duration() const {
+  return std::max(std::max(lifetime, MinimumLifetime), PartsDuration());
 }
 
 // The fireball bursts to its size in the first fifth of its time and shrinks to a third; the
@@ -93,7 +101,10 @@ void PlaceholderExplosion::ShowParts(float elapsed) {
     const float rise = smokeRiseSpeed * std::max(0.0f, since) + 0.3f * fireballSize;
     PlaceChild(*cloud, {0.0f, rise, 0.0f}, fireballSize * (0.8f + 1.2f * std::clamp(v, 0.0f, 1.0f)),
                since >= 0.0f && v < 1.0f);
-    if (auto* renderer = cloud->GetComponent<Engine::MeshRenderer>()) {
+    // Kept, not looked up each frame; the smoke part may be swapped in code.
+    if (!smokeRenderer || &smokeRenderer->Object() != cloud)
+      smokeRenderer = cloud->GetComponent<Engine::MeshRenderer>();
+    if (Engine::MeshRenderer* renderer = smokeRenderer.Get()) {
       Engine::Rgba colour = renderer->materialColor;
       colour.a *= 1.0f - std::clamp(v, 0.0f, 1.0f);
       renderer->SetBlockColor("_BaseColor", colour);

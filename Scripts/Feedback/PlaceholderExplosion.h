@@ -33,6 +33,8 @@ class PlaceholderExplosion : public Engine::Component {
   float smokeRiseSpeed = 2.5f;  // metres per second
 
   void Play(Engine::Vec3 position, Engine::Rgba colour, float size);
+  // Game seconds from Play until it is over: its shape, fireball and smoke all played out.
+  float Duration() const;
   // Handed over by a pool: at the end the explosion deactivates its object and calls this
   // instead of removing the object, so it can be played again.
   std::function<void(PlaceholderExplosion&)> finished;
@@ -48,10 +50,12 @@ class PlaceholderExplosion : public Engine::Component {
 
  private:
   Engine::Ref<Engine::MeshRenderer> explosionRenderer;
+  Engine::Ref<Engine::MeshRenderer> smokeRenderer;
   Engine::Vec3 targetScale = Engine::Vec3::One();
   float startedAt = 0.0f;  // game time of Play
   float fireballSize = 0.0f;  // metres across, from Play
   void ShowParts(float elapsed);
+  float PartsDuration() const;
   void PlaceChild(Engine::SceneObject& child, Engine::Vec3 worldOffset, float worldSize, bool shown);
 };
 

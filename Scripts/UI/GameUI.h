@@ -215,9 +215,12 @@ class GameUI : public Engine::Component {
   void ResetRewardPresentation();
   void PlayDirectionWarningSound(BattlefieldSide side);
   void StartMessage(Channel channel, Engine::TextLabel& label, float seconds);
+  // Shows the label for `seconds` from now: the channel's message showing already just runs
+  // that much longer, so a message repeated under fire starts no new routine.
+  void ShowOnChannel(Channel channel, Engine::TextLabel& label, float seconds);
   void StopChannel(Channel channel);
   Engine::RoutineId& ChannelRoutine(Channel channel);
-  Engine::Routine ShowMessageForSeconds(Engine::Ref<Engine::TextLabel> label, float seconds);
+  Engine::Routine ShowMessageForSeconds(Engine::Ref<Engine::TextLabel> label, float seconds, Channel channel);
   Engine::Routine PlayKillCelebration();
 
   Engine::Ref<GameManager> gameManager;
@@ -226,6 +229,12 @@ class GameUI : public Engine::Component {
   Engine::RoutineId incomingMessageRoutine = 0;
   Engine::RoutineId hitMarkerRoutine = 0;
   Engine::RoutineId weaponMessageRoutine = 0;
+  // Per channel, real times: when the running message's wait ends and when it is to end.
+  struct ChannelTimes {
+    float waitEnds = 0.0f;
+    float ends = 0.0f;
+  };
+  std::array<ChannelTimes, 5> channelTimes{};
   Engine::Ref<Engine::Image> rewardFlash;
   std::array<Engine::Ref<Engine::TextLabel>, MaximumThreatArrows> threatArrows;
   int threatArrowsShown = 0;

@@ -107,13 +107,36 @@ void GameUI::StopChannel(Channel channel) {
 
 // The label has its text already; the channel's previous routine leaves it as it was.
 void GameUI::StartMessage(Channel channel, Engine::TextLabel& label, float seconds) {
-  ChannelRoutine(channel) = StartRoutine(ShowMessageForSeconds(Engine::Ref<Engine::TextLabel>(&label), seconds));
+  ChannelTimes& times = channelTimes[static_cast<std::size_t>(channel)];
+  times.waitEnds = times.ends = Time().RealTime() + seconds;
+  ChannelRoutine(channel) =
+      StartRoutine(ShowMessageForSeconds(Engine::Ref<Engine::TextLabel>(&label), seconds, channel));
 }
 
-Engine::Routine GameUI::ShowMessageForSeconds(Engine::Ref<Engine::TextLabel> label, float seconds) {
+void GameUI::ShowOnChannel(Channel channel, Engine::TextLabel& label, float seconds) {
+  ChannelTimes& times = channelTimes[static_cast<std::size_t>(channel)];
+  const float ends = Time().RealTime() + seconds;
+  // Only a later end can wait on behind the running wait; a sooner one starts afresh.
+  if (ends >= times.waitEnds && IsRoutineRunning(ChannelRoutine(channel))) {
+    times.ends = ends;
+    label.Object().SetActive(true);
+    return;
+  }
+  StopChannel(channel);
+  StartMessage(channel, label, seconds);
+}
+
+Engine::Routine GameUI::ShowMessageForSeconds(Engine::Ref<Engine::TextLabel> label, float seconds, Channel channel) {
   if (!label) co_return;
   label->Object().SetActive(true);
   co_await Engine::WaitRealSeconds{seconds};
+  // Shown again meanwhile: on until the later end.
+  ChannelTimes& times = channelTimes[static_cast<std::size_t>(channel)];
+  while (times.ends > times.waitEnds) {
+    const float left = times.ends - Time().RealTime();
+    times.waitEnds = times.ends;
+    if (left > 0.0f) co_await Engine::WaitRealSeconds{left};
+  }
   if (label) label->Object().SetActive(false);
 }
 
@@ -132,10 +155,9 @@ void GameUI::ShowPracticeMessage(std::string_view message) {
 
 void GameUI::ShowWeaponMessage(std::string_view message, Rgba colour, float duration) {
   if (!weaponMessageText) return;
-  StopChannel(Channel::WeaponMessage);
   weaponMessageText->SetText(message);
   weaponMessageText->color = colour;
-  StartMessage(Channel::WeaponMessage, *weaponMessageText, duration);
+  ShowOnChannel(Channel::WeaponMessage, *weaponMessageText, duration);
 }
 
 void GameUI::HandleEmptyMagazine() {
@@ -154,12 +176,11 @@ void GameUI::HandleProjectileImpact(const WeaponHitInfo& hit) {
   if (!hit.HitDamageableTarget() || !hitMarkerText) return;
   WeaponController* weapon = gameManager ? gameManager->Weapon() : nullptr;
   bool defeated = hit.TargetWasDefeated();
-  StopChannel(Channel::HitMarker);
   hitMarkerText->SetText(HitMarkerGlyph);
   hitMarkerText->color = defeated ? DefeatMarkerColour : HitMarkerColour;
   SetUniformScale(*hitMarkerText, defeated ? DefeatMarkerScale : 1.0f);
   float seconds = defeated ? (weapon ? weapon->DefeatedMarkerDuration() : 0.2f) : (weapon ? weapon->HitMarkerDuration() : 0.1f);
-  StartMessage(Channel::HitMarker, *hitMarkerText, seconds);
+  ShowOnChannel(Channel::HitMarker, *hitMarkerText, seconds);
   if (defeated) ShowWeaponMessage(TargetDownMessage.text, TargetDownMessage.colour, TargetDownMessage.seconds);
 }
 
@@ -246,7 +267,6 @@ Engine::Routine GameUI::PlayKillCelebration() {
 
 void GameUI::ShowIncomingAttack(BattlefieldSide side, bool isHeavy) {
   if (!incomingAttackText) return;
-  StopChannel(Channel::Incoming);
   std::string& message = formatBuffer;
   message = isHeavy ? "HEAVY SHOT INCOMING   " : "INCOMING   ";
   std::string_view route = RouteLabel(side);
@@ -261,7 +281,7 @@ void GameUI::ShowIncomingAttack(BattlefieldSide side, bool isHeavy) {
   }
   incomingAttackText->SetText(message);
   incomingAttackText->color = isHeavy ? HeavyIncomingColour : IncomingColour;
-  StartMessage(Channel::Incoming, *incomingAttackText, isHeavy ? HeavyIncomingSeconds : IncomingSeconds);
+  ShowOnChannel(Channel::Incoming, *incomingAttackText, isHeavy ? HeavyIncomingSeconds : IncomingSeconds);
   PlayDirectionWarningSound(side);
 }
 

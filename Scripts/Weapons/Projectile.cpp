@@ -1,6 +1,7 @@
 #include "Scripts/Weapons/Projectile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "Engine/Math/Quat.h"
@@ -15,6 +16,13 @@ namespace Harrowmark {
 
 using Engine::Vec3;
 
+namespace {
+
+// Below this horizontal speed a shot goes straight up or down and is turned the general way.
+constexpr float MinimumHorizontalSpeed = 1e-3f;
+
+}  // namespace
+
 void Projectile::OnCreate() { projectileTrail = GetComponent<Engine::TrailRenderer>(); }
 
 void Projectile::Launch(const LaunchSettings& settings) {
@@ -25,6 +33,13 @@ void Projectile::Launch(const LaunchSettings& settings) {
   hitLayers = settings.layers;
   ownerRoot = settings.projectileOwner;
   velocity = direction * std::max(1.0f, settings.speed);
+  horizontalSpeed = std::sqrt(velocity.x * velocity.x + velocity.z * velocity.z);
+  if (horizontalSpeed > MinimumHorizontalSpeed) {
+    // Half the heading's angle from its cosine and sine.
+    const float cosine = velocity.z / horizontalSpeed;
+    const float half = std::sqrt(std::max(0.0f, (1.0f - cosine) * 0.5f));
+    heading = {0.0f, velocity.x < 0.0f ? -half : half, 0.0f, std::sqrt(std::max(0.0f, (1.0f + cosine) * 0.5f))};
+  }
   gravity = std::max(0.0f, settings.downwardGravity);
   remainingLifetime = std::max(0.1f, settings.lifetime);
   impactCallback = settings.onImpact;
@@ -73,12 +88,23 @@ void Projectile::OnFrame() {
   Vec3 position = self.Position() + displacement;
   velocity += acceleration * dt;
   if (velocity.SqrLength() > 0.01f) {
-    self.SetPositionAndRotation(position, Engine::Quat::LookRotation(velocity / velocity.Length(), Vec3::Up()));
+    self.SetPositionAndRotation(position, Facing());
   } else {
     self.SetPosition(position);
   }
   remainingLifetime -= dt;
   if (remainingLifetime <= 0.0f) Finish();
+}
+
+// Turned along its velocity as a look rotation with the world's up would turn it: its heading
+// then a pitch, the half angle of the pitch from its cosine (the pitch is within a right angle).
+Engine::Quat Projectile::Facing() const {
+  if (!(horizontalSpeed > MinimumHorizontalSpeed))
+    return Engine::Quat::LookRotation(velocity / velocity.Length(), Vec3::Up());
+  const float inverse = 1.0f / std::sqrt(horizontalSpeed * horizontalSpeed + velocity.y * velocity.y);
+  const float c = std::sqrt((1.0f + horizontalSpeed * inverse) * 0.5f);
+  const float s = -velocity.y * inverse * 0.5f / c;
+  return {heading.w * s, heading.y * c, -heading.y * s, heading.w * c};
 }
 
 const Engine::RayHit* Projectile::FindNearestHit(Vec3 direction, float distance) {

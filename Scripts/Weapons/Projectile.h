@@ -2,6 +2,7 @@
 #include <array>
 #include <functional>
 
+#include "Engine/Math/Quat.h"
 #include "Engine/Math/Vec3.h"
 #include "Engine/Physics/LayerSet.h"
 #include "Engine/Physics/RayHit.h"
@@ -62,6 +63,7 @@ class Projectile : public Engine::Component {
   const Engine::RayHit* FindNearestHit(Engine::Vec3 direction, float distance);
   void HandleImpact(const Engine::RayHit& hit);
   void Finish();
+  Engine::Quat Facing() const;
 
   std::array<Engine::RayHit, HitBufferSize> hitResults{};
   Engine::Ref<Engine::TrailRenderer> projectileTrail;
@@ -69,6 +71,10 @@ class Projectile : public Engine::Component {
   ImpactCallback impactCallback;
   FinishedCallback returnCallback;
   Engine::Vec3 velocity;
+  // The heading about the vertical and the horizontal speed, both fixed at launch: gravity
+  // only changes the vertical part of the velocity.
+  Engine::Quat heading;
+  float horizontalSpeed = 0.0f;
   Engine::LayerSet hitLayers = Engine::LayerSet::Everything();
   float damage = 0.0f;
   float gravity = 0.0f;

@@ -381,7 +381,8 @@ void WeaponController::DescribeFields(Engine::FieldVisitor& v) {
   std::vector<Engine::Ref<Projectile>> inFlight;
   if (v.WantsReadOnly()) {
     all = projectilePool.All();
-    inFlight = projectilePool.InUse();
+    const auto inUse = projectilePool.InUse();
+    inFlight.assign(inUse.begin(), inUse.end());
   }
   RunTimeState(v, "allProjectiles", all);
   RunTimeState(v, "activeProjectiles", inFlight);

@@ -4,6 +4,7 @@
 #include "Engine/Platform/MemoryPreferenceStorage.h"
 #include "Engine/Render/MeshRenderer.h"
 #include "Engine/Runtime/World.h"
+#include "Scripts/Enemies/EnemyTypeTemplates.h"
 #include "Scripts/GameTypes.h"
 #include "Support/AllocationCounter.h"
 
@@ -103,9 +104,10 @@ void MeasureFrames(benchmark::State& state, void (*build)(Scene&)) {
 void WorldFrame(benchmark::State& state) { MeasureFrames(state, BuildScene); }
 void EngineOverheadFrame(benchmark::State& state) { MeasureFrames(state, BuildIdleScene); }
 
-// One spawn of the shared enemy template as the game does it: a placed copy with its
-// creation hooks, destroyed again at the frame's end so the scene stays the same size. Each
-// spawn gets its frame (of an otherwise empty scene), as spawns come one a frame at most.
+// One spawn of the shared enemy template as the game does it: a placed copy of the type's own
+// template (the shared one with only that type's model), the types in turn, with its creation
+// hooks, destroyed again at the frame's end so the scene stays the same size. Each spawn gets
+// its frame (of an otherwise empty scene), as spawns come one a frame at most.
 void EnemySpawn(benchmark::State& state) {
   Harrowmark::RegisterGameTypes();
   WorldOptions options;
@@ -119,9 +121,15 @@ void EnemySpawn(benchmark::State& state) {
     return;
   }
   Scene& scene = world.GetScene();
+  // Each type's template is made at its first spawn; these are the spawns after that.
+  Harrowmark::EnemyTypeTemplates templates;
+  constexpr int Types = static_cast<int>(EnumNames<Harrowmark::EnemyUnitType>::names.size());
+  for (int t = 0; t < Types; ++t) templates.For(*original, static_cast<Harrowmark::EnemyUnitType>(t));
+  int next = 0;
   const TestSupport::AllocationMeter meter;
   for (auto _ : state) {
-    SceneObject& copy = scene.Instantiate(*original, Vec3{10, 0, 20}, Quat::Euler(0, 90, 0));
+    const auto type = static_cast<Harrowmark::EnemyUnitType>(next++ % Types);
+    SceneObject& copy = scene.Instantiate(templates.For(*original, type), Vec3{10, 0, 20}, Quat::Euler(0, 90, 0));
     benchmark::DoNotOptimize(&copy);
     scene.Destroy(copy);
     world.Tick(1.0f / 60.0f);

@@ -15,6 +15,7 @@
 #include "Scripts/Data/WeaponSettings.h"
 #include "Scripts/Enemies/EnemyProjectile.h"
 #include "Scripts/Enemies/EnemySpawnZone.h"
+#include "Scripts/Enemies/EnemyTypeTemplates.h"
 #include "Scripts/Enemies/EnemyUnit.h"
 #include "Scripts/GameTypes.h"
 #include "Scripts/Player/PlayerBase.h"
@@ -119,13 +120,16 @@ struct Battle {
       float angle = static_cast<float>(i) * 2.399963f;  // the golden angle: an even spread
       float radius = 45.0f + 0.2f * static_cast<float>(i);
       Engine::Vec3 at = centre + Engine::Vec3{std::cos(angle) * radius, 0.0f, std::sin(angle) * radius};
-      auto* enemy = scene.Instantiate(*prefab, at, Engine::Quat::Identity()).GetComponent<EnemyUnit>();
+      // Copied as a spawn copies it: the type's own template.
+      auto* enemy = scene.Instantiate(typeTemplates.For(*prefab, types[i % 5]), at, Engine::Quat::Identity())
+                        .GetComponent<EnemyUnit>();
       enemy->Configure(manager, base, balance, types[i % 5], BattlefieldSide::Lowland, at, nullptr,
                        balance->GetPhaseSettings(4), 1.0f);
     }
   }
 
   Engine::World world;
+  EnemyTypeTemplates typeTemplates;
   GameManager* manager = nullptr;
   PlayerBase* base = nullptr;
   std::shared_ptr<GameBalanceSettings> balance;

@@ -11,6 +11,7 @@
 #include "Scripts/Core/GameManager.h"
 #include "Scripts/Data/GameBalanceSettings.h"
 #include "Scripts/Enemies/EnemyProjectile.h"
+#include "Scripts/Enemies/EnemyTypeTemplates.h"
 #include "Scripts/Enemies/EnemyUnit.h"
 #include "Scripts/GameTypes.h"
 #include "Scripts/Player/PlayerBase.h"
@@ -106,8 +107,11 @@ struct EnemyField {
     manager->StartNewGame();
 
     const auto phase = balance->GetPhaseSettings(4);
+    // Copied as a spawn copies them: each type's own template.
+    EnemyTypeTemplates typeTemplates;
     for (const Placement& p : placements) {
-      EnemyUnit* unit = scene.Instantiate(*unitTemplate, p.from, Engine::Quat::Identity()).GetComponent<EnemyUnit>();
+      EnemyUnit* unit = scene.Instantiate(typeTemplates.For(*unitTemplate, p.type), p.from, Engine::Quat::Identity())
+                            .GetComponent<EnemyUnit>();
       unit->speedMultiplier = speedMultiplier;
       unit->Configure(manager, baseHealth, balance, p.type, BattlefieldSide::Road, p.to, nullptr, phase, 1.0f);
       units.push_back(unit);

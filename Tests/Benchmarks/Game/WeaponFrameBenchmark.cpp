@@ -17,6 +17,7 @@
 #include "Scripts/Data/GameBalanceSettings.h"
 #include "Scripts/Data/WeaponSettings.h"
 #include "Scripts/Enemies/EnemySpawnZone.h"
+#include "Scripts/Enemies/EnemyTypeTemplates.h"
 #include "Scripts/Enemies/EnemyUnit.h"
 #include "Scripts/Enemies/PracticeTarget.h"
 #include "Scripts/GameTypes.h"
@@ -110,6 +111,8 @@ struct WeaponFrameScene {
         Harrowmark::EnemyUnitType::Soldier, Harrowmark::EnemyUnitType::Tank, Harrowmark::EnemyUnitType::Gunboat,
         Harrowmark::EnemyUnitType::Helicopter, Harrowmark::EnemyUnitType::Bomber};
     SceneObject* enemyTemplate = resources.LoadTemplate(GameBootstrap::EnemyUnitPath);
+    // Copied as a spawn copies them: each type's own template.
+    Harrowmark::EnemyTypeTemplates typeTemplates;
     for (int i = 0; i < enemyCount; ++i) {
       float side = i % 2 == 0 ? 1.0f : -1.0f;
       Vec3 position{side * (25.0f + 5.0f * static_cast<float>(i / 2 % 5)), 0.0f, 20.0f + 12.0f * static_cast<float>(i / 10)};
@@ -119,7 +122,8 @@ struct WeaponFrameScene {
         float radius = 30.0f + 10.0f * static_cast<float>(i % 5);
         position = {std::cos(angle) * radius, 0.0f, std::sin(angle) * radius};
       }
-      auto* enemy = scene.Instantiate(*enemyTemplate, position, Quat::Identity()).GetComponent<Harrowmark::EnemyUnit>();
+      auto* enemy = scene.Instantiate(typeTemplates.For(*enemyTemplate, types[i % 5]), position, Quat::Identity())
+                        .GetComponent<Harrowmark::EnemyUnit>();
       enemy->Configure(manager, health, balance, types[i % 5], Harrowmark::BattlefieldSide::Lowland, position, nullptr,
                        balance->GetPhaseSettings(1), 1.0f);
       enemies.emplace_back(enemy);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -194,4 +195,29 @@ TEST_F(GameManagerEnemyShotsTest, ATemplateWithoutAShotIsReportedAtEveryAttempt)
   EXPECT_EQ(w.log.Count(Engine::LogLevel::Error, "Enemy Projectile prefab needs an EnemyProjectile component."), 2);
   Frames(1);
   EXPECT_EQ(PoolRoot()->ChildCount(), 0u);
+}
+
+// The shots and heavy explosions a full field can have in play are made when its units spawn:
+// once the field stands and fires, no frame makes another. Every soldier has two or three shots
+// in the air at once, every tank two explosions playing.
+TEST_F(GameManagerEnemyShotsTest, AStandingFieldFiresFromShotsMadeAtItsSpawns) {
+  using Harrowmark::EnemyUnitType;
+  AddRoute(BattlefieldSide::Road, {EnemyUnitType::Soldier, EnemyUnitType::Tank}, {0.0f, 0.0f, 60.0f}, 6);
+  balance->phases = {Phase(1, 6, 0, 6, 0.25f, {{EnemyUnitType::Soldier, 1.0f}, {EnemyUnitType::Tank, 1.0f}})};
+  StartWithoutPractice();
+  for (int i = 0; i < 160 && !(Enemies().size() == 6u && manager->EnemiesRemaining() == 6); ++i) Frames(1);
+  ASSERT_EQ(Enemies().size(), 6u);
+  Frames(20);  // every unit at its stop
+  const std::size_t shots = Shots().size(), explosions = w.GetScene().Find("Heavy Impact Pool", true)->ChildCount();
+  std::size_t mostInFlight = 0, mostExploding = 0;
+  for (int i = 0; i < 240; ++i) {
+    Frames(1);
+    mostInFlight = std::max(mostInFlight, InFlight().size());
+    mostExploding = std::max(mostExploding, Explosions().size());
+  }
+  EXPECT_GE(mostInFlight, 6u);
+  EXPECT_GE(mostExploding, 1u);
+  EXPECT_EQ(Shots().size(), shots);
+  EXPECT_EQ(w.GetScene().Find("Heavy Impact Pool", true)->ChildCount(), explosions);
+  EXPECT_EQ(Enemies().size(), 6u);
 }

@@ -167,6 +167,25 @@ TEST_F(GameManagerSpawningTest, AFullBattlefieldBuildsNoEnemyAtItsAttempts) {
   EXPECT_EQ(position->OccupyingEnemy(), Enemies().front());
 }
 
+// The template holds a model per type; a spawned unit carries its own type's model only.
+TEST_F(GameManagerSpawningTest, ASpawnedUnitCarriesOnlyTheModelOfItsType) {
+  Engine::SceneObject& models = enemyTemplate.AddChild(std::make_unique<Engine::SceneObject>("Models"));
+  for (const char* name : {"Soldier", "Tank", "Jet"}) models.AddChild(std::make_unique<Engine::SceneObject>(name));
+  AddRoute(BattlefieldSide::Road, {EnemyUnitType::Soldier, EnemyUnitType::Tank}, {60, 0, 0}, 4);
+  balance->phases = {Phase(1, 40, 0, 10, 0.25f, {{EnemyUnitType::Soldier, 1.0f}, {EnemyUnitType::Tank, 1.0f}})};
+  StartWithoutPractice();
+  std::map<EnemyUnitType, int> seen;
+  EachNewEnemy(60, [&](Harrowmark::EnemyUnit& enemy) {
+    const Engine::SceneObject* own = enemy.Object().FindChild("Models");
+    ASSERT_NE(own, nullptr);
+    ASSERT_EQ(own->ChildCount(), 1u);
+    EXPECT_EQ(own->Child(0)->Name(), enemy.UnitType() == EnemyUnitType::Tank ? "Tank" : "Soldier");
+    ++seen[enemy.UnitType()];
+  });
+  EXPECT_GT(seen[EnemyUnitType::Soldier], 0);
+  EXPECT_GT(seen[EnemyUnitType::Tank], 0);
+}
+
 TEST_F(GameManagerSpawningTest, ATypeNoRouteTakesIsReportedAtEveryAttemptAndStaysQueued) {
   AddRoute(BattlefieldSide::Road, {EnemyUnitType::Soldier}, {60, 0, 0}, 4);
   balance->phases = {Phase(1, 2, 0, 10, 0.5f, {{EnemyUnitType::Warship, 1.0f}})};

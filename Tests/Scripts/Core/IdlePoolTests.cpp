@@ -95,3 +95,50 @@ TEST_F(PoolTest, ResetMakesEveryObjectIdleInCreationOrder) {
   EXPECT_EQ(pool.Take(), &b);
   EXPECT_EQ(pool.Take(), nullptr);
 }
+
+// Whatever order objects come back in, those still in use stay in the order they were taken,
+// each once, and the ones taken next follow them.
+TEST_F(PoolTest, ReturnsInAnyOrderKeepTheRestInTakingOrder) {
+  struct Case {
+    const char* name;
+    std::vector<int> returned;  // indices of the six taken, in the order they come back
+  };
+  const Case cases[] = {
+      {"oldest first", {0, 1, 2}},
+      {"newest first", {5, 4, 3}},
+      {"from the middle", {2, 3, 1}},
+      {"every one, mixed", {1, 0, 5, 3, 2, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IdlePool<Engine::SceneObject> pool(8);
+    std::vector<Engine::SceneObject*> made;
+    for (int i = 0; i < 8; ++i) {
+      made.push_back(&Make("o"));
+      pool.Add(*made.back());
+    }
+    std::vector<Engine::SceneObject*> taken;
+    for (int i = 0; i < 6; ++i) taken.push_back(pool.Take());
+    std::vector<Engine::SceneObject*> expected = taken;
+    for (int i : c.returned) {
+      ASSERT_TRUE(pool.Return(*taken[static_cast<std::size_t>(i)]));
+      std::erase(expected, taken[static_cast<std::size_t>(i)]);
+      ASSERT_FALSE(pool.Return(*taken[static_cast<std::size_t>(i)]));
+    }
+    // Everything idle taken again: the in-use list, at its reserved size, refills its front.
+    while (Engine::SceneObject* next = pool.Take()) expected.push_back(next);
+    std::vector<Engine::SceneObject*> inUse;
+    for (const auto& held : pool.InUse()) inUse.push_back(held.Get());
+    EXPECT_EQ(inUse, expected);
+    EXPECT_EQ(pool.InUseCount(), 8u);
+    EXPECT_EQ(pool.IdleCount(), 0u);
+    std::vector<Engine::SceneObject*> recalled;
+    pool.RecallAll([&](Engine::SceneObject& o) {
+      recalled.push_back(&o);
+      pool.Return(o);
+    });
+    EXPECT_EQ(recalled, expected);
+    EXPECT_EQ(pool.InUseCount(), 0u);
+    EXPECT_EQ(pool.IdleCount(), 8u);
+  }
+}

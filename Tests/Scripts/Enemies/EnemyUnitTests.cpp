@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Engine/Math/Quat.h"
@@ -14,6 +15,7 @@
 #include "Scripts/Core/GameManager.h"
 #include "Scripts/Enemies/EnemyAttackSlot.h"
 #include "Scripts/Enemies/EnemyProjectile.h"
+#include "Scripts/Enemies/EnemyTypeTemplates.h"
 #include "Scripts/Enemies/EnemyUnit.h"
 #include "Scripts/Feedback/PlaceholderExplosion.h"
 #include "Scripts/GameTypes.h"
@@ -563,4 +565,89 @@ TEST_F(EnemyTest, AFallingAircraftTrailsSmokeOnItsWayDown) {
   w.Frames(10, Step);
   EXPECT_TRUE(trail->emitting);
   EXPECT_GT(trail->PointCount(), 2u);
+}
+
+namespace {
+
+// What a player sees of a unit: every shown renderer's mesh, placement and colour, by path.
+struct Shown {
+  std::string path;
+  std::string mesh;
+  Engine::Vec3 position;
+  Engine::Quat rotation;
+  Engine::Vec3 scale;
+  Engine::Rgba colour;
+};
+std::vector<Shown> ShownParts(Engine::SceneObject& unit) {
+  std::vector<Engine::MeshRenderer*> renderers;
+  unit.GetComponentsInChildren(renderers);
+  std::vector<Shown> parts;
+  for (Engine::MeshRenderer* r : renderers)
+    if (r->Enabled())
+      parts.push_back({r->Object().Path(), r->mesh, r->Object().Position(), r->Object().Rotation(),
+                       r->Object().LossyScale(), r->DisplayColor()});
+  return parts;
+}
+int ObjectCount(Engine::SceneObject& root) {
+  int count = 0;
+  root.ForEachInHierarchy([&](Engine::SceneObject&) { ++count; });
+  return count;
+}
+
+}  // namespace
+
+// A spawn copies its type's own template: the unit carries its own model and nothing of the
+// other types', and looks exactly as a copy of the whole shared template shows it.
+TEST_F(EnemyTest, EachTypesTemplateCarriesOnlyItsOwnModelAndLooksTheSame) {
+  Harrowmark::EnemyTypeTemplates templates;
+  const auto& names = Engine::EnumNames<EnemyUnitType>::names;
+  const Engine::SceneObject* sharedModels = enemyTemplate->FindChild(EnemyUnit::ModelsName);
+  ASSERT_NE(sharedModels, nullptr);
+  ASSERT_EQ(sharedModels->ChildCount(), names.size());
+  const Engine::Vec3 at{4.0f, 0.0f, 30.0f};
+  for (std::size_t t = 0; t < names.size(); ++t) {
+    const auto type = static_cast<EnemyUnitType>(t);
+    SCOPED_TRACE(std::string(names[t]));
+    const Engine::SceneObject& lean = templates.For(*enemyTemplate, type);
+    EXPECT_EQ(&templates.For(*enemyTemplate, type), &lean) << "made once";
+    Engine::SceneObject& own = w.GetScene().Instantiate(lean, at, Engine::Quat::Euler(0.0f, 90.0f, 0.0f));
+    Engine::SceneObject& whole = w.GetScene().Instantiate(*enemyTemplate, at, Engine::Quat::Euler(0.0f, 90.0f, 0.0f));
+    for (Engine::SceneObject* o : {&own, &whole})
+      o->GetComponent<EnemyUnit>()->Configure(manager, base, balance, type, BattlefieldSide::Road, at, nullptr,
+                                              balance->GetPhaseSettings(1), 1.0f);
+    const Engine::SceneObject* models = own.FindChild(EnemyUnit::ModelsName);
+    ASSERT_NE(models, nullptr);
+    ASSERT_EQ(models->ChildCount(), 1u);
+    EXPECT_EQ(models->Child(0)->Name(), names[t]);
+    EXPECT_EQ(ObjectCount(own), 2 + ObjectCount(*sharedModels->Child(t)));
+
+    const std::vector<Shown> seen = ShownParts(own), expected = ShownParts(whole);
+    ASSERT_EQ(seen.size(), expected.size());
+    ASSERT_GT(seen.size(), 2u) << "a model, not the box";
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+      SCOPED_TRACE(expected[i].path);
+      EXPECT_EQ(seen[i].path.substr(seen[i].path.find('/')), expected[i].path.substr(expected[i].path.find('/')));
+      EXPECT_EQ(seen[i].mesh, expected[i].mesh);
+      ExpectNear(seen[i].position, expected[i].position);
+      ExpectNear(seen[i].scale, expected[i].scale);
+      EXPECT_NEAR(std::fabs(Engine::Dot(seen[i].rotation, expected[i].rotation)), 1.0f, 1e-6f);
+      EXPECT_EQ(seen[i].colour, expected[i].colour);
+    }
+    // Damage darkens every body part of the lean unit as it does the whole one's.
+    for (Engine::SceneObject* o : {&own, &whole}) o->GetComponent<EnemyUnit>()->TakeDamage(1.0f);
+    const std::vector<Shown> hurt = ShownParts(own), hurtWhole = ShownParts(whole);
+    for (std::size_t i = 0; i < hurt.size(); ++i) EXPECT_EQ(hurt[i].colour, hurtWhole[i].colour) << hurt[i].path;
+    w.GetScene().Destroy(own);
+    w.GetScene().Destroy(whole);
+  }
+  w.Frames(1, Step);
+
+  // Another template starts afresh; one without models is copied whole.
+  std::unique_ptr<Engine::SceneObject> other = Harrowmark::Authoring::BuildEnemyUnitTemplate();
+  const Engine::SceneObject& tank = templates.For(*other, EnemyUnitType::Tank);
+  ASSERT_EQ(tank.FindChild(EnemyUnit::ModelsName)->ChildCount(), 1u);
+  EXPECT_EQ(tank.FindChild(EnemyUnit::ModelsName)->Child(0)->Name(), "Tank");
+  Engine::SceneObject plain("EnemyUnit");
+  plain.AddComponent<EnemyUnit>();
+  EXPECT_EQ(&templates.For(plain, EnemyUnitType::Jet), &plain);
 }

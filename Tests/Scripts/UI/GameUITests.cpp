@@ -360,6 +360,29 @@ TEST(GameUI, PhaseBannerNamesThePhaseForTwoSeconds) {
   EXPECT_FALSE(ShippedGame::Shown(g.ui->phaseMessageText));
 }
 
+// Shots come every fraction of a second under fire: the message stays up through them and goes
+// its time after the last one; a shorter message after a longer one ends at its own time.
+TEST(GameUI, IncomingFireKeepsItsMessageUpUntilTheLastShotsTimeIsOver) {
+  ShippedGame g;
+  g.StartPlaying();
+  for (int shot = 0; shot < 10; ++shot) {
+    g.ui->ShowIncomingAttack(BattlefieldSide::Road, false);
+    g.Seconds(0.5f);
+    ASSERT_TRUE(ShippedGame::Shown(g.ui->incomingAttackText)) << shot;
+  }
+  g.Seconds(0.25f);  // 0.75 s after the last shot, of its 0.65 s
+  EXPECT_FALSE(ShippedGame::Shown(g.ui->incomingAttackText));
+
+  g.ui->ShowIncomingAttack(BattlefieldSide::Sea, true);  // 1.1 s
+  g.Seconds(0.25f);
+  g.ui->ShowIncomingAttack(BattlefieldSide::Road, false);  // 0.65 s from here, before the heavy one's end
+  EXPECT_EQ(g.ui->incomingAttackText->Text(), "INCOMING   ROAD \u2014 RIGHT");
+  g.Seconds(0.5f);
+  EXPECT_TRUE(ShippedGame::Shown(g.ui->incomingAttackText));
+  g.Seconds(0.25f);
+  EXPECT_FALSE(ShippedGame::Shown(g.ui->incomingAttackText));
+}
+
 TEST(GameUI, IncomingFireRestartsItsMessageAndPansOneWarningAtATime) {
   ShippedGame g;
   g.StartPlaying();

@@ -163,6 +163,19 @@ TEST_F(ProjectileTest, ItPointsAlongItsArc) {
   Vec3 forward = projectile->Object().Forward();
   TestSupport::ExpectNear(forward, Engine::Normalized(projectile->Velocity()), 1e-4f);
   EXPECT_LT(forward.y, std::sqrt(0.5f));
+
+  // Turned as a look rotation along its velocity with the world's up turns it, whichever way it
+  // was fired: no roll, straight back and down too.
+  const Vec3 directions[] = {{0, 0, 1},  {0, 0, -1},     {-1, 0, 0},   {1, 0.2f, -0.01f}, {-0.3f, -1, -2},
+                             {0, 1, 0.01f}, {0.001f, -1, 0}, {-2, 3, -0.5f}, {0, 1, 0}};
+  for (Vec3 direction : directions) {
+    SCOPED_TRACE(testing::Message() << direction.x << ", " << direction.y << ", " << direction.z);
+    Launch({}, direction, 30.0f);
+    w.Frames(3, 1.0f / 60.0f);
+    ASSERT_TRUE(projectile->IsLaunched());
+    const Engine::Quat expected = Engine::Quat::LookRotation(projectile->Velocity(), Vec3::Up());
+    EXPECT_NEAR(std::fabs(Engine::Dot(projectile->Object().Rotation(), expected)), 1.0f, 1e-5f);
+  }
 }
 
 TEST_F(ProjectileTest, WhatAHitReportsDependsOnWhatItStruck) {
