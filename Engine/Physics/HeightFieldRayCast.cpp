@@ -12,9 +12,6 @@ namespace Engine {
 namespace {
 
 constexpr float Infinity = std::numeric_limits<float>::infinity();
-// Barycentric slack, in cells, so that a ray through a shared edge or the diagonal is
-// caught by at least one of the triangles despite rounding (0.1 mm on a 1 m cell).
-constexpr float EdgeSlack = 1e-4f;
 // Height slack of the block and cell culling, so that grazing rays are not culled early.
 constexpr float HeightSlack = 1e-3f;
 // A zero direction component gets a huge finite inverse: 0 * inverse stays 0, free of NaN.
@@ -83,7 +80,7 @@ bool HeightFieldRayCast::RayCast(Vec3 rayOrigin, Vec3 direction, Vec3 inverse, f
     return false;
   // The rest works in grid space: corner (0, 0) at the origin, heights relative to origin.y.
   Vec3 o = rayOrigin - origin;
-  if (direction.x == 0.0f && direction.z == 0.0f) return VerticalRayCast(o, direction.y, maxDistance, hit);
+  if (direction.x == 0.0f && direction.z == 0.0f) return VerticalRayCastLocal(o, direction.y, maxDistance, hit);
 
   // Clipped to the field's box (with the slack of its edges), so the walk covers only the
   // part of the ray that can meet the surface: a short ray walks one or two cells.
@@ -127,39 +124,6 @@ bool HeightFieldRayCast::RayCast(Vec3 rayOrigin, Vec3 direction, Vec3 inverse, f
   if (bx0 == bx1 && bz0 == bz1) return block(bx0, bz0, t0, t1);
   return WalkGrid(o.x, o.z, direction.x, direction.z, invDx, invDz, t0, t1, blockSize, inverseBlock, blocksX, blocksZ,
                   block);
-}
-
-bool HeightFieldRayCast::VerticalRayCast(Vec3 o, float dy, float maxDistance, Geometry::SurfaceHit& hit) const {
-  // Straight down, as terrain probes are: the one triangle under the ray, no walk. Straight
-  // up meets only the back of the surface, which does not stop it.
-  if (!(dy < 0.0f)) return false;
-  float gx = o.x * inverseCellSize;
-  float gz = o.z * inverseCellSize;
-  if (!(gx >= -EdgeSlack && gz >= -EdgeSlack && gx <= static_cast<float>(cellsX) + EdgeSlack &&
-        gz <= static_cast<float>(cellsZ) + EdgeSlack))
-    return false;
-  int x = std::clamp(FloorToInt(gx), 0, cellsX - 1);
-  int z = std::clamp(FloorToInt(gz), 0, cellsZ - 1);
-  float u = gx - static_cast<float>(x);
-  float v = gz - static_cast<float>(z);
-  float h00 = At(x, z), h10 = At(x + 1, z), h01 = At(x, z + 1), h11 = At(x + 1, z + 1);
-  float surface;
-  Vec3 normal;
-  if (u + v <= 1.0f) {
-    float sx = h10 - h00, sz = h01 - h00;
-    surface = h00 + sx * u + sz * v;
-    normal = {-sx, cellSize, -sz};
-  } else {
-    float px = h01 - h11, pz = h10 - h11;
-    surface = h11 + px * (1.0f - u) + pz * (1.0f - v);
-    normal = {px, cellSize, pz};
-  }
-  float above = o.y - surface;
-  if (!(above >= 0.0f)) return false;
-  float t = above / -dy;
-  if (!(t <= maxDistance)) return false;
-  hit = {t, normal};
-  return true;
 }
 
 bool HeightFieldRayCast::RayCastBlock(int blockX, int blockZ, Vec3 o, Vec3 d, float invDx, float invDz, float tIn,

@@ -5,6 +5,7 @@
 
 #include "Engine/Math/Quat.h"
 #include "Engine/Math/Vec3.h"
+#include "Engine/Physics/CellBucket.h"
 #include "Engine/Physics/LayerSet.h"
 #include "Engine/Physics/RayHit.h"
 #include "Engine/Physics/WorldShape.h"
@@ -80,12 +81,9 @@ class PhysicsWorld {
   void Rebuild(std::size_t slot, const Pose& pose);
 
   CellRange RangeOf(const WorldShape& shape) const;
-  // A collider's listing in one cell, with its box: the cell's tests read one run of memory.
-  struct CellEntry {
-    Bounds box;
-    std::uint32_t slot;
-  };
-  std::vector<CellEntry>& Bucket(std::int32_t x, std::int32_t z);
+  // A cell's listings carry their colliders' boxes, lane by lane: the cell's tests read one
+  // run of memory and test four boxes at once.
+  CellBucket& Bucket(std::int32_t x, std::int32_t z);
   void SizeBuckets(std::size_t count);
   // Cell edge to suit the colliders listed in cells, and the grid built anew if it changed.
   void FitCellSize();
@@ -114,7 +112,7 @@ class PhysicsWorld {
 
   // Cells wrapped onto a torus of buckets: cells far apart may share a bucket, which only
   // costs a box test.
-  std::vector<std::vector<CellEntry>> buckets;
+  std::vector<CellBucket> buckets;
   std::uint32_t bucketShift = 0;
   std::uint32_t bucketMaskX = 0;
   std::uint32_t bucketMaskZ = 0;
