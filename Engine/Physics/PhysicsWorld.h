@@ -21,17 +21,18 @@ class SceneObject;
 // destroyed; the world only points at them. Each one's placed shape and world box are kept
 // in flat arrays and rebuilt when the collider's object has moved or its settings changed.
 // A grid of square cells over the ground plane lists the colliders whose box overlaps each
-// cell; the cell edge follows the colliders' density (halved when they outnumber the cells
-// they use, doubled back when they are fewer than an eighth), so crowds keep about one a cell.
+// cell; the cell edge follows the colliders' density (halved when they are more than twice
+// the cells they use, doubled back when they are fewer than an eighth), so a cell's listings
+// mostly fit the four its bucket tests side by side.
 // Terrain is kept apart from the grid and cast against with its own height-field walk;
 // colliders too large for the grid (infinite planes) sit in one list that every cast tests.
 // A cast walks the cells its path crosses, so short casts and probes meet only the few
 // colliders near them. Casts allocate nothing.
 class PhysicsWorld {
  public:
-  // Cell edges in metres: from the battlefield's, where a unit or a crate spans one to four
-  // cells, down to a crowd's.
-  static constexpr float MaximumCellSize = 16.0f;
+  // Cell edges in metres: from the battlefield's, where a cell holds a few units and crates
+  // and a long ray crosses a dozen cells, down to a crowd's.
+  static constexpr float MaximumCellSize = 32.0f;
   static constexpr float MinimumCellSize = 2.0f;
   // A collider spanning more cells than this goes to the list every cast tests.
   static constexpr int MaximumCellsPerCollider = 64;
