@@ -362,13 +362,17 @@ int PhysicsWorld::RayCast(Vec3 origin, Vec3 direction, float maxDistance, std::s
   }
 
   // The only divisions of the cast: the box, grid and terrain tests all multiply by these.
-  const Vec3 inverse{d.x != 0.0f ? 1.0f / d.x : HugeInverse, d.y != 0.0f ? 1.0f / d.y : HugeInverse,
-                     d.z != 0.0f ? 1.0f / d.z : HugeInverse};
+  // A unit probe's is itself: no division at all.
+  const Vec3 inverse = vertical && std::fabs(d.y) == 1.0f
+                           ? Vec3{HugeInverse, d.y, HugeInverse}
+                           : Vec3{d.x != 0.0f ? 1.0f / d.x : HugeInverse, d.y != 0.0f ? 1.0f / d.y : HugeInverse,
+                                  d.z != 0.0f ? 1.0f / d.z : HugeInverse};
   int count = 0;
   const int capacity = static_cast<int>(hits.size());
   auto accepts = [&](const Collider* c) {
     if (triggers == TriggerMode::Ignore && c->IsTrigger()) return false;
-    return !c->IsPendingDestroy() && mask.Contains(c->Object().Layer());
+    // A listed collider always has its object: read it without the checked accessor's call.
+    return !c->IsPendingDestroy() && mask.Contains(c->OwnerOrNull()->Layer());
   };
   auto record = [&](Collider* c, const Geometry::SurfaceHit& surface) {
     hits[static_cast<std::size_t>(count)] = {origin + d * surface.distance, surface.normal, surface.distance, c,
