@@ -50,8 +50,8 @@ class HeightFieldRayCast {
   };
 
   bool VerticalRayCastLocal(Vec3 o, float dy, float maxDistance, Geometry::SurfaceHit& hit) const;
-  bool RayCastBlock(int blockX, int blockZ, Vec3 o, Vec3 d, float invDx, float invDz, float tIn, float tOut,
-                    float maxDistance, Geometry::SurfaceHit& hit) const;
+  bool RayCastBlock(int blockX, int blockZ, Vec3 o, Vec3 d, Vec3 inverse, float invDx, float invDz, float tIn,
+                    float tOut, float maxDistance, Geometry::SurfaceHit& hit) const;
   bool RayCastTile(int tileX, int tileZ, Vec3 o, Vec3 d, float invDx, float invDz, float tIn, float tOut,
                    float maxDistance, Geometry::SurfaceHit& hit) const;
   bool RayCastCell(int x, int z, Vec3 o, Vec3 d, float maxDistance, Geometry::SurfaceHit& hit) const;
@@ -75,6 +75,15 @@ class HeightFieldRayCast {
   int tilesX = 0;
   int tilesZ = 0;
   std::vector<HeightRange> tileRanges;
+  // Per block, its tiles' height ranges row by row, for testing all of them against the ray
+  // side by side; tiles past the field's border are left out of `valid`.
+  struct alignas(16) BlockTiles {
+    static constexpr int Side = BlockCells / TileCells;
+    float min[Side * Side];
+    float max[Side * Side];
+    unsigned valid = 0;
+  };
+  std::vector<BlockTiles> blockTiles;
 };
 
 inline bool HeightFieldRayCast::VerticalRayCastLocal(Vec3 o, float dy, float maxDistance, Geometry::SurfaceHit& hit) const {
