@@ -336,8 +336,7 @@ void PhysicsWorld::Renumber(std::uint32_t from, std::uint32_t to, const CellRang
 void PhysicsWorld::UpdateListedBox(std::uint32_t slot, const CellRange& range) {
   if (range.where != CellRange::Where::Cells) return;
   for (std::int32_t z = range.z0; z <= range.z1; ++z)
-    for (std::int32_t x = range.x0; x <= range.x1; ++x)
-    {
+    for (std::int32_t x = range.x0; x <= range.x1; ++x) {
       CellBucket& bucket = Bucket(x, z);
       const std::uint32_t index = bucket.Find(slot);
       if (index < bucket.count)
