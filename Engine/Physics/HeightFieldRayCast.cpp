@@ -1,8 +1,14 @@
 #include "Engine/Physics/HeightFieldRayCast.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define HARROWMARK_TILES_SSE 1
+#endif
 
 #include "Engine/Physics/GridWalk.h"
 #include "Engine/Terrain/HeightField.h"
@@ -12,9 +18,6 @@ namespace Engine {
 namespace {
 
 constexpr float Infinity = std::numeric_limits<float>::infinity();
-// Barycentric slack, in cells, so that a ray through a shared edge or the diagonal is
-// caught by at least one of the triangles despite rounding (0.1 mm on a 1 m cell).
-constexpr float EdgeSlack = 1e-4f;
 // Height slack of the block and cell culling, so that grazing rays are not culled early.
 constexpr float HeightSlack = 1e-3f;
 // A zero direction component gets a huge finite inverse: 0 * inverse stays 0, free of NaN.
@@ -40,6 +43,7 @@ void HeightFieldRayCast::Build(const HeightField& field) {
   maxHeight = field.MaxHeight();
   blockRanges.clear();
   tileRanges.clear();
+  blockTiles.clear();
   blocksX = blocksZ = tilesX = tilesZ = 0;
   if (field.Empty()) return;
   auto ranges = [&](int cells, int& countX, int& countZ, std::vector<HeightRange>& out) {
@@ -66,6 +70,24 @@ void HeightFieldRayCast::Build(const HeightField& field) {
   };
   ranges(BlockCells, blocksX, blocksZ, blockRanges);
   ranges(TileCells, tilesX, tilesZ, tileRanges);
+#if defined(HARROWMARK_TILES_SSE)
+  constexpr int Side = BlockTiles::Side;
+  blockTiles.assign(static_cast<std::size_t>(blocksX) * static_cast<std::size_t>(blocksZ), {});
+  for (int bz = 0; bz < blocksZ; ++bz)
+    for (int bx = 0; bx < blocksX; ++bx) {
+      BlockTiles& b = blockTiles[static_cast<std::size_t>(bz) * static_cast<std::size_t>(blocksX) + bx];
+      for (int lz = 0; lz < Side; ++lz)
+        for (int lx = 0; lx < Side; ++lx) {
+          const int x = bx * Side + lx, z = bz * Side + lz, i = lz * Side + lx;
+          const bool inside = x < tilesX && z < tilesZ;
+          const HeightRange r =
+              inside ? tileRanges[static_cast<std::size_t>(z) * static_cast<std::size_t>(tilesX) + x] : HeightRange{0, 0};
+          b.min[i] = r.min;
+          b.max[i] = r.max;
+          if (inside) b.valid |= 1u << i;
+        }
+    }
+#endif
 }
 
 bool HeightFieldRayCast::RayCast(Vec3 rayOrigin, Vec3 direction, float maxDistance, Geometry::SurfaceHit& hit) const {
@@ -83,7 +105,7 @@ bool HeightFieldRayCast::RayCast(Vec3 rayOrigin, Vec3 direction, Vec3 inverse, f
     return false;
   // The rest works in grid space: corner (0, 0) at the origin, heights relative to origin.y.
   Vec3 o = rayOrigin - origin;
-  if (direction.x == 0.0f && direction.z == 0.0f) return VerticalRayCast(o, direction.y, maxDistance, hit);
+  if (direction.x == 0.0f && direction.z == 0.0f) return VerticalRayCastLocal(o, direction.y, maxDistance, hit);
 
   // Clipped to the field's box (with the slack of its edges), so the walk covers only the
   // part of the ray that can meet the surface: a short ray walks one or two cells.
@@ -105,7 +127,7 @@ bool HeightFieldRayCast::RayCast(Vec3 rayOrigin, Vec3 direction, Vec3 inverse, f
   auto block = [&](int bx, int bz, float tIn, float tOut) {
     const HeightRange& r = blockRanges[static_cast<std::size_t>(bz) * static_cast<std::size_t>(blocksX) + bx];
     if (RayHeightsMiss(o.y, direction.y, tIn, tOut, r.min, r.max)) return false;
-    return RayCastBlock(bx, bz, o, direction, invDx, invDz, tIn, tOut, maxDistance, hit);
+    return RayCastBlock(bx, bz, o, direction, inverse, invDx, invDz, tIn, tOut, maxDistance, hit);
   };
   // Both ends in one tile, as most short rays' are: straight to its cells. Both ends in one
   // block: no walk over blocks.
@@ -129,42 +151,71 @@ bool HeightFieldRayCast::RayCast(Vec3 rayOrigin, Vec3 direction, Vec3 inverse, f
                   block);
 }
 
-bool HeightFieldRayCast::VerticalRayCast(Vec3 o, float dy, float maxDistance, Geometry::SurfaceHit& hit) const {
-  // Straight down, as terrain probes are: the one triangle under the ray, no walk. Straight
-  // up meets only the back of the surface, which does not stop it.
-  if (!(dy < 0.0f)) return false;
-  float gx = o.x * inverseCellSize;
-  float gz = o.z * inverseCellSize;
-  if (!(gx >= -EdgeSlack && gz >= -EdgeSlack && gx <= static_cast<float>(cellsX) + EdgeSlack &&
-        gz <= static_cast<float>(cellsZ) + EdgeSlack))
-    return false;
-  int x = std::clamp(FloorToInt(gx), 0, cellsX - 1);
-  int z = std::clamp(FloorToInt(gz), 0, cellsZ - 1);
-  float u = gx - static_cast<float>(x);
-  float v = gz - static_cast<float>(z);
-  float h00 = At(x, z), h10 = At(x + 1, z), h01 = At(x, z + 1), h11 = At(x + 1, z + 1);
-  float surface;
-  Vec3 normal;
-  if (u + v <= 1.0f) {
-    float sx = h10 - h00, sz = h01 - h00;
-    surface = h00 + sx * u + sz * v;
-    normal = {-sx, cellSize, -sz};
-  } else {
-    float px = h01 - h11, pz = h10 - h11;
-    surface = h11 + px * (1.0f - u) + pz * (1.0f - v);
-    normal = {px, cellSize, pz};
+bool HeightFieldRayCast::RayCastBlock(int blockX, int blockZ, Vec3 o, Vec3 d, Vec3 inverse, float invDx, float invDz,
+                                      float tIn, float tOut, float maxDistance, Geometry::SurfaceHit& hit) const {
+#if defined(HARROWMARK_TILES_SSE)
+  // The block's 16 tiles tested against the ray side by side, a row of four at a time, in
+  // place of a walk over them: each lane the ray's segment in [tIn, tOut] crosses in x and z,
+  // within the tile's heights (with twice the culling's slack, so the exact check below has
+  // the last word). The few left are taken in the order the ray enters them, each with the
+  // interval a walk would give it, so the tiles searched and their order are the walk's.
+  constexpr int Side = BlockTiles::Side;
+  const int firstX = blockX * Side;
+  const int firstZ = blockZ * Side;
+  const float tileSize = cellSize * static_cast<float>(TileCells);
+  const float ox = o.x - static_cast<float>(firstX) * tileSize;
+  const float oz = o.z - static_cast<float>(firstZ) * tileSize;
+  const BlockTiles& tiles = blockTiles[static_cast<std::size_t>(blockZ) * static_cast<std::size_t>(blocksX) + blockX];
+  alignas(16) float enter[Side * Side];
+  alignas(16) float exit[Side * Side];
+  unsigned crossed = 0;
+  {
+    // Tile borders as the walk computes them, index times size, so the intervals match it.
+    const __m128 ix = _mm_set1_ps(inverse.x), iy = _mm_set1_ps(inverse.y);
+    const __m128 x0 = _mm_set_ps(3 * tileSize, 2 * tileSize, tileSize, 0.0f);
+    const __m128 x1 = _mm_set_ps(4 * tileSize, 3 * tileSize, 2 * tileSize, tileSize);
+    const __m128 vox = _mm_set1_ps(ox), voy = _mm_set1_ps(o.y);
+    const __m128 tx1 = _mm_mul_ps(_mm_sub_ps(x0, vox), ix);
+    const __m128 tx2 = _mm_mul_ps(_mm_sub_ps(x1, vox), ix);
+    const __m128 xIn = _mm_max_ps(_mm_min_ps(tx1, tx2), _mm_set1_ps(tIn));
+    const __m128 xOut = _mm_min_ps(_mm_max_ps(tx1, tx2), _mm_set1_ps(tOut));
+    const __m128 slack = _mm_set1_ps(2.0f * HeightSlack);
+    for (int lz = 0; lz < Side; ++lz) {
+      const float z1 = (static_cast<float>(lz) * tileSize - oz) * inverse.z;
+      const float z2 = (static_cast<float>(lz + 1) * tileSize - oz) * inverse.z;
+      const __m128 in = _mm_max_ps(xIn, _mm_set1_ps(std::min(z1, z2)));
+      const __m128 out = _mm_min_ps(xOut, _mm_set1_ps(std::max(z1, z2)));
+      const __m128 y1 = _mm_mul_ps(_mm_sub_ps(_mm_sub_ps(_mm_load_ps(tiles.min + lz * Side), slack), voy), iy);
+      const __m128 y2 = _mm_mul_ps(_mm_sub_ps(_mm_add_ps(_mm_load_ps(tiles.max + lz * Side), slack), voy), iy);
+      _mm_store_ps(enter + lz * Side, in);
+      _mm_store_ps(exit + lz * Side, out);
+      const __m128 yIn = _mm_max_ps(in, _mm_min_ps(y1, y2));
+      const __m128 yOut = _mm_min_ps(out, _mm_max_ps(y1, y2));
+      crossed |= static_cast<unsigned>(_mm_movemask_ps(_mm_cmple_ps(yIn, yOut))) << (lz * Side);
+    }
   }
-  float above = o.y - surface;
-  if (!(above >= 0.0f)) return false;
-  float t = above / -dy;
-  if (!(t <= maxDistance)) return false;
-  hit = {t, normal};
-  return true;
-}
-
-bool HeightFieldRayCast::RayCastBlock(int blockX, int blockZ, Vec3 o, Vec3 d, float invDx, float invDz, float tIn,
-                                      float tOut, float maxDistance, Geometry::SurfaceHit& hit) const {
+  crossed &= tiles.valid;
+  // In the order the ray enters them (few: about one a block).
+  int order[Side * Side];
+  int n = 0;
+  for (unsigned m = crossed; m != 0; m &= m - 1) {
+    const int i = std::countr_zero(m);
+    int j = n++;
+    for (; j > 0 && enter[order[j - 1]] > enter[i]; --j) order[j] = order[j - 1];
+    order[j] = i;
+  }
+  for (int k = 0; k < n; ++k) {
+    const int i = order[k];
+    const int x = firstX + i % Side, z = firstZ + i / Side;
+    const HeightRange& r = tileRanges[static_cast<std::size_t>(z) * static_cast<std::size_t>(tilesX) + x];
+    if (RayHeightsMiss(o.y, d.y, enter[i], exit[i], r.min, r.max)) continue;
+    if (RayCastTile(x, z, o, d, invDx, invDz, enter[i], exit[i], maxDistance, hit)) return true;
+  }
+  return false;
+#else
+  // Without the lanes, a walk over the tiles: one at a time, the side-by-side test loses.
   constexpr int TilesPerBlock = BlockCells / TileCells;
+  (void)inverse;
   int firstX = blockX * TilesPerBlock;
   int firstZ = blockZ * TilesPerBlock;
   float tileSize = cellSize * static_cast<float>(TileCells);
@@ -181,6 +232,7 @@ bool HeightFieldRayCast::RayCastBlock(int blockX, int blockZ, Vec3 o, Vec3 d, fl
                     if (RayHeightsMiss(o.y, d.y, tileIn, tileOut, r.min, r.max)) return false;
                     return RayCastTile(x, z, o, d, invDx, invDz, tileIn, tileOut, maxDistance, hit);
                   });
+#endif
 }
 
 bool HeightFieldRayCast::RayCastTile(int tileX, int tileZ, Vec3 o, Vec3 d, float invDx, float invDz, float tIn,

@@ -1,8 +1,10 @@
 #pragma once
+#include <algorithm>
 #include <vector>
 
 #include "Engine/Math/Vec3.h"
 #include "Engine/Physics/Geometry.h"
+#include "Engine/Physics/GridWalk.h"
 
 namespace Engine {
 
@@ -34,6 +36,12 @@ class HeightFieldRayCast {
   // The same with the direction's inverse worked out by the caller, who has it already: each
   // component 1 / direction, or a huge finite value where direction is zero.
   bool RayCast(Vec3 rayOrigin, Vec3 direction, Vec3 inverse, float maxDistance, Geometry::SurfaceHit& hit) const;
+  // The same for a direction of (0, dy, 0) and a finite origin, as a caller that has checked
+  // both calls it for terrain probes: the one triangle under the ray, no walk.
+  bool VerticalRayCast(Vec3 rayOrigin, float dy, float maxDistance, Geometry::SurfaceHit& hit) const {
+    if (Empty() || !(maxDistance >= 0.0f)) return false;
+    return VerticalRayCastLocal(rayOrigin - origin, dy, maxDistance, hit);
+  }
 
  private:
   struct HeightRange {
@@ -41,12 +49,15 @@ class HeightFieldRayCast {
     float max;
   };
 
-  bool VerticalRayCast(Vec3 o, float dy, float maxDistance, Geometry::SurfaceHit& hit) const;
-  bool RayCastBlock(int blockX, int blockZ, Vec3 o, Vec3 d, float invDx, float invDz, float tIn, float tOut,
-                    float maxDistance, Geometry::SurfaceHit& hit) const;
+  bool VerticalRayCastLocal(Vec3 o, float dy, float maxDistance, Geometry::SurfaceHit& hit) const;
+  bool RayCastBlock(int blockX, int blockZ, Vec3 o, Vec3 d, Vec3 inverse, float invDx, float invDz, float tIn,
+                    float tOut, float maxDistance, Geometry::SurfaceHit& hit) const;
   bool RayCastTile(int tileX, int tileZ, Vec3 o, Vec3 d, float invDx, float invDz, float tIn, float tOut,
                    float maxDistance, Geometry::SurfaceHit& hit) const;
   bool RayCastCell(int x, int z, Vec3 o, Vec3 d, float maxDistance, Geometry::SurfaceHit& hit) const;
+  // Barycentric slack, in cells, so that a ray through a shared edge or the diagonal is
+  // caught by at least one of the triangles despite rounding (0.1 mm on a 1 m cell).
+  static constexpr float EdgeSlack = 1e-4f;
   float At(int x, int z) const { return heights[z * stride + x]; }
 
   const float* heights = nullptr;
@@ -64,6 +75,49 @@ class HeightFieldRayCast {
   int tilesX = 0;
   int tilesZ = 0;
   std::vector<HeightRange> tileRanges;
+  // Per block, its tiles' height ranges row by row, for testing all of them against the ray
+  // side by side; tiles past the field's border are left out of `valid`.
+  struct alignas(16) BlockTiles {
+    static constexpr int Side = BlockCells / TileCells;
+    float min[Side * Side];
+    float max[Side * Side];
+    unsigned valid = 0;
+  };
+  std::vector<BlockTiles> blockTiles;
 };
+
+inline bool HeightFieldRayCast::VerticalRayCastLocal(Vec3 o, float dy, float maxDistance, Geometry::SurfaceHit& hit) const {
+  // Straight down, as terrain probes are: the one triangle under the ray, no walk. Straight
+  // up meets only the back of the surface, which does not stop it.
+  if (!(dy < 0.0f)) return false;
+  float gx = o.x * inverseCellSize;
+  float gz = o.z * inverseCellSize;
+  if (!(gx >= -EdgeSlack && gz >= -EdgeSlack && gx <= static_cast<float>(cellsX) + EdgeSlack &&
+        gz <= static_cast<float>(cellsZ) + EdgeSlack))
+    return false;
+  int x = std::clamp(FloorToInt(gx), 0, cellsX - 1);
+  int z = std::clamp(FloorToInt(gz), 0, cellsZ - 1);
+  float u = gx - static_cast<float>(x);
+  float v = gz - static_cast<float>(z);
+  float h00 = At(x, z), h10 = At(x + 1, z), h01 = At(x, z + 1), h11 = At(x + 1, z + 1);
+  float surface;
+  Vec3 normal;
+  if (u + v <= 1.0f) {
+    float sx = h10 - h00, sz = h01 - h00;
+    surface = h00 + sx * u + sz * v;
+    normal = {-sx, cellSize, -sz};
+  } else {
+    float px = h01 - h11, pz = h10 - h11;
+    surface = h11 + px * (1.0f - u) + pz * (1.0f - v);
+    normal = {px, cellSize, pz};
+  }
+  float above = o.y - surface;
+  if (!(above >= 0.0f)) return false;
+  // A unit probe needs no division: its distance is its height above the surface.
+  float t = dy == -1.0f ? above : above / -dy;
+  if (!(t <= maxDistance)) return false;
+  hit = {t, normal};
+  return true;
+}
 
 }  // namespace Engine

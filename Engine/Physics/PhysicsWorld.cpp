@@ -1,6 +1,7 @@
 #include "Engine/Physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -21,14 +22,17 @@ namespace Engine {
 namespace {
 
 constexpr std::size_t ReservedColliders = 256;
-// Powers of two; the battlefield has 1024 cells of the largest size.
+// Powers of two; the battlefield has 256 cells of the largest size.
 constexpr std::size_t MinimumBucketCount = 2048;
 constexpr std::size_t MaximumBucketCount = std::size_t{1} << 18;
-constexpr std::size_t ReservedPerBucket = 6;
-// The cell edge halves when the colliders listed outnumber the cells they have used, and
-// doubles back when they are fewer than an eighth of them: a factor of two apart beyond the
-// factor of four a halving makes, so counts near one threshold never make the grid flip.
-constexpr std::int64_t CrowdedPerCell = 1;
+// Listings a bucket holds without allocating: its four inline and one group behind them.
+constexpr std::size_t ReservedGroupsPerBucket = 1;
+// The cell edge halves when the colliders listed are more than twice the cells they have
+// used, and doubles back when they are fewer than an eighth of them: a factor of four apart
+// beyond the factor of four a halving makes, so counts near one threshold never make the grid
+// flip. Two a cell rather than one: a bucket tests four boxes at once, and coarser cells make
+// shorter walks (measured: long rays 9 %, short rays among 10,000 obstacles 9 % faster).
+constexpr std::int64_t CrowdedPerCell = 2;
 constexpr std::int64_t CellsPerColliderToWiden = 8;
 // A zero direction component gets a huge finite inverse: 0 * inverse stays 0, and the
 // slab tests stay free of NaN.
@@ -87,7 +91,7 @@ std::int32_t PhysicsWorld::CellOf(float coordinate) const {
 PhysicsWorld::PhysicsWorld() : buckets(MinimumBucketCount) {
   SizeBuckets(MinimumBucketCount);
   // Up front, so that colliders moving into new cells during play allocate nothing.
-  for (auto& bucket : buckets) bucket.reserve(ReservedPerBucket);
+  for (auto& bucket : buckets) bucket.more.reserve(ReservedGroupsPerBucket);
   colliders.reserve(ReservedColliders);
   shapes.reserve(ReservedColliders);
   bounds.reserve(ReservedColliders);
@@ -208,7 +212,7 @@ void PhysicsWorld::Regrid(float size) {
   while (wanted < MaximumBucketCount && static_cast<double>(wanted) < 2.0 * area) wanted *= 2;
   if (wanted != buckets.size()) {
     buckets.assign(wanted, {});
-    for (auto& bucket : buckets) bucket.reserve(ReservedPerBucket);
+    for (auto& bucket : buckets) bucket.more.reserve(ReservedGroupsPerBucket);
     SizeBuckets(wanted);
   }
   for (std::size_t slot = 0; slot < colliders.size(); ++slot) List(static_cast<std::uint32_t>(slot), ranges[slot]);
@@ -259,7 +263,7 @@ void PhysicsWorld::SizeBuckets(std::size_t count) {
   bucketMaskZ = static_cast<std::uint32_t>(count >> bucketShift) - 1;
 }
 
-std::vector<PhysicsWorld::CellEntry>& PhysicsWorld::Bucket(std::int32_t x, std::int32_t z) {
+CellBucket& PhysicsWorld::Bucket(std::int32_t x, std::int32_t z) {
   // Cells wrap around a torus of buckets rather than being hashed: neighbouring cells, which
   // one cast visits in turn, sit in neighbouring buckets, and cells far apart share one.
   std::uint32_t bx = static_cast<std::uint32_t>(x) & bucketMaskX;
@@ -281,8 +285,7 @@ void PhysicsWorld::List(std::uint32_t slot, const CellRange& range) {
   listingsChanged = true;
   for (std::int32_t z = range.z0; z <= range.z1; ++z) {
     for (std::int32_t x = range.x0; x <= range.x1; ++x) {
-      auto& bucket = Bucket(x, z);
-      bucket.push_back({bounds[slot], slot});
+      Bucket(x, z).Add(bounds[slot].min, bounds[slot].max, slot);
     }
   }
   if (usedX1 < usedX0) {
@@ -308,11 +311,9 @@ void PhysicsWorld::Unlist(std::uint32_t slot, const CellRange& range) {
   listingsChanged = true;
   for (std::int32_t z = range.z0; z <= range.z1; ++z)
     for (std::int32_t x = range.x0; x <= range.x1; ++x) {
-      auto& list = Bucket(x, z);
-      auto it = std::find_if(list.begin(), list.end(), [slot](const CellEntry& e) { return e.slot == slot; });
-      if (it == list.end()) continue;
-      *it = list.back();
-      list.pop_back();
+      CellBucket& bucket = Bucket(x, z);
+      const std::uint32_t index = bucket.Find(slot);
+      if (index < bucket.count) bucket.RemoveAt(index);
     }
 }
 
@@ -326,24 +327,29 @@ void PhysicsWorld::Renumber(std::uint32_t from, std::uint32_t to, const CellRang
   if (range.where != CellRange::Where::Cells) return;
   for (std::int32_t z = range.z0; z <= range.z1; ++z)
     for (std::int32_t x = range.x0; x <= range.x1; ++x) {
-      auto& list = Bucket(x, z);
-      auto it = std::find_if(list.begin(), list.end(), [from](const CellEntry& e) { return e.slot == from; });
-      if (it != list.end()) it->slot = to;
+      CellBucket& bucket = Bucket(x, z);
+      const std::uint32_t index = bucket.Find(from);
+      if (index < bucket.count) bucket.GroupOf(index).slot[index % CellGroup::Lanes] = to;
     }
 }
 
 void PhysicsWorld::UpdateListedBox(std::uint32_t slot, const CellRange& range) {
   if (range.where != CellRange::Where::Cells) return;
   for (std::int32_t z = range.z0; z <= range.z1; ++z)
-    for (std::int32_t x = range.x0; x <= range.x1; ++x)
-      for (CellEntry& e : Bucket(x, z))
-        if (e.slot == slot) e.box = bounds[slot];
+    for (std::int32_t x = range.x0; x <= range.x1; ++x) {
+      CellBucket& bucket = Bucket(x, z);
+      const std::uint32_t index = bucket.Find(slot);
+      if (index < bucket.count)
+        bucket.GroupOf(index).Set(static_cast<int>(index % CellGroup::Lanes), bounds[slot].min, bounds[slot].max, slot);
+    }
 }
 
 int PhysicsWorld::RayCast(Vec3 origin, Vec3 direction, float maxDistance, std::span<RayHit> hits, LayerSet mask,
                           TriggerMode triggers) {
   if (hits.empty() || !(maxDistance >= 0.0f) || !Finite(origin) || !Finite(direction)) return 0;
-  float length = direction.Length();
+  // Straight up or down, as terrain probes are: the length is the one component's size, no root.
+  const bool vertical = direction.x == 0.0f && direction.z == 0.0f;
+  float length = vertical ? std::fabs(direction.y) : direction.Length();
   if (!(length > 1e-6f)) return 0;
   // A unit direction is used as given: dividing by its rounded length would nudge it.
   Vec3 d = std::fabs(length - 1.0f) <= 1e-6f ? direction : direction / length;
@@ -355,28 +361,26 @@ int PhysicsWorld::RayCast(Vec3 origin, Vec3 direction, float maxDistance, std::s
   }
 
   // The only divisions of the cast: the box, grid and terrain tests all multiply by these.
-  const Vec3 inverse{d.x != 0.0f ? 1.0f / d.x : HugeInverse, d.y != 0.0f ? 1.0f / d.y : HugeInverse,
-                     d.z != 0.0f ? 1.0f / d.z : HugeInverse};
+  // A unit probe's is itself: no division at all.
+  const Vec3 inverse = vertical && std::fabs(d.y) == 1.0f
+                           ? Vec3{HugeInverse, d.y, HugeInverse}
+                           : Vec3{d.x != 0.0f ? 1.0f / d.x : HugeInverse, d.y != 0.0f ? 1.0f / d.y : HugeInverse,
+                                  d.z != 0.0f ? 1.0f / d.z : HugeInverse};
   int count = 0;
   const int capacity = static_cast<int>(hits.size());
   auto accepts = [&](const Collider* c) {
     if (triggers == TriggerMode::Ignore && c->IsTrigger()) return false;
-    return !c->IsPendingDestroy() && mask.Contains(c->Object().Layer());
+    // A listed collider always has its object: read it without the checked accessor's call.
+    return !c->IsPendingDestroy() && mask.Contains(c->OwnerOrNull()->Layer());
   };
   auto record = [&](Collider* c, const Geometry::SurfaceHit& surface) {
     hits[static_cast<std::size_t>(count)] = {origin + d * surface.distance, surface.normal, surface.distance, c,
                                              &c->BodyObject()};
     return ++count == capacity;
   };
-  // Tests one slot whose box is `b`; true once the buffer is full. The box first, so a miss
-  // touches neither the collider nor its stamp.
-  auto test = [&](std::uint32_t slot, const Bounds& b) {
-    float x1 = (b.min.x - origin.x) * inverse.x, x2 = (b.max.x - origin.x) * inverse.x;
-    float y1 = (b.min.y - origin.y) * inverse.y, y2 = (b.max.y - origin.y) * inverse.y;
-    float z1 = (b.min.z - origin.z) * inverse.z, z2 = (b.max.z - origin.z) * inverse.z;
-    float enter = std::max(std::max(std::min(x1, x2), std::min(y1, y2)), std::max(std::min(z1, z2), 0.0f));
-    float exit = std::min(std::min(std::max(x1, x2), std::max(y1, y2)), std::min(std::max(z1, z2), maxDistance));
-    if (!(enter <= exit)) return false;
+  // Tests one slot whose box the ray crosses, once per cast; true once the buffer is full.
+  // Boxes are tested first, so a miss touches neither the collider nor its stamp.
+  auto testSlot = [&](std::uint32_t slot) {
     if (visited[slot] == castStamp) return false;
     visited[slot] = castStamp;
     Collider* c = colliders[slot];
@@ -384,6 +388,26 @@ int PhysicsWorld::RayCast(Vec3 origin, Vec3 direction, float maxDistance, std::s
     Geometry::SurfaceHit surface;
     if (!TestShape(shapes[slot], origin, d, maxDistance, surface)) return false;
     return record(c, surface);
+  };
+  // Tests one slot whose box is `b`; true once the buffer is full.
+  auto test = [&](std::uint32_t slot, const Bounds& b) {
+    float x1 = (b.min.x - origin.x) * inverse.x, x2 = (b.max.x - origin.x) * inverse.x;
+    float y1 = (b.min.y - origin.y) * inverse.y, y2 = (b.max.y - origin.y) * inverse.y;
+    float z1 = (b.min.z - origin.z) * inverse.z, z2 = (b.max.z - origin.z) * inverse.z;
+    float enter = std::max(std::max(std::min(x1, x2), std::min(y1, y2)), std::max(std::min(z1, z2), 0.0f));
+    float exit = std::min(std::min(std::max(x1, x2), std::max(y1, y2)), std::min(std::max(z1, z2), maxDistance));
+    if (!(enter <= exit)) return false;
+    return testSlot(slot);
+  };
+  // A cell's listings four at a time; true once the buffer is full.
+  const BoxRayLanes lanes(BoxRay{origin, inverse, maxDistance});
+  auto testBucket = [&](const CellBucket& bucket) {
+    for (int g = 0, groups = bucket.Groups(); g < groups; ++g) {
+      const CellGroup& group = bucket.Group(g);
+      for (unsigned crossed = CrossedLanes(group, bucket.LanesIn(g), lanes); crossed != 0; crossed &= crossed - 1)
+        if (testSlot(group.slot[std::countr_zero(crossed)])) return true;
+    }
+    return false;
   };
 
   // Terrain apart from the grid: its own walk, clipped to the ray, in its own space. An
@@ -394,9 +418,9 @@ int PhysicsWorld::RayCast(Vec3 origin, Vec3 direction, float maxDistance, std::s
     Collider* c = colliders[slot];
     if (!accepts(c)) continue;
     Geometry::SurfaceHit surface;
-    bool struck = shape.frame.translationOnly
-                      ? shape.terrain->RayCast(origin - shape.frame.position, d, inverse, maxDistance, surface)
-                      : TestShape(shape, origin, d, maxDistance, surface);
+    bool struck = !shape.frame.translationOnly ? TestShape(shape, origin, d, maxDistance, surface)
+                  : vertical ? shape.terrain->VerticalRayCast(origin - shape.frame.position, d.y, maxDistance, surface)
+                             : shape.terrain->RayCast(origin - shape.frame.position, d, inverse, maxDistance, surface);
     if (!struck) continue;
     if (shape.frame.translationOnly) surface.normal = surface.normal * InverseLength(surface.normal);
     if (record(c, surface)) return count;
@@ -405,14 +429,12 @@ int PhysicsWorld::RayCast(Vec3 origin, Vec3 direction, float maxDistance, std::s
     if (test(everywhere[i], bounds[everywhere[i]])) return count;
   if (usedX1 < usedX0) return count;
 
-  if (d.x == 0.0f && d.z == 0.0f) {
+  if (vertical) {
     // Straight up or down: the one cell under the ray, if any collider ever used it.
     if (!(std::fabs(origin.x) < GridReach && std::fabs(origin.z) < GridReach)) return count;
     const std::int32_t x = FloorToInt(origin.x * inverseCellSize), z = FloorToInt(origin.z * inverseCellSize);
     if (x < usedX0 || x > usedX1 || z < usedZ0 || z > usedZ1) return count;
-    const auto& bucket = Bucket(x, z);
-    for (std::size_t i = 0; i < bucket.size(); ++i)
-      if (test(bucket[i].slot, bucket[i].box)) break;
+    testBucket(Bucket(x, z));
     return count;
   }
 
@@ -428,10 +450,7 @@ int PhysicsWorld::RayCast(Vec3 origin, Vec3 direction, float maxDistance, std::s
   const float tOut = std::min(std::min(std::max(x1, x2), std::max(z1, z2)), maxDistance);
   if (!(tIn <= tOut)) return count;
   auto visitCell = [&](int x, int z) {
-    const auto& bucket = Bucket(usedX0 + x, usedZ0 + z);
-    for (std::size_t i = 0; i < bucket.size(); ++i)
-      if (test(bucket[i].slot, bucket[i].box)) return true;
-    return false;
+    return testBucket(Bucket(usedX0 + x, usedZ0 + z));
   };
   // A ray that starts and ends in one cell (most short rays, every probe) needs no walk.
   const int cx0 = std::clamp(FloorToInt((ox + d.x * tIn) * inverseCellSize), 0, cellsX - 1);

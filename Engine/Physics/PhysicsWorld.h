@@ -5,6 +5,7 @@
 
 #include "Engine/Math/Quat.h"
 #include "Engine/Math/Vec3.h"
+#include "Engine/Physics/CellBucket.h"
 #include "Engine/Physics/LayerSet.h"
 #include "Engine/Physics/RayHit.h"
 #include "Engine/Physics/WorldShape.h"
@@ -20,17 +21,18 @@ class SceneObject;
 // destroyed; the world only points at them. Each one's placed shape and world box are kept
 // in flat arrays and rebuilt when the collider's object has moved or its settings changed.
 // A grid of square cells over the ground plane lists the colliders whose box overlaps each
-// cell; the cell edge follows the colliders' density (halved when they outnumber the cells
-// they use, doubled back when they are fewer than an eighth), so crowds keep about one a cell.
+// cell; the cell edge follows the colliders' density (halved when they are more than twice
+// the cells they use, doubled back when they are fewer than an eighth), so a cell's listings
+// mostly fit the four its bucket tests side by side.
 // Terrain is kept apart from the grid and cast against with its own height-field walk;
 // colliders too large for the grid (infinite planes) sit in one list that every cast tests.
 // A cast walks the cells its path crosses, so short casts and probes meet only the few
 // colliders near them. Casts allocate nothing.
 class PhysicsWorld {
  public:
-  // Cell edges in metres: from the battlefield's, where a unit or a crate spans one to four
-  // cells, down to a crowd's.
-  static constexpr float MaximumCellSize = 16.0f;
+  // Cell edges in metres: from the battlefield's, where a cell holds a few units and crates
+  // and a long ray crosses a dozen cells, down to a crowd's.
+  static constexpr float MaximumCellSize = 32.0f;
   static constexpr float MinimumCellSize = 2.0f;
   // A collider spanning more cells than this goes to the list every cast tests.
   static constexpr int MaximumCellsPerCollider = 64;
@@ -80,12 +82,9 @@ class PhysicsWorld {
   void Rebuild(std::size_t slot, const Pose& pose);
 
   CellRange RangeOf(const WorldShape& shape) const;
-  // A collider's listing in one cell, with its box: the cell's tests read one run of memory.
-  struct CellEntry {
-    Bounds box;
-    std::uint32_t slot;
-  };
-  std::vector<CellEntry>& Bucket(std::int32_t x, std::int32_t z);
+  // A cell's listings carry their colliders' boxes, lane by lane: the cell's tests read one
+  // run of memory and test four boxes at once.
+  CellBucket& Bucket(std::int32_t x, std::int32_t z);
   void SizeBuckets(std::size_t count);
   // Cell edge to suit the colliders listed in cells, and the grid built anew if it changed.
   void FitCellSize();
@@ -114,7 +113,7 @@ class PhysicsWorld {
 
   // Cells wrapped onto a torus of buckets: cells far apart may share a bucket, which only
   // costs a box test.
-  std::vector<std::vector<CellEntry>> buckets;
+  std::vector<CellBucket> buckets;
   std::uint32_t bucketShift = 0;
   std::uint32_t bucketMaskX = 0;
   std::uint32_t bucketMaskZ = 0;

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "Engine/Physics/BoxCollider.h"
+#include "Engine/Physics/HeightFieldRayCast.h"
 #include "Engine/Terrain/HeightField.h"
 #include "Engine/Physics/Physics.h"
 #include "Engine/Physics/SphereCollider.h"
@@ -359,6 +360,28 @@ void CastRays(benchmark::State& state, Scene& scene, Kind kind) {
   state.counters["hits/ray"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
 }
 
+// Our terrain walk alone, without the world around it: the share of a ray kind's time that
+// the height field takes.
+void TerrainWalk(benchmark::State& state, Kind kind) {
+  static const HeightFieldRayCast cast(Field().terrain);
+  const std::vector<TestRay>& rays = Field().rays[kind];
+  // The world works out the inverse direction once for all its tests: here too, ahead.
+  std::vector<Vec3> inverses;
+  for (const TestRay& r : rays)
+    inverses.push_back({r.direction.x != 0 ? 1 / r.direction.x : 1e30f, r.direction.y != 0 ? 1 / r.direction.y : 1e30f,
+                        r.direction.z != 0 ? 1 / r.direction.z : 1e30f});
+  std::size_t next = 0;
+  long hits = 0;
+  for (auto _ : state) {
+    Geometry::SurfaceHit hit;
+    const TestRay& r = rays[next];
+    hits += cast.RayCast(r.origin, r.direction, inverses[next], r.length, hit) ? 1 : 0;
+    next = next + 1 == rays.size() ? 0 : next + 1;
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["hits/ray"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+}
+
 // One game frame: every box and sphere moves, then 28 projectile steps, 1 crosshair ray and
 // 20 terrain probes run, the casts of a busy frame.
 template <class Scene, class MoveAll>
@@ -547,6 +570,9 @@ const bool registered = [] {
         (std::string("RayCast/") + KindNames[kind] + "/BulletTriangleMeshUnquantized").c_str(),
         [k](benchmark::State& s) { CastRays(s, Reference(ReferenceSetup::TriangleMeshUnquantized), k); });
   }
+  for (int kind = 0; kind < KindCount; ++kind)
+    benchmark::RegisterBenchmark((std::string("RayCastPart/") + KindNames[kind] + "/TerrainWalk").c_str(),
+                                 [k = static_cast<Kind>(kind)](benchmark::State& s) { TerrainWalk(s, k); });
   // Short rays among crowds; each scene is built on first use and kept for the repetitions.
   for (int count : {1000, 10000}) {
     const std::string base = "RayCast/ShortAmong" + std::to_string(count) + "/";

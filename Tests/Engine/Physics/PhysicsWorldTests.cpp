@@ -332,6 +332,7 @@ TEST_F(PhysicsWorldTest, TheGridNarrowsForACrowdAndWidensWhenItThinsOut) {
   agree("crowded");
   EXPECT_LT(test.world.GetPhysics().CurrentCellSize(), PhysicsWorld::MaximumCellSize);
   EXPECT_GE(test.world.GetPhysics().CurrentCellSize(), PhysicsWorld::MinimumCellSize);
+  const float crowded = test.world.GetPhysics().CurrentCellSize();
   for (std::size_t i = 0; i < things.size(); ++i)
     if (i % 300 != 0) {
       scene.Destroy(*things[i].object);
@@ -339,7 +340,10 @@ TEST_F(PhysicsWorldTest, TheGridNarrowsForACrowdAndWidensWhenItThinsOut) {
     }
   test.Frames(1);
   agree("thinned out");
-  EXPECT_EQ(test.world.GetPhysics().CurrentCellSize(), PhysicsWorld::MaximumCellSize);
+  // Ten left over 120 x 120 m: at 16 m they are more than an eighth of the cells they span,
+  // so the cells widen back to 16 m and stop there, short of the widest.
+  EXPECT_GT(test.world.GetPhysics().CurrentCellSize(), crowded);
+  EXPECT_EQ(test.world.GetPhysics().CurrentCellSize(), 16.0f);
 }
 
 TEST(PhysicsWorld, EachWorldCastsOnlyAgainstItsOwnColliders) {

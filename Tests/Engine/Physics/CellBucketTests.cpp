@@ -1,0 +1,147 @@
+#include "Engine/Physics/CellBucket.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "Engine/Physics/Geometry.h"
+
+using namespace Engine;
+
+namespace {
+
+// A zero direction component's inverse, as the world's casts give it.
+constexpr float Huge = 1e30f;
+
+BoxRay RayOf(Vec3 origin, Vec3 direction, float maxDistance) {
+  return {origin,
+          {direction.x != 0 ? 1 / direction.x : Huge, direction.y != 0 ? 1 / direction.y : Huge,
+           direction.z != 0 ? 1 / direction.z : Huge},
+          maxDistance};
+}
+
+struct Box {
+  Vec3 lo, hi;
+};
+
+CellGroup GroupOf(const std::vector<Box>& boxes) {
+  CellGroup g{};
+  for (std::size_t i = 0; i < boxes.size(); ++i) g.Set(static_cast<int>(i), boxes[i].lo, boxes[i].hi, 100 + i);
+  return g;
+}
+
+TEST(CellBucket, SideBySideBoxTestsAgreeWithOneByOneOnAwkwardCases) {
+  // Each case: one ray, up to four boxes, and the lanes it must cross. Axis-parallel rays
+  // take the huge inverse, so their slab products must stay free of NaN.
+  const Box unit{{-1, -1, -1}, {1, 1, 1}};
+  const Box point{{2, 0, 0}, {2, 0, 0}};     // zero size, on the x axis
+  const Box flat{{4, -1, -1}, {4, 1, 1}};    // zero thickness across x
+  const Box behind{{-9, -1, -1}, {-7, 1, 1}};
+  const Box far{{50, -1, -1}, {52, 1, 1}};   // beyond a 20 m ray
+  struct Case {
+    const char* name;
+    Vec3 origin, direction;
+    float length;
+    std::vector<Box> boxes;
+    unsigned expected;
+  };
+  const std::vector<Case> cases = {
+      // A box of zero size on the ray's line only touches it, as a ray along a face does.
+      {"along +x through the unit and the flat box", {-5, 0, 0}, {1, 0, 0}, 20, {unit, point, flat, behind}, 0b0101},
+      {"along +x on the unit box's top face", {-5, 1, 0}, {1, 0, 0}, 20, {unit, flat}, 0b00},
+      {"along +x, far out of reach", {-5, 0, 0}, {1, 0, 0}, 20, {far, unit}, 0b10},
+      {"along -x sees only behind", {-5, 0, 0}, {-1, 0, 0}, 20, {unit, behind, far}, 0b010},
+      {"parallel to x outside the slab", {-5, 3, 0}, {1, 0, 0}, 100, {unit, point, flat, far}, 0},
+      {"parallel to x inside the slab", {-5, 0.5f, -0.5f}, {1, 0, 0}, 100, {unit, flat, far}, 0b111},
+      {"starting inside", {0, 0, 0}, {0, 0, 1}, 0.5f, {unit}, 0b1},
+      {"straight down onto a lid", {0, 5, 0}, {0, -1, 0}, 10, {unit, behind}, 0b01},
+      {"straight down, too short", {0, 5, 0}, {0, -1, 0}, 3.9f, {unit}, 0},
+      {"diagonal through two corners", {-3, -3, 0}, {0.70710678f, 0.70710678f, 0}, 10, {unit, far}, 0b01},
+      {"zero length at the surface", {-1, 0, 0}, {1, 0, 0}, 0, {unit, point}, 0b01},
+  };
+  for (const Case& c : cases) {
+    const CellGroup g = GroupOf(c.boxes);
+    const BoxRay ray = RayOf(c.origin, c.direction, c.length);
+    const int lanes = static_cast<int>(c.boxes.size());
+    EXPECT_EQ(CrossedLanesOneByOne(g, lanes, ray), c.expected) << c.name;
+    EXPECT_EQ(CrossedLanes(g, lanes, BoxRayLanes(ray)), c.expected) << c.name;
+  }
+}
+
+TEST(CellBucket, SideBySideBoxTestsMatchAClipOfEachBoxOnRandomRays) {
+  // Lanes past the count hold leftovers of earlier boxes: they must never be reported.
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  for (int round = 0; round < 2000; ++round) {
+    std::vector<Box> boxes;
+    const int lanes = 1 + round % 4;
+    for (int i = 0; i < CellGroup::Lanes; ++i) {
+      Vec3 c{u(rng) * 20, u(rng) * 5, u(rng) * 20};
+      Vec3 h{std::fabs(u(rng)) * 4, std::fabs(u(rng)) * 2, std::fabs(u(rng)) * 4};
+      boxes.push_back({c - h, c + h});
+    }
+    Vec3 o{u(rng) * 25, u(rng) * 6, u(rng) * 25};
+    Vec3 d = Normalized(Vec3{u(rng), round % 5 == 0 ? 0.0f : u(rng) * 0.3f, round % 7 == 0 ? 0.0f : u(rng)});
+    float length = round % 3 == 0 ? 2.0f : 60.0f;
+    const BoxRay ray = RayOf(o, d, length);
+    unsigned expected = 0;
+    for (int i = 0; i < lanes; ++i) {
+      float enter = 0, exit = 0;
+      if (Geometry::ClipRayToBox(o, d, length, boxes[static_cast<std::size_t>(i)].lo,
+                                 boxes[static_cast<std::size_t>(i)].hi, enter, exit))
+        expected |= 1u << i;
+    }
+    const CellGroup g = GroupOf(boxes);
+    ASSERT_EQ(CrossedLanesOneByOne(g, lanes, ray), expected) << "round " << round;
+    ASSERT_EQ(CrossedLanes(g, lanes, BoxRayLanes(ray)), expected) << "round " << round;
+  }
+}
+
+TEST(CellBucket, ListingsStayInStepThroughAddsAndRemovalsAcrossGroups) {
+  // Against a plain list: removal moves the last listing into the hole, across group borders.
+  std::mt19937 rng(8);
+  CellBucket bucket;
+  std::vector<std::uint32_t> model;
+  std::uint32_t next = 0;
+  for (int step = 0; step < 400; ++step) {
+    // Phases of mostly adding and mostly removing, so the count crosses every group border
+    // both ways.
+    const bool adding = (step / 40) % 2 == 0;
+    if (model.empty() || (adding ? rng() % 4 != 0 : rng() % 4 == 0)) {
+      const float f = static_cast<float>(next);
+      bucket.Add({f, -f, 0}, {f + 1, 1, 2 * f}, next);
+      model.push_back(next++);
+    } else {
+      const std::uint32_t slot = model[rng() % model.size()];
+      const std::uint32_t index = bucket.Find(slot);
+      ASSERT_LT(index, bucket.count);
+      bucket.RemoveAt(index);
+      model.erase(std::find(model.begin(), model.end(), slot));
+    }
+    ASSERT_EQ(bucket.count, model.size());
+    ASSERT_EQ(bucket.Groups(), static_cast<int>((model.size() + 3) / 4));
+    ASSERT_EQ(bucket.more.size(), model.size() > 4 ? (model.size() - 1) / 4 : 0u);
+    std::vector<std::uint32_t> listed;
+    for (std::uint32_t i = 0; i < bucket.count; ++i) {
+      const CellGroup& g = bucket.GroupOf(i);
+      const int lane = static_cast<int>(i % CellGroup::Lanes);
+      const std::uint32_t s = g.slot[lane];
+      const float f = static_cast<float>(s);
+      // Each listing keeps its own box.
+      ASSERT_EQ(g.minX[lane], f);
+      ASSERT_EQ(g.minY[lane], -f);
+      ASSERT_EQ(g.maxZ[lane], 2 * f);
+      listed.push_back(s);
+    }
+    std::vector<std::uint32_t> sortedModel = model;
+    std::sort(listed.begin(), listed.end());
+    std::sort(sortedModel.begin(), sortedModel.end());
+    ASSERT_EQ(listed, sortedModel) << "step " << step;
+    EXPECT_EQ(bucket.Find(next + 7), bucket.count);
+  }
+}
+
+}  // namespace
