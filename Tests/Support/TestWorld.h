@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,6 +14,9 @@ namespace TestSupport {
 struct TestWorld {
   explicit TestWorld(std::filesystem::path assets = {}, std::string sceneName = "TestScene")
       : world(MakeOptions(std::move(assets), &storage)) {
+    // The same draws on every run: a world seeds itself from the clock, and a test whose outcome
+    // hangs on a rare draw would otherwise fail now and then.
+    world.GetRandom().Seed(DefaultSeed);
     world.StartWithScene(std::move(sceneName));
   }
   // `keep`, when given, receives the in-memory storage so a test can watch what is written.
@@ -24,6 +28,7 @@ struct TestWorld {
     options.preferenceStorage = std::move(memory);
     return options;
   }
+  static constexpr std::uint64_t DefaultSeed = 20261225;
   Engine::MemoryPreferenceStorage& Storage() { return *storage; }
   Engine::Scene& GetScene() { return world.GetScene(); }
   // Runs `count` frames of `dt` seconds.

@@ -204,9 +204,15 @@ TEST_F(GameManagerEnemyShotsTest, AStandingFieldFiresFromShotsMadeAtItsSpawns) {
   using Harrowmark::EnemyUnitType;
   AddRoute(BattlefieldSide::Road, {EnemyUnitType::Soldier, EnemyUnitType::Tank}, {0.0f, 0.0f, 60.0f}, 6);
   balance->phases = {Phase(1, 6, 0, 6, 0.25f, {{EnemyUnitType::Soldier, 1.0f}, {EnemyUnitType::Tank, 1.0f}})};
+  w.world.GetRandom().Seed(3);  // a field of both types, so both pools are read
   StartWithoutPractice();
   for (int i = 0; i < 160 && !(Enemies().size() == 6u && manager->EnemiesRemaining() == 6); ++i) Frames(1);
   ASSERT_EQ(Enemies().size(), 6u);
+  const auto field = Enemies();
+  const auto tanks = std::count_if(field.begin(), field.end(),
+                                   [](const auto* enemy) { return enemy->UnitType() == EnemyUnitType::Tank; });
+  ASSERT_GT(tanks, 0);
+  ASSERT_LT(tanks, 6);
   Frames(20);  // every unit at its stop
   const std::size_t shots = Shots().size(), explosions = w.GetScene().Find("Heavy Impact Pool", true)->ChildCount();
   std::size_t mostInFlight = 0, mostExploding = 0;

@@ -173,6 +173,7 @@ TEST_F(GameManagerSpawningTest, ASpawnedUnitCarriesOnlyTheModelOfItsType) {
   for (const char* name : {"Soldier", "Tank", "Jet"}) models.AddChild(std::make_unique<Engine::SceneObject>(name));
   AddRoute(BattlefieldSide::Road, {EnemyUnitType::Soldier, EnemyUnitType::Tank}, {60, 0, 0}, 4);
   balance->phases = {Phase(1, 40, 0, 10, 0.25f, {{EnemyUnitType::Soldier, 1.0f}, {EnemyUnitType::Tank, 1.0f}})};
+  w.world.GetRandom().Seed(5);  // draws that give both types
   StartWithoutPractice();
   std::map<EnemyUnitType, int> seen;
   EachNewEnemy(60, [&](Harrowmark::EnemyUnit& enemy) {
