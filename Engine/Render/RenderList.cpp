@@ -71,6 +71,9 @@ DrawItem Placed(const SceneObject& object) {
   Quat rotation = object.Rotation();
   item.model = Mat4::Trs(object.Position(), rotation, scale);
   item.normalMatrix = NormalMatrix(rotation, scale);
+  const Mat4& m = item.model;
+  item.extent = MaxAbs({Vec3{m.At(0, 0), m.At(1, 0), m.At(2, 0)}.Length(), Vec3{m.At(0, 1), m.At(1, 1), m.At(2, 1)}.Length(),
+                        Vec3{m.At(0, 2), m.At(1, 2), m.At(2, 2)}.Length()});
   return item;
 }
 
@@ -101,12 +104,30 @@ void RenderList::Collect(const SceneRegistries& registries) {
 
 void RenderList::AddMesh(const MeshRenderer& renderer) {
   ++renderersSeen;
-  std::optional<BuiltInMesh> mesh = FindBuiltInMesh(renderer.mesh);
+  // The name is compared, not trusted: game code writes `mesh` directly.
+  MeshRenderer::MeshLookup& lookup = renderer.meshLookup;
+  if (!lookup.known || lookup.name != renderer.mesh) {
+    lookup.name = renderer.mesh;
+    lookup.mesh = FindBuiltInMesh(renderer.mesh);
+    lookup.known = true;
+  }
+  const std::optional<BuiltInMesh> mesh = lookup.mesh;
   if (!mesh) {
     WarnUnknownMesh(renderer.mesh, &renderer);
     return;
   }
-  DrawItem item = Placed(renderer.Object());
+  MeshRenderer::Placement& placement = renderer.placement;
+  if (!placement.known) {
+    DrawItem placed = Placed(renderer.Object());
+    placement.model = placed.model;
+    placement.normalMatrix = placed.normalMatrix;
+    placement.extent = placed.extent;
+    placement.known = true;
+  }
+  DrawItem item;
+  item.model = placement.model;
+  item.normalMatrix = placement.normalMatrix;
+  item.extent = placement.extent;
   item.color = renderer.DisplayColor();
   item.mesh = *mesh;
   item.transparent = renderer.transparent;
@@ -182,10 +203,7 @@ void RenderList::Cull(std::vector<DrawItem>& items) {
     item.depth = Dot(centre - view.cameraPosition, view.cameraForward);
     bool visible = true;
     if (!item.terrain) {
-      Vec3 axes{Vec3{item.model.At(0, 0), item.model.At(1, 0), item.model.At(2, 0)}.Length(),
-                Vec3{item.model.At(0, 1), item.model.At(1, 1), item.model.At(2, 1)}.Length(),
-                Vec3{item.model.At(0, 2), item.model.At(1, 2), item.model.At(2, 2)}.Length()};
-      float radius = MeshRadius[static_cast<std::size_t>(item.mesh)] * MaxAbs(axes);
+      float radius = MeshRadius[static_cast<std::size_t>(item.mesh)] * item.extent;
       for (const auto& p : planes)
         if (p[0] * centre.x + p[1] * centre.y + p[2] * centre.z + p[3] < -radius) {
           visible = false;

@@ -55,6 +55,7 @@ struct DrawItem {
   std::array<float, 9> normalMatrix{};
   Rgba color;
   float depth = 0.0f;  // along the camera's forward axis, for ordering transparent items
+  float extent = 0.0f;  // the model's longest axis (its scale), for culling meshes
   BuiltInMesh mesh = BuiltInMesh::Cube;
   bool transparent = false;
   const HeightField* terrain = nullptr;
