@@ -40,6 +40,8 @@ RenderList::RenderList()
   transparent.reserve(1024);
   trails.reserve(512);
   trailVertices.reserve(MaximumTrailVertices);
+  orderKeys.reserve(4096);
+  ordered.reserve(4096);
 }
 
 RenderList::~RenderList() = default;
@@ -229,12 +231,20 @@ void RenderList::Finish(int width, int height) {
   Cull(transparent);
   // Terrain first (it covers most of the screen and hides what lies behind hills), then by
   // mesh so that each mesh's buffers are bound once.
-  std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+  // Ties keep the gathered order, so the same scene always gives the same order.
+  orderKeys.clear();
+  for (std::size_t i = 0; i < opaque.size(); ++i)
+    orderKeys.push_back({opaque[i].terrain, opaque[i].depth, static_cast<std::uint32_t>(i), opaque[i].mesh});
+  std::sort(orderKeys.begin(), orderKeys.end(), [](const OrderKey& a, const OrderKey& b) {
     if ((a.terrain != nullptr) != (b.terrain != nullptr)) return a.terrain != nullptr;
     if (a.terrain != b.terrain) return a.terrain < b.terrain;
     if (a.mesh != b.mesh) return a.mesh < b.mesh;
-    return a.depth < b.depth;
+    if (a.depth != b.depth) return a.depth < b.depth;
+    return a.index < b.index;
   });
+  ordered.clear();
+  for (const OrderKey& key : orderKeys) ordered.push_back(opaque[key.index]);
+  opaque.swap(ordered);
   std::sort(transparent.begin(), transparent.end(),
             [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
   for (const TrailRenderer* trail : trails) BuildTrail(*trail);
