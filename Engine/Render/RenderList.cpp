@@ -74,7 +74,8 @@ DrawItem Placed(const SceneObject& object) {
   item.model = Mat4::Trs(object.Position(), rotation, scale);
   item.normalMatrix = NormalMatrix(rotation, scale);
   const Mat4& m = item.model;
-  item.extent = MaxAbs({Vec3{m.At(0, 0), m.At(1, 0), m.At(2, 0)}.Length(), Vec3{m.At(0, 1), m.At(1, 1), m.At(2, 1)}.Length(),
+  item.extent = MaxAbs({Vec3{m.At(0, 0), m.At(1, 0), m.At(2, 0)}.Length(),
+                        Vec3{m.At(0, 1), m.At(1, 1), m.At(2, 1)}.Length(),
                         Vec3{m.At(0, 2), m.At(1, 2), m.At(2, 2)}.Length()});
   return item;
 }

@@ -302,8 +302,8 @@ TEST_F(RenderListTest, KeptPlacementsNeverGoStale) {
       const SceneObject& o = r->Object();
       Vec3 toCentre = o.Position() - camera->Object().Position();
       if (Dot(toCentre, camera->Object().Forward()) <= 0.0f) continue;  // behind: culled
-      expected.push_back({Mat4::Trs(o.Position(), o.Rotation(), o.LossyScale()), NormalMatrix(o.Rotation(), o.LossyScale()),
-                          r->DisplayColor(), *mesh, r->transparent});
+      expected.push_back({Mat4::Trs(o.Position(), o.Rotation(), o.LossyScale()),
+                          NormalMatrix(o.Rotation(), o.LossyScale()), r->DisplayColor(), *mesh, r->transparent});
     }
     std::vector<DrawItem> drawn(list.Opaque().begin(), list.Opaque().end());
     drawn.insert(drawn.end(), list.Transparent().begin(), list.Transparent().end());
