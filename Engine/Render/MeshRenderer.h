@@ -1,9 +1,12 @@
 #pragma once
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "Engine/Math/Mat4.h"
 #include "Engine/Math/Rgba.h"
+#include "Engine/Render/MeshData.h"
 #include "Engine/Scene/Component.h"
 #include "Engine/Scene/ComponentList.h"
 
@@ -34,8 +37,27 @@ class MeshRenderer : public Component {
  protected:
   void OnEnabled() override;
   void OnDisabled() override;
+  void OnTransformChanged() override { placement.known = false; }
 
  private:
+  friend class RenderList;
+  // What the draw list last worked out from the object's placement, kept until the object (or
+  // an ancestor) announces a change: nearly everything on the field stands still between frames.
+  struct Placement {
+    Mat4 model;
+    std::array<float, 9> normalMatrix{};
+    float extent = 0.0f;  // the longest scaled axis, for culling
+    bool known = false;
+  };
+  // The built-in mesh `mesh` named when the draw list last looked; the name is the key, since
+  // callers write the field directly.
+  struct MeshLookup {
+    std::string name;
+    std::optional<BuiltInMesh> mesh;
+    bool known = false;
+  };
+  mutable Placement placement;
+  mutable MeshLookup meshLookup;
   ListMembership<MeshRenderer> drawn;
   struct Entry {
     std::string property;

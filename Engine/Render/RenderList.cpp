@@ -40,6 +40,8 @@ RenderList::RenderList()
   transparent.reserve(1024);
   trails.reserve(512);
   trailVertices.reserve(MaximumTrailVertices);
+  orderKeys.reserve(4096);
+  ordered.reserve(4096);
 }
 
 RenderList::~RenderList() = default;
@@ -71,6 +73,10 @@ DrawItem Placed(const SceneObject& object) {
   Quat rotation = object.Rotation();
   item.model = Mat4::Trs(object.Position(), rotation, scale);
   item.normalMatrix = NormalMatrix(rotation, scale);
+  const Mat4& m = item.model;
+  item.extent = MaxAbs({Vec3{m.At(0, 0), m.At(1, 0), m.At(2, 0)}.Length(),
+                        Vec3{m.At(0, 1), m.At(1, 1), m.At(2, 1)}.Length(),
+                        Vec3{m.At(0, 2), m.At(1, 2), m.At(2, 2)}.Length()});
   return item;
 }
 
@@ -101,12 +107,30 @@ void RenderList::Collect(const SceneRegistries& registries) {
 
 void RenderList::AddMesh(const MeshRenderer& renderer) {
   ++renderersSeen;
-  std::optional<BuiltInMesh> mesh = FindBuiltInMesh(renderer.mesh);
+  // The name is compared, not trusted: game code writes `mesh` directly.
+  MeshRenderer::MeshLookup& lookup = renderer.meshLookup;
+  if (!lookup.known || lookup.name != renderer.mesh) {
+    lookup.name = renderer.mesh;
+    lookup.mesh = FindBuiltInMesh(renderer.mesh);
+    lookup.known = true;
+  }
+  const std::optional<BuiltInMesh> mesh = lookup.mesh;
   if (!mesh) {
     WarnUnknownMesh(renderer.mesh, &renderer);
     return;
   }
-  DrawItem item = Placed(renderer.Object());
+  MeshRenderer::Placement& placement = renderer.placement;
+  if (!placement.known) {
+    DrawItem placed = Placed(renderer.Object());
+    placement.model = placed.model;
+    placement.normalMatrix = placed.normalMatrix;
+    placement.extent = placed.extent;
+    placement.known = true;
+  }
+  DrawItem item;
+  item.model = placement.model;
+  item.normalMatrix = placement.normalMatrix;
+  item.extent = placement.extent;
   item.color = renderer.DisplayColor();
   item.mesh = *mesh;
   item.transparent = renderer.transparent;
@@ -182,10 +206,7 @@ void RenderList::Cull(std::vector<DrawItem>& items) {
     item.depth = Dot(centre - view.cameraPosition, view.cameraForward);
     bool visible = true;
     if (!item.terrain) {
-      Vec3 axes{Vec3{item.model.At(0, 0), item.model.At(1, 0), item.model.At(2, 0)}.Length(),
-                Vec3{item.model.At(0, 1), item.model.At(1, 1), item.model.At(2, 1)}.Length(),
-                Vec3{item.model.At(0, 2), item.model.At(1, 2), item.model.At(2, 2)}.Length()};
-      float radius = MeshRadius[static_cast<std::size_t>(item.mesh)] * MaxAbs(axes);
+      float radius = MeshRadius[static_cast<std::size_t>(item.mesh)] * item.extent;
       for (const auto& p : planes)
         if (p[0] * centre.x + p[1] * centre.y + p[2] * centre.z + p[3] < -radius) {
           visible = false;
@@ -211,12 +232,20 @@ void RenderList::Finish(int width, int height) {
   Cull(transparent);
   // Terrain first (it covers most of the screen and hides what lies behind hills), then by
   // mesh so that each mesh's buffers are bound once.
-  std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+  // Ties keep the gathered order, so the same scene always gives the same order.
+  orderKeys.clear();
+  for (std::size_t i = 0; i < opaque.size(); ++i)
+    orderKeys.push_back({opaque[i].terrain, opaque[i].depth, static_cast<std::uint32_t>(i), opaque[i].mesh});
+  std::sort(orderKeys.begin(), orderKeys.end(), [](const OrderKey& a, const OrderKey& b) {
     if ((a.terrain != nullptr) != (b.terrain != nullptr)) return a.terrain != nullptr;
     if (a.terrain != b.terrain) return a.terrain < b.terrain;
     if (a.mesh != b.mesh) return a.mesh < b.mesh;
-    return a.depth < b.depth;
+    if (a.depth != b.depth) return a.depth < b.depth;
+    return a.index < b.index;
   });
+  ordered.clear();
+  for (const OrderKey& key : orderKeys) ordered.push_back(opaque[key.index]);
+  opaque.swap(ordered);
   std::sort(transparent.begin(), transparent.end(),
             [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
   for (const TrailRenderer* trail : trails) BuildTrail(*trail);

@@ -55,6 +55,7 @@ struct DrawItem {
   std::array<float, 9> normalMatrix{};
   Rgba color;
   float depth = 0.0f;  // along the camera's forward axis, for ordering transparent items
+  float extent = 0.0f;  // the model's longest axis (its scale), for culling meshes
   BuiltInMesh mesh = BuiltInMesh::Cube;
   bool transparent = false;
   const HeightField* terrain = nullptr;
@@ -109,6 +110,16 @@ class RenderList {
   RenderView view;
   std::vector<DrawItem> opaque;
   std::vector<DrawItem> transparent;
+  // What the opaque items are ordered by, apart from the items themselves (moving the small
+  // keys is cheaper than moving the items), and the ordered copy.
+  struct OrderKey {
+    const HeightField* terrain;
+    float depth;
+    std::uint32_t index;
+    BuiltInMesh mesh;
+  };
+  std::vector<OrderKey> orderKeys;
+  std::vector<DrawItem> ordered;
   std::vector<const TrailRenderer*> trails;
   std::vector<TrailVertex> trailVertices;
   std::vector<std::string> warnedMeshes;

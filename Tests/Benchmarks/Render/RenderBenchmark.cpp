@@ -109,7 +109,7 @@ void Counters(benchmark::State& state, const RenderStats& stats) {
 
 // The draw list alone: walking the scene, culling, sorting, building trail ribbons.
 void GatherDrawList(benchmark::State& state) {
-  BusyBattle battle;
+  BusyBattle battle(static_cast<int>(state.range(0)));
   RenderList list;
   list.Gather(battle.world.GetScene(), 0.0, 1280, 720);
   const TestSupport::AllocationMeter meter;
@@ -203,9 +203,9 @@ void PaintBattleWithoutInterface(benchmark::State& state) { PaintFrame(state, fa
 
 }  // namespace
 
-BENCHMARK(GatherDrawList)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BuildInterfaceBatch)->Unit(benchmark::kMicrosecond);
 // The argument is the number of enemies on the field.
+BENCHMARK(GatherDrawList)->Arg(20)->Arg(320)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BuildInterfaceBatch)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PaintBattleWithInterface)->Arg(20)->Arg(320)->Unit(benchmark::kMillisecond);
 BENCHMARK(PaintBattleWithoutInterface)->Arg(20)->Arg(320)->Unit(benchmark::kMillisecond);
 BENCHMARK(PaintMovingBattle)->Arg(20)->Arg(320)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <vector>
+
 #include "Engine/Physics/TerrainCollider.h"
 #include "Engine/Render/Camera.h"
 #include "Engine/Render/Light.h"
@@ -177,4 +182,136 @@ TEST_F(RenderListTest, TrailRibbonFacesTheCameraAndFadesWithAge) {
   EXPECT_NEAR(oldest.position.x, 0.0f, 1e-4f);
   EXPECT_NEAR(std::abs(oldest.position.y), 0.05f, 1e-3f);
   EXPECT_EQ(oldest.color[3], 64);
+}
+
+namespace {
+
+// What a renderer must be drawn as, worked out from the scene afresh, apart from anything the
+// draw list keeps between frames.
+struct Expected {
+  Mat4 model;
+  std::array<float, 9> normalMatrix{};
+  Rgba color;
+  BuiltInMesh mesh = BuiltInMesh::Cube;
+  bool transparent = false;
+};
+
+bool Same(const Mat4& a, const Mat4& b) {
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c)
+      if (a.At(r, c) != b.At(r, c)) return false;
+  return true;
+}
+
+bool Matches(const DrawItem& item, const Expected& e) {
+  return Same(item.model, e.model) && item.normalMatrix == e.normalMatrix && item.color.r == e.color.r &&
+         item.color.g == e.color.g && item.color.b == e.color.b && item.color.a == e.color.a &&
+         item.mesh == e.mesh && item.transparent == e.transparent;
+}
+
+}  // namespace
+
+// The draw list keeps each still renderer's placement and mesh between frames; every way the
+// game changes what a renderer shows between two frames must still be drawn exactly as the
+// scene now holds it.
+TEST_F(RenderListTest, KeptPlacementsNeverGoStale) {
+  SceneObject& base = test.GetScene().CreateObject("Base");
+  base.SetPosition({0, 0, 20});
+  SceneObject& turret = test.GetScene().CreateObject("Turret", &base);
+  turret.SetLocalPosition({0, 2, 0});
+  std::vector<MeshRenderer*> renderers;
+  auto add = [&](const char* name, Vec3 local, SceneObject* parent, const char* mesh = "Cube") {
+    SceneObject& o = test.GetScene().CreateObject(name, parent);
+    o.SetLocalPosition(local);
+    auto* r = o.AddComponent<MeshRenderer>();
+    r->mesh = mesh;
+    renderers.push_back(r);
+    return r;
+  };
+  MeshRenderer* wall = add("Wall", {-3, 0, 15}, nullptr);
+  MeshRenderer* barrel = add("Barrel", {0, 0, 1}, &turret, "Cylinder");
+  MeshRenderer* rock = add("Rock", {3, 0, 12}, nullptr, "Sphere");
+  MeshRenderer* glow = add("Glow", {1, 1, 10}, nullptr, "Sphere");
+  glow->transparent = true;
+  MeshRenderer* lamp = add("Lamp", {-1, 1, 10}, nullptr);
+  SceneObject* spare = nullptr;
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  };
+  const std::vector<Step> steps = {
+      {"nothing", [] {}},
+      {"moved", [&] { wall->Object().SetPosition({-4, 0, 15}); }},
+      {"moved twice between frames", [&] {
+         rock->Object().SetPosition({3, 1, 12});
+         rock->Object().SetPosition({2, 1, 13});
+       }},
+      {"an ancestor turned", [&] { turret.SetLocalRotation(Quat::Euler(0, 30, 0)); }},
+      {"an ancestor moved and scaled", [&] {
+         base.SetPosition({1, 0, 22});
+         base.SetLocalScale({1, 2, 1});
+       }},
+      {"scaled flat", [&] { lamp->Object().SetLocalScale({1, 0, 1}); }},
+      {"re-parented", [&] { rock->Object().SetParent(&turret); }},
+      {"material colour written", [&] { wall->materialColor = {0.2f, 0.3f, 0.4f, 1}; }},
+      {"block colour set", [&] { barrel->SetBlockColor("_Color", {1, 0, 0, 1}); }},
+      {"base colour set over it", [&] { barrel->SetBlockColor("_BaseColor", {0, 0, 1, 1}); }},
+      {"block cleared", [&] { barrel->ClearPropertyBlock(); }},
+      {"made transparent", [&] { wall->transparent = true; }},
+      {"faded out", [&] { glow->materialColor = {1, 1, 1, 0}; }},
+      {"faded in", [&] { glow->materialColor = {1, 1, 1, 0.5f}; }},
+      {"mesh renamed", [&] { rock->mesh = "Capsule"; }},
+      {"mesh renamed to an unknown one", [&] { lamp->mesh = "Meshes/Nothing.obj"; }},
+      {"mesh renamed back", [&] { lamp->mesh = "Cube"; }},
+      {"disabled and moved", [&] {
+         glow->SetEnabled(false);
+         glow->Object().SetPosition({0, 2, 10});
+       }},
+      {"enabled again", [&] { glow->SetEnabled(true); }},
+      {"hidden with its ancestor and moved", [&] {
+         turret.SetActive(false);
+         turret.SetLocalPosition({0, 3, 0});
+       }},
+      {"shown again", [&] { turret.SetActive(true); }},
+      {"moved out of view", [&] { wall->Object().SetPosition({0, 0, -30}); }},
+      {"the camera turned to it", [&] { camera->Object().SetRotation(Quat::Euler(0, 180, 0)); }},
+      {"the camera turned back", [&] { camera->Object().SetRotation(Quat::Identity()); }},
+      {"a new one added", [&] {
+         spare = &test.GetScene().Instantiate(barrel->Object(), Vec3{2, 2, 9}, Quat::Euler(0, 45, 0));
+         renderers.push_back(spare->GetComponent<MeshRenderer>());
+       }},
+      {"the copy moved", [&] { spare->SetPosition({2, 3, 9}); }},
+      {"a renderer destroyed", [&] { test.GetScene().Destroy(*lamp); }},
+      {"an object destroyed", [&] { test.GetScene().Destroy(rock->Object()); }},
+      {"destroyed for good", [&] {
+         test.GetScene().FlushDestroyed();
+         std::erase(renderers, lamp);
+         std::erase(renderers, rock);
+       }},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    Gather();
+    SCOPED_TRACE(step.what);
+    std::vector<Expected> expected;
+    for (MeshRenderer* r : renderers) {
+      std::optional<BuiltInMesh> mesh = FindBuiltInMesh(r->mesh);
+      if (!mesh || !r->IsActiveAndEnabled() || r->IsPendingDestroy()) continue;
+      if (r->transparent && r->DisplayColor().a <= 0.0f) continue;
+      const SceneObject& o = r->Object();
+      Vec3 toCentre = o.Position() - camera->Object().Position();
+      if (Dot(toCentre, camera->Object().Forward()) <= 0.0f) continue;  // behind: culled
+      expected.push_back({Mat4::Trs(o.Position(), o.Rotation(), o.LossyScale()),
+                          NormalMatrix(o.Rotation(), o.LossyScale()), r->DisplayColor(), *mesh, r->transparent});
+    }
+    std::vector<DrawItem> drawn(list.Opaque().begin(), list.Opaque().end());
+    drawn.insert(drawn.end(), list.Transparent().begin(), list.Transparent().end());
+    ASSERT_EQ(drawn.size(), expected.size());
+    for (const DrawItem& item : drawn) {
+      auto found = std::find_if(expected.begin(), expected.end(), [&](const Expected& e) { return Matches(item, e); });
+      ASSERT_NE(found, expected.end()) << "an item drawn as the scene no longer holds it";
+      expected.erase(found);
+    }
+  }
 }
