@@ -18,6 +18,8 @@ struct IterationGuard {
 
 Scene::Scene(std::string sceneName) : name(std::move(sceneName)) {
   live.reserve(4096);
+  frameOrder.reserve(1024);
+  afterFrameOrder.reserve(1024);
   pendingStart.reserve(1024);
   destroyObjects.reserve(256);
   destroyComponents.reserve(256);
@@ -134,6 +136,18 @@ void Scene::MakeLive(Component& c) {
     c.listed = true;
     c.liveIndex = live.size();
     live.push_back(&c);
+    if (!c.frameHooksKnown) {
+      c.frameHooks = c.FrameHooksOverridden();
+      c.frameHooksKnown = true;
+    }
+    if (c.frameHooks & Component::FrameHook) {
+      c.frameIndex = frameOrder.size();
+      frameOrder.push_back(&c);
+    }
+    if (c.frameHooks & Component::AfterFrameHook) {
+      c.afterFrameIndex = afterFrameOrder.size();
+      afterFrameOrder.push_back(&c);
+    }
   }
   if (!c.started && !c.queuedForStart) {
     c.queuedForStart = true;
@@ -150,6 +164,8 @@ void Scene::Unlist(Component& c) {
   if (!c.listed) return;
   ENGINE_ASSERT(c.liveIndex < live.size() && live[c.liveIndex] == &c, "hook order lost track of a component");
   live[c.liveIndex] = nullptr;
+  if (c.frameHooks & Component::FrameHook) frameOrder[c.frameIndex] = nullptr;
+  if (c.frameHooks & Component::AfterFrameHook) afterFrameOrder[c.afterFrameIndex] = nullptr;
   c.listed = false;
 }
 
@@ -166,6 +182,19 @@ void Scene::CompactLive() {
     live[out++] = c;
   }
   live.resize(out);
+  // Not live here means unlisted by the pass above: a component is in these lists only while
+  // it is listed.
+  auto compact = [](std::vector<Component*>& order, std::size_t Component::*index) {
+    std::size_t kept = 0;
+    for (Component* c : order) {
+      if (!c || !c->live) continue;
+      c->*index = kept;
+      order[kept++] = c;
+    }
+    order.resize(kept);
+  };
+  compact(frameOrder, &Component::frameIndex);
+  compact(afterFrameOrder, &Component::afterFrameIndex);
 }
 
 void Scene::RunFirstFrameHooks() {
@@ -185,18 +214,18 @@ void Scene::RunFirstFrameHooks() {
 
 void Scene::RunFrameHooks() {
   IterationGuard guard(iterating);
-  std::size_t count = live.size();
+  std::size_t count = frameOrder.size();
   for (std::size_t i = 0; i < count; ++i) {
-    Component* c = live[i];
+    Component* c = frameOrder[i];
     if (c && c->live && c->started && !c->pendingDestroy) c->OnFrame();
   }
 }
 
 void Scene::RunAfterFrameHooks() {
   IterationGuard guard(iterating);
-  std::size_t count = live.size();
+  std::size_t count = afterFrameOrder.size();
   for (std::size_t i = 0; i < count; ++i) {
-    Component* c = live[i];
+    Component* c = afterFrameOrder[i];
     if (c && c->live && c->started && !c->pendingDestroy) c->OnAfterFrame();
   }
 }
