@@ -71,14 +71,31 @@ void Scene::OnRootAdded(std::unique_ptr<SceneObject> root, std::size_t index) {
   root->worldDirty = false;
   root->MarkWorldDirty();
   index = std::min(index, roots.size());
+  root->rootIndexHint = index;
   roots.insert(roots.begin() + static_cast<std::ptrdiff_t>(index), std::move(root));
 }
 
 std::unique_ptr<SceneObject> Scene::OnRootRemoved(SceneObject& root) {
-  auto it = std::find_if(roots.begin(), roots.end(), [&root](const auto& p) { return p.get() == &root; });
-  if (it == roots.end()) return nullptr;
-  std::unique_ptr<SceneObject> owned = std::move(*it);
-  roots.erase(it);
+  // A shot going back to its pool is found among the shots that left before it, not behind
+  // every enemy in the field: down from its hint first, then (after an insert in front) up.
+  std::size_t found = roots.size();
+  if (!roots.empty()) {
+    std::size_t start = std::min(root.rootIndexHint, roots.size() - 1);
+    for (std::size_t i = start + 1; i-- > 0;)
+      if (roots[i].get() == &root) {
+        found = i;
+        break;
+      }
+    if (found == roots.size())
+      for (std::size_t i = start + 1; i < roots.size(); ++i)
+        if (roots[i].get() == &root) {
+          found = i;
+          break;
+        }
+  }
+  if (found == roots.size()) return nullptr;
+  std::unique_ptr<SceneObject> owned = std::move(roots[found]);
+  roots.erase(roots.begin() + static_cast<std::ptrdiff_t>(found));
   return owned;
 }
 
