@@ -98,6 +98,7 @@ class Component {
   std::uint8_t frameHooks = 0;  // FrameHooksOverridden, asked once when first listed
   bool frameHooksKnown = false;
   std::size_t liveIndex = 0;
+  std::size_t offSince = 0;  // the scene's compaction count when it stopped being live
   std::size_t frameIndex = 0;
   std::size_t afterFrameIndex = 0;
 };

@@ -147,6 +147,7 @@ void Scene::Refresh(Component& c) {
 void Scene::MakeLive(Component& c) {
   c.live = true;
   ++liveCount;
+  if (c.listed && c.offSince != compactions) Unlist(c);
   // A component switched off and on again before the list is compacted keeps its slot, so
   // its place in the hook order, and with it this frame's call if that is still to come.
   if (!c.listed) {
@@ -175,6 +176,7 @@ void Scene::MakeLive(Component& c) {
 void Scene::MakeNotLive(Component& c) {
   c.live = false;
   --liveCount;
+  c.offSince = compactions;
 }
 
 void Scene::Unlist(Component& c) {
@@ -187,7 +189,11 @@ void Scene::Unlist(Component& c) {
 }
 
 void Scene::CompactLive() {
-  if (iterating > 0 || live.size() == liveCount) return;
+  if (iterating > 0) return;
+  ++compactions;
+  // The hook loops skip idle slots cheaply; going over every slot for each hidden shot does not.
+  std::size_t idle = live.size() - liveCount;
+  if (idle == 0 || idle * 4 <= live.size() + 64) return;
   std::size_t out = 0;
   for (Component* c : live) {
     if (!c) continue;

@@ -127,6 +127,9 @@ class Scene {
   std::vector<Component*> frameOrder;
   std::vector<Component*> afterFrameOrder;
   std::size_t liveCount = 0;
+  // Ends of frames so far. A component off since an earlier one has lost its slot, as if the
+  // lists were compacted every frame; they are, only once enough slots are idle.
+  std::size_t compactions = 0;
   std::vector<Component*> pendingStart;
   std::vector<SceneObject*> destroyObjects;
   std::vector<Component*> destroyComponents;

@@ -511,3 +511,25 @@ TEST_F(Lifecycle, OneHookComponentsSwitchedOrAddedInAnotherHookRunAsTheFullOrder
                                       "x:frame", "z:after", "y:after",             // new added
                                       "x:frame", "z:after", "y:after", "new:after"}));
 }
+
+TEST_F(Lifecycle, ComponentsBackOnAfterAFrameOffJoinTheOrderAnewWhateverTheirNumber) {
+  // A few idle slots are left in place, many are compacted away: the order is the same.
+  for (int count : {3, 300}) {
+    SCOPED_TRACE(count);
+    TestSupport::TestWorld world;
+    std::vector<FrameOnly*> members;
+    for (int i = 0; i < count; ++i)
+      members.push_back(AddLabelled<FrameOnly>(world.GetScene().CreateObject("M"), std::to_string(i)));
+    world.Frames(1);
+    for (int i = 0; i + 1 < count; ++i) members[i]->SetEnabled(false);
+    world.Frames(2);
+    for (int i = count - 2; i >= 0; --i) members[i]->SetEnabled(true);
+    members[0]->SetEnabled(false);
+    members[0]->SetEnabled(true);  // off and on between frames keeps the new place
+    calls.clear();
+    world.Frames(1);
+    std::vector<std::string> expected = {std::to_string(count - 1) + ":frame"};
+    for (int i = count - 2; i >= 0; --i) expected.push_back(std::to_string(i) + ":frame");
+    EXPECT_EQ(calls, expected);
+  }
+}
