@@ -254,7 +254,7 @@ TEST(SceneRoots, LeavingAndReturningInAnyOrderKeepsTheOthersInOrder) {
   Scene& s = w.GetScene();
   SceneObject& pool = s.CreateObject("Pool");
   std::vector<SceneObject*> shots;
-  for (int i = 0; i < 8; ++i) shots.push_back(&s.CreateObject("S" + std::to_string(i)));
+  for (char i = 0; i < 8; ++i) shots.push_back(&s.CreateObject(std::string{'S', static_cast<char>('0' + i)}));
   auto names = [&s] {
     std::string out;
     for (const auto& r : s.Roots()) out += r->Name() + " ";
