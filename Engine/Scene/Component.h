@@ -1,5 +1,8 @@
 #pragma once
+#include <cstdint>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 
 #include "Engine/Reflect/Fields.h"
 #include "Engine/Core/Ref.h"
@@ -26,6 +29,13 @@ class Component {
   virtual std::string_view TypeName() const = 0;
   // The one description of the fields: loading, copying, the dump and the authoring tool.
   virtual void DescribeFields(FieldVisitor&) {}
+
+  // Which of OnFrame and OnAfterFrame its class overrides, so the scene calls no empty ones
+  // each frame. Written by ENGINE_COMPONENT; a class without one of its own is taken to
+  // override both.
+  static constexpr std::uint8_t FrameHook = 1;
+  static constexpr std::uint8_t AfterFrameHook = 2;
+  virtual std::uint8_t FrameHooksOverridden() const { return FrameHook | AfterFrameHook; }
 
   SceneObject& Object() const;
   SceneObject* OwnerOrNull() const { return owner; }
@@ -85,12 +95,33 @@ class Component {
   bool listed = false;  // holds a slot in the scene's hook order (kept through a disable)
   bool pendingDestroy = false;
   bool queuedForStart = false;
+  std::uint8_t frameHooks = 0;  // FrameHooksOverridden, asked once when first listed
+  bool frameHooksKnown = false;
   std::size_t liveIndex = 0;
+  std::size_t offSince = 0;  // the scene's compaction count when it stopped being live
+  std::size_t frameIndex = 0;
+  std::size_t afterFrameIndex = 0;
 };
+
+namespace Detail {
+// Whether T, or a class between it and Component, declares the hook: naming it through T then
+// gives a member of that class, not of Component. Only for T's own objects: a class derived
+// from T without its own ENGINE_COMPONENT may override more.
+template <class HookPointer>
+constexpr std::uint8_t HookBit(HookPointer, std::uint8_t bit) {
+  return std::is_same_v<HookPointer, void (Component::*)()> ? 0 : bit;
+}
+}  // namespace Detail
 
 }  // namespace Engine
 
 // In a component's class body: its type name for files, the registry and the dump.
-#define ENGINE_COMPONENT(Type)                                \
-  static constexpr std::string_view StaticTypeName = #Type;  \
-  std::string_view TypeName() const override { return StaticTypeName; }
+#define ENGINE_COMPONENT(Type)                                                                  \
+  static constexpr std::string_view StaticTypeName = #Type;                                    \
+  std::string_view TypeName() const override { return StaticTypeName; }                        \
+  std::uint8_t FrameHooksOverridden() const override {                                         \
+    if (typeid(*this) != typeid(Type)) return ::Engine::Component::FrameHooksOverridden();      \
+    return static_cast<std::uint8_t>(                                                          \
+        ::Engine::Detail::HookBit(&Type::OnFrame, ::Engine::Component::FrameHook) |            \
+        ::Engine::Detail::HookBit(&Type::OnAfterFrame, ::Engine::Component::AfterFrameHook)); \
+  }

@@ -18,6 +18,8 @@ struct IterationGuard {
 
 Scene::Scene(std::string sceneName) : name(std::move(sceneName)) {
   live.reserve(4096);
+  frameOrder.reserve(1024);
+  afterFrameOrder.reserve(1024);
   pendingStart.reserve(1024);
   destroyObjects.reserve(256);
   destroyComponents.reserve(256);
@@ -69,14 +71,31 @@ void Scene::OnRootAdded(std::unique_ptr<SceneObject> root, std::size_t index) {
   root->worldDirty = false;
   root->MarkWorldDirty();
   index = std::min(index, roots.size());
+  root->rootIndexHint = index;
   roots.insert(roots.begin() + static_cast<std::ptrdiff_t>(index), std::move(root));
 }
 
 std::unique_ptr<SceneObject> Scene::OnRootRemoved(SceneObject& root) {
-  auto it = std::find_if(roots.begin(), roots.end(), [&root](const auto& p) { return p.get() == &root; });
-  if (it == roots.end()) return nullptr;
-  std::unique_ptr<SceneObject> owned = std::move(*it);
-  roots.erase(it);
+  // A shot going back to its pool is found among the shots that left before it, not behind
+  // every enemy in the field: down from its hint first, then (after an insert in front) up.
+  std::size_t found = roots.size();
+  if (!roots.empty()) {
+    std::size_t start = std::min(root.rootIndexHint, roots.size() - 1);
+    for (std::size_t i = start + 1; i-- > 0;)
+      if (roots[i].get() == &root) {
+        found = i;
+        break;
+      }
+    if (found == roots.size())
+      for (std::size_t i = start + 1; i < roots.size(); ++i)
+        if (roots[i].get() == &root) {
+          found = i;
+          break;
+        }
+  }
+  if (found == roots.size()) return nullptr;
+  std::unique_ptr<SceneObject> owned = std::move(roots[found]);
+  roots.erase(roots.begin() + static_cast<std::ptrdiff_t>(found));
   return owned;
 }
 
@@ -128,12 +147,25 @@ void Scene::Refresh(Component& c) {
 void Scene::MakeLive(Component& c) {
   c.live = true;
   ++liveCount;
+  if (c.listed && c.offSince != compactions) Unlist(c);
   // A component switched off and on again before the list is compacted keeps its slot, so
   // its place in the hook order, and with it this frame's call if that is still to come.
   if (!c.listed) {
     c.listed = true;
     c.liveIndex = live.size();
     live.push_back(&c);
+    if (!c.frameHooksKnown) {
+      c.frameHooks = c.FrameHooksOverridden();
+      c.frameHooksKnown = true;
+    }
+    if (c.frameHooks & Component::FrameHook) {
+      c.frameIndex = frameOrder.size();
+      frameOrder.push_back(&c);
+    }
+    if (c.frameHooks & Component::AfterFrameHook) {
+      c.afterFrameIndex = afterFrameOrder.size();
+      afterFrameOrder.push_back(&c);
+    }
   }
   if (!c.started && !c.queuedForStart) {
     c.queuedForStart = true;
@@ -144,17 +176,24 @@ void Scene::MakeLive(Component& c) {
 void Scene::MakeNotLive(Component& c) {
   c.live = false;
   --liveCount;
+  c.offSince = compactions;
 }
 
 void Scene::Unlist(Component& c) {
   if (!c.listed) return;
   ENGINE_ASSERT(c.liveIndex < live.size() && live[c.liveIndex] == &c, "hook order lost track of a component");
   live[c.liveIndex] = nullptr;
+  if (c.frameHooks & Component::FrameHook) frameOrder[c.frameIndex] = nullptr;
+  if (c.frameHooks & Component::AfterFrameHook) afterFrameOrder[c.afterFrameIndex] = nullptr;
   c.listed = false;
 }
 
 void Scene::CompactLive() {
-  if (iterating > 0 || live.size() == liveCount) return;
+  if (iterating > 0) return;
+  ++compactions;
+  // The hook loops skip idle slots cheaply; going over every slot for each hidden shot does not.
+  std::size_t idle = live.size() - liveCount;
+  if (idle == 0 || idle * 4 <= live.size() + 64) return;
   std::size_t out = 0;
   for (Component* c : live) {
     if (!c) continue;
@@ -166,6 +205,19 @@ void Scene::CompactLive() {
     live[out++] = c;
   }
   live.resize(out);
+  // Not live here means unlisted by the pass above: a component is in these lists only while
+  // it is listed.
+  auto compact = [](std::vector<Component*>& order, std::size_t Component::*index) {
+    std::size_t kept = 0;
+    for (Component* c : order) {
+      if (!c || !c->live) continue;
+      c->*index = kept;
+      order[kept++] = c;
+    }
+    order.resize(kept);
+  };
+  compact(frameOrder, &Component::frameIndex);
+  compact(afterFrameOrder, &Component::afterFrameIndex);
 }
 
 void Scene::RunFirstFrameHooks() {
@@ -185,18 +237,18 @@ void Scene::RunFirstFrameHooks() {
 
 void Scene::RunFrameHooks() {
   IterationGuard guard(iterating);
-  std::size_t count = live.size();
+  std::size_t count = frameOrder.size();
   for (std::size_t i = 0; i < count; ++i) {
-    Component* c = live[i];
+    Component* c = frameOrder[i];
     if (c && c->live && c->started && !c->pendingDestroy) c->OnFrame();
   }
 }
 
 void Scene::RunAfterFrameHooks() {
   IterationGuard guard(iterating);
-  std::size_t count = live.size();
+  std::size_t count = afterFrameOrder.size();
   for (std::size_t i = 0; i < count; ++i) {
-    Component* c = live[i];
+    Component* c = afterFrameOrder[i];
     if (c && c->live && c->started && !c->pendingDestroy) c->OnAfterFrame();
   }
 }

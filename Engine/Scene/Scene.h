@@ -122,7 +122,14 @@ class Scene {
   // Hook order. Slots of destroyed components are null and those of disabled ones kept;
   // both are compacted away after the frame.
   std::vector<Component*> live;
+  // The listed components whose class overrides OnFrame / OnAfterFrame, in the same order, so
+  // a frame calls no empty hook; slots kept and compacted like those of `live`.
+  std::vector<Component*> frameOrder;
+  std::vector<Component*> afterFrameOrder;
   std::size_t liveCount = 0;
+  // Ends of frames so far. A component off since an earlier one has lost its slot, as if the
+  // lists were compacted every frame; they are, only once enough slots are idle.
+  std::size_t compactions = 0;
   std::vector<Component*> pendingStart;
   std::vector<SceneObject*> destroyObjects;
   std::vector<Component*> destroyComponents;

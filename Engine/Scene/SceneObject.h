@@ -149,6 +149,9 @@ class SceneObject {
   bool survivesSceneLoad = false;
   Scene* scene = nullptr;
   SceneObject* parent = nullptr;
+  // Where it went in among the roots when it became one; roots removed before it since then
+  // only move it towards the front, so its search starts here.
+  std::size_t rootIndexHint = 0;
   std::vector<std::unique_ptr<SceneObject>> children;
   std::vector<std::unique_ptr<Component>> components;
   LifeToken* token = LifeToken::Create();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -403,4 +405,131 @@ TEST(SceneLoad, AnExceptionOutOfAHookDoesNotLeaveTheWorldInItsFrame) {
   // Outside a frame a load happens at once; a world stuck in its frame would defer it.
   ASSERT_TRUE(w.world.LoadScene("Next"));
   EXPECT_EQ(w.GetScene().Name(), "Next");
+}
+
+namespace {
+// Classes that override one per-frame hook, both or neither: the scene calls only the hooks a
+// class overrides, in the one hook order.
+struct FrameOnly : Component {
+  ENGINE_COMPONENT(FrameOnly)
+  std::string label = "f";
+  std::function<void()> action;
+  void OnFrame() override {
+    calls.push_back(label + ":frame");
+    if (action) action();
+  }
+};
+struct AfterOnly : Component {
+  ENGINE_COMPONENT(AfterOnly)
+  std::string label = "a";
+  void OnAfterFrame() override { calls.push_back(label + ":after"); }
+};
+struct NoFrameHooks : Component {
+  ENGINE_COMPONENT(NoFrameHooks)
+  void OnFirstFrame() override { calls.push_back("n:first"); }
+};
+// Derived without a type name of its own: it overrides what its base does not.
+struct FramingWithoutName : NoFrameHooks {
+  void OnFrame() override { calls.push_back("d:frame"); }
+};
+// Names itself, overrides nothing, inherits its base's hook.
+struct InheritsFrame : FrameOnly {
+  ENGINE_COMPONENT(InheritsFrame)
+};
+
+template <class T>
+T* AddLabelled(SceneObject& o, std::string label) {
+  auto* c = o.AddComponent<T>();
+  c->label = std::move(label);
+  return c;
+}
+
+std::vector<std::string> FrameAndAfterCalls() {
+  std::vector<std::string> out;
+  for (const std::string& c : calls)
+    if (c.ends_with(":frame") || c.ends_with(":after")) out.push_back(c);
+  return out;
+}
+}  // namespace
+
+TEST_F(Lifecycle, FrameHooksReachTheClassesThatOverrideThemInHookOrder) {
+  Scene& scene = w.GetScene();
+  AddLabelled<AfterOnly>(scene.CreateObject("A"), "a1");
+  AddLabelled<FrameOnly>(scene.CreateObject("F"), "f1");
+  scene.CreateObject("N").AddComponent<NoFrameHooks>();
+  scene.CreateObject("D").AddComponent<FramingWithoutName>();
+  SceneObject& both = scene.CreateObject("B");
+  AddRecorder(both, "b1");
+  AddLabelled<InheritsFrame>(scene.CreateObject("I"), "i1");
+  AddLabelled<AfterOnly>(scene.CreateObject("A2"), "a2");
+  w.Frames(1);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "n:first"), 2);  // FramingWithoutName's too
+  calls.clear();
+  w.Frames(2);
+  std::vector<std::string> frame = {"f1:frame", "d:frame", "b1:frame", "i1:frame", "a1:after", "b1:after", "a2:after"};
+  std::vector<std::string> expected = frame;
+  expected.insert(expected.end(), frame.begin(), frame.end());
+  EXPECT_EQ(FrameAndAfterCalls(), expected);
+}
+
+TEST_F(Lifecycle, OneHookComponentsSwitchedOrAddedInAnotherHookRunAsTheFullOrderSays) {
+  Scene& scene = w.GetScene();
+  auto* driver = AddLabelled<FrameOnly>(scene.CreateObject("Driver"), "x");
+  auto* y = AddLabelled<AfterOnly>(scene.CreateObject("Y"), "y");
+  auto* z = AddLabelled<AfterOnly>(scene.CreateObject("Z"), "z");
+  auto* f = AddLabelled<FrameOnly>(scene.CreateObject("F"), "f");
+  w.Frames(1);
+  calls.clear();
+
+  // Off in the frame hook: no after-frame call this frame; on again in a later frame: it joins
+  // the order anew, behind z.
+  driver->action = [&] { y->SetEnabled(false); };
+  w.Frames(1);
+  driver->action = [&] { y->SetEnabled(true); };
+  w.Frames(1);
+  // Off and on within one frame keeps its place and its call.
+  driver->action = [&] {
+    z->SetEnabled(false);
+    z->SetEnabled(true);
+  };
+  w.Frames(1);
+  // Off for f, which comes after the driver: its frame call is not made, nor later ones.
+  driver->action = [&] { f->SetEnabled(false); };
+  w.Frames(1);
+  // Added during the frame: its hooks start with the next frame.
+  bool added = false;
+  driver->action = [&] {
+    if (!added) AddLabelled<AfterOnly>(scene.CreateObject("New"), "new");
+    added = true;
+  };
+  w.Frames(2);
+  EXPECT_EQ(FrameAndAfterCalls(), (std::vector<std::string>{
+                                      "x:frame", "f:frame", "z:after",             // y off
+                                      "x:frame", "f:frame", "z:after", "y:after",  // y on, behind z
+                                      "x:frame", "f:frame", "z:after", "y:after",  // z off and on
+                                      "x:frame", "z:after", "y:after",             // f off
+                                      "x:frame", "z:after", "y:after",             // new added
+                                      "x:frame", "z:after", "y:after", "new:after"}));
+}
+
+TEST_F(Lifecycle, ComponentsBackOnAfterAFrameOffJoinTheOrderAnewWhateverTheirNumber) {
+  // A few idle slots are left in place, many are compacted away: the order is the same.
+  for (int count : {3, 300}) {
+    SCOPED_TRACE(count);
+    TestSupport::TestWorld world;
+    std::vector<FrameOnly*> members;
+    for (int i = 0; i < count; ++i)
+      members.push_back(AddLabelled<FrameOnly>(world.GetScene().CreateObject("M"), std::to_string(i)));
+    world.Frames(1);
+    for (int i = 0; i + 1 < count; ++i) members[i]->SetEnabled(false);
+    world.Frames(2);
+    for (int i = count - 2; i >= 0; --i) members[i]->SetEnabled(true);
+    members[0]->SetEnabled(false);
+    members[0]->SetEnabled(true);  // off and on between frames keeps the new place
+    calls.clear();
+    world.Frames(1);
+    std::vector<std::string> expected = {std::to_string(count - 1) + ":frame"};
+    for (int i = count - 2; i >= 0; --i) expected.push_back(std::to_string(i) + ":frame");
+    EXPECT_EQ(calls, expected);
+  }
 }

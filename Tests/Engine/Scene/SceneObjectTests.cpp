@@ -246,3 +246,33 @@ TEST(Time, FrameTimeIsCappedAndScaled) {
   EXPECT_NEAR(w.world.GetTime().RealTime(), 2.1f, 1e-6f);
   EXPECT_EQ(w.world.GetTime().FrameCount(), 2u);
 }
+
+// Roots leave from anywhere among the others (pooled shots return in any order, enemies fall)
+// and come back at the end; the others keep their order.
+TEST(SceneRoots, LeavingAndReturningInAnyOrderKeepsTheOthersInOrder) {
+  TestSupport::TestWorld w;
+  Scene& s = w.GetScene();
+  SceneObject& pool = s.CreateObject("Pool");
+  std::vector<SceneObject*> shots;
+  for (char i = 0; i < 8; ++i) shots.push_back(&s.CreateObject(std::string{'S', static_cast<char>('0' + i)}));
+  auto names = [&s] {
+    std::string out;
+    for (const auto& r : s.Roots()) out += r->Name() + " ";
+    return out;
+  };
+  shots[5]->SetParent(&pool);
+  shots[1]->SetParent(&pool);
+  s.DestroyImmediate(*shots[0]);
+  shots[7]->SetParent(&pool);
+  EXPECT_EQ(names(), "Pool S2 S3 S4 S6 ");
+  shots[1]->SetParent(nullptr);
+  shots[5]->SetParent(nullptr);
+  shots[3]->SetParent(&pool);
+  shots[1]->SetParent(&pool);
+  EXPECT_EQ(names(), "Pool S2 S4 S6 S5 ");
+  s.DestroyImmediate(pool);
+  shots[6]->SetParent(shots[2]);
+  shots[2]->SetParent(shots[5]);
+  EXPECT_EQ(names(), "S4 S5 ");
+  EXPECT_EQ(shots[6]->Parent(), shots[2]);
+}
