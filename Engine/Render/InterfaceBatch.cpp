@@ -85,6 +85,11 @@ void InterfaceBatch::Quad(Rect r, float u0, float v0, float u1, float v1, Rgba c
   auto c = Pack(colour);
   InterfaceVertex bl{{r.x, r.y}, u0, v1, c}, br{{r.XMax(), r.y}, u1, v1, c};
   InterfaceVertex tl{{r.x, r.YMax()}, u0, v0, c}, tr{{r.XMax(), r.YMax()}, u1, v0, c};
+  PushQuad(bl, br, tl, tr);
+}
+
+void InterfaceBatch::PushQuad(const InterfaceVertex& bl, const InterfaceVertex& br, const InterfaceVertex& tl,
+                              const InterfaceVertex& tr) {
   vertices.push_back(bl);
   vertices.push_back(br);
   vertices.push_back(tr);
@@ -223,12 +228,7 @@ void InterfaceBatch::OutlineQuad(Rect r, const Glyph& g, Vec2 reach, Rgba colour
   InterfaceVertex br{{wide.XMax(), wide.y}, u1, vBottom, c, offset, box};
   InterfaceVertex tl{{wide.x, wide.YMax()}, u0, vTop, c, offset, box};
   InterfaceVertex tr{{wide.XMax(), wide.YMax()}, u1, vTop, c, offset, box};
-  vertices.push_back(bl);
-  vertices.push_back(br);
-  vertices.push_back(tr);
-  vertices.push_back(bl);
-  vertices.push_back(tr);
-  vertices.push_back(tl);
+  PushQuad(bl, br, tl, tr);
 }
 
 void InterfaceBatch::AddTextRun(const TextLabel& label, Rect r, Rgba colour, float scale, Vec2 outlineShift,

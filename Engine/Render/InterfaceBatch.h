@@ -63,6 +63,9 @@ class InterfaceBatch {
   void Quad(Rect r, float u0, float v0, float u1, float v1, Rgba colour);
   void OutlineQuad(Rect r, const Glyph& glyph, Vec2 reach, Rgba colour);
   void Triangle(Vec2 a, Vec2 b, Vec2 c, Rgba colour);
+  // A quad's two triangles from its corners (bottom-left, bottom-right, top-left, top-right).
+  void PushQuad(const InterfaceVertex& bl, const InterfaceVertex& br, const InterfaceVertex& tl,
+                const InterfaceVertex& tr);
   bool Room(std::size_t count);
 
   // A text as the last frame laid it out, with what its triangles follow from.

@@ -139,19 +139,27 @@ void BuildInterfaceBatch(benchmark::State& state) {
   state.counters["glyphs"] = batch.GlyphsDrawn();
 }
 
+// The capture's painter once it has drawn the world a first time; null (the benchmark skipped
+// with the reason) when no context could be made.
+FramePainter* StartPainter(benchmark::State& state, OffscreenCapture& capture, Engine::World& world) {
+  Picture image;
+  std::string error;
+  if (!capture.Render(world, image, error)) {
+    state.SkipWithError(error.c_str());
+    return nullptr;
+  }
+  return capture.Painter();
+}
+
 // One whole painted frame at 1280 x 720 on the offscreen context, waited for to the end
 // (glFinish), so the time is the frame time of the software renderer; the world's frame is
 // not in it. `interface` shows or hides the interface on top.
 void PaintFrame(benchmark::State& state, bool interface) {
   BusyBattle battle(static_cast<int>(state.range(0)));
   OffscreenCapture capture;
-  Picture image;
-  std::string error;
-  if (!capture.Render(battle.world, image, error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  FramePainter& painter = *capture.Painter();
+  FramePainter* started = StartPainter(state, capture, battle.world);
+  if (!started) return;
+  FramePainter& painter = *started;
   painter.SetInterfaceVisible(interface);
   for (int i = 0; i < 3; ++i) painter.Paint(battle.world, 1280, 720);
   glFinish();
@@ -171,13 +179,9 @@ void PaintFrame(benchmark::State& state, bool interface) {
 void PaintMovingBattle(benchmark::State& state) {
   BusyBattle battle(static_cast<int>(state.range(0)));
   OffscreenCapture capture;
-  Picture image;
-  std::string error;
-  if (!capture.Render(battle.world, image, error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  FramePainter& painter = *capture.Painter();
+  FramePainter* started = StartPainter(state, capture, battle.world);
+  if (!started) return;
+  FramePainter& painter = *started;
   for (int i = 0; i < 3; ++i) {
     battle.world.Tick(1.0f / 60.0f);
     painter.Paint(battle.world, 1280, 720);

@@ -60,20 +60,27 @@ std::unique_ptr<Engine::AudioBackend> WaveFileDevice(TestSupport::TempFolder& fo
 // OpenAL Soft's wave-file output writes what the device plays, in real time, to a WAV file
 // whose header is complete once the device closes. A shot played flat comes out on both
 // channels alike; the same shot two metres to the listener's right comes out on the right.
-TEST(AudioBackendOpenAL, AShotComesOutAndASoundOnTheRightIsLouderOnTheRight) {
+// A world with a listener whose sound goes through OpenAL Soft's wave-file output; the test
+// is skipped where OpenAL or that output is missing.
+struct AudioBackendOpenAL : ::testing::Test {
+  void SetUp() override {
 #if !ENGINE_HAS_OPENAL
-  GTEST_SKIP() << "OpenAL is not installed, so this build has no device backend";
+    GTEST_SKIP() << "OpenAL is not installed, so this build has no device backend";
 #endif
-  TestSupport::TempFolder folder;
-  const auto recordingFile = folder.path / "recording.wav";
-  std::string whyNot;
-  auto device = WaveFileDevice(folder, recordingFile, whyNot);
-  if (!device) GTEST_SKIP() << "OpenAL could not open its wave-file output: " << whyNot;
+    std::string whyNot;
+    auto device = WaveFileDevice(folder, recordingFile, whyNot);
+    if (!device) GTEST_SKIP() << "OpenAL could not open its wave-file output: " << whyNot;
+    w.world.GetAudio().SetBackend(std::move(device));
+    ASSERT_EQ(w.world.GetAudio().Backend().Name(), "OpenAL");
+    w.GetScene().CreateObject("Listener").AddComponent<Engine::AudioListener>();
+  }
 
+  TestSupport::TempFolder folder;
+  const std::filesystem::path recordingFile = folder.path / "recording.wav";
   TestSupport::TestWorld w;
-  w.world.GetAudio().SetBackend(std::move(device));
-  ASSERT_EQ(w.world.GetAudio().Backend().Name(), "OpenAL");
-  w.GetScene().CreateObject("Listener").AddComponent<Engine::AudioListener>();
+};
+
+TEST_F(AudioBackendOpenAL, AShotComesOutAndASoundOnTheRightIsLouderOnTheRight) {
   const auto shot = w.world.GetResources().Load<Engine::AudioClip>("Audio/MachineGunShot");
   ASSERT_NE(shot, nullptr);
 
@@ -111,19 +118,7 @@ TEST(AudioBackendOpenAL, AShotComesOutAndASoundOnTheRightIsLouderOnTheRight) {
 
 // The backend sends a playing sound only what changed since the last frame: a loop moved from
 // the listener's right to its left, then turned quiet, must still be heard moving and fading.
-TEST(AudioBackendOpenAL, APlayingLoopFollowsItsMoveAndItsVolume) {
-#if !ENGINE_HAS_OPENAL
-  GTEST_SKIP() << "OpenAL is not installed, so this build has no device backend";
-#endif
-  TestSupport::TempFolder folder;
-  const auto recordingFile = folder.path / "recording.wav";
-  std::string whyNot;
-  auto device = WaveFileDevice(folder, recordingFile, whyNot);
-  if (!device) GTEST_SKIP() << "OpenAL could not open its wave-file output: " << whyNot;
-
-  TestSupport::TestWorld w;
-  w.world.GetAudio().SetBackend(std::move(device));
-  w.GetScene().CreateObject("Listener").AddComponent<Engine::AudioListener>();
+TEST_F(AudioBackendOpenAL, APlayingLoopFollowsItsMoveAndItsVolume) {
   // A mono loop: only a mono clip is placed in space (the valley bed is stereo).
   const auto hum = w.world.GetResources().Load<Engine::AudioClip>("Audio/AircraftCrashLoop");
   ASSERT_NE(hum, nullptr);

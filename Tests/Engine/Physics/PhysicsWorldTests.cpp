@@ -39,6 +39,32 @@ struct PhysicsWorldTest : PhysicsTestScene {
     for (int i = 0; i < n; ++i) out.insert(all[static_cast<std::size_t>(i)].collider);
     return out;
   }
+  // A box or a sphere of a scattered crowd, as a direct test sees it.
+  struct Thing {
+    SceneObject* object;
+    Vec3 half;     // box half extents, or zero for a sphere
+    float radius;  // sphere radius
+  };
+  // The objects a direct test of every thing finds along the ray, and those the world's cast finds.
+  static std::set<const SceneObject*> DirectlyStruck(const std::vector<Thing>& things, Vec3 o, Vec3 d, float length) {
+    std::set<const SceneObject*> out;
+    for (const Thing& t : things) {
+      if (!t.object) continue;
+      Geometry::SurfaceHit h;
+      Vec3 p = t.object->Position();
+      bool hit = t.radius > 0 ? Geometry::RaySphere(o, d, length, p, t.radius, h)
+                              : Geometry::RayBox(o - p, d, length, t.half, h);
+      if (hit) out.insert(t.object);
+    }
+    return out;
+  }
+  std::set<const SceneObject*> CastStruck(Vec3 o, Vec3 d, float length) {
+    std::array<RayHit, 256> all{};
+    int n = test.world.GetPhysics().RayCast(o, d, length, all);
+    std::set<const SceneObject*> out;
+    for (int i = 0; i < n; ++i) out.insert(all[static_cast<std::size_t>(i)].transform);
+    return out;
+  }
 };
 
 // Layers as a game would name them; the engine knows only their indices.
@@ -238,11 +264,6 @@ TEST_F(PhysicsWorldTest, CellGridFindsWhatTestingEveryColliderFinds) {
   // colliders a direct test of each one strikes.
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> u(0.0f, 1.0f);
-  struct Thing {
-    SceneObject* object;
-    Vec3 half;     // box half extents, or zero for a sphere
-    float radius;  // sphere radius
-  };
   std::vector<Thing> things;
   auto place = [&](Thing& t) {
     float reach = u(rng) < 0.1f ? 600.0f : 100.0f;
@@ -261,25 +282,13 @@ TEST_F(PhysicsWorldTest, CellGridFindsWhatTestingEveryColliderFinds) {
     place(t);
     things.push_back(t);
   }
-  std::array<RayHit, 128> all{};
   for (int round = 0; round < 40; ++round) {
     for (int i = 0; i < 10; ++i) place(things[rng() % things.size()]);
     for (int ray = 0; ray < 50; ++ray) {
       Vec3 o{(u(rng) - 0.5f) * 400, (u(rng) - 0.5f) * 60, (u(rng) - 0.5f) * 400};
       Vec3 d = Normalized(Vec3{u(rng) - 0.5f, (u(rng) - 0.5f) * 0.2f, u(rng) - 0.5f});
       float length = ray % 3 == 0 ? 2.0f : ray % 3 == 1 ? 240.0f : 2000.0f;
-      std::set<const SceneObject*> expected;
-      for (const Thing& t : things) {
-        Geometry::SurfaceHit h;
-        Vec3 p = t.object->Position();
-        bool hit = t.radius > 0 ? Geometry::RaySphere(o, d, length, p, t.radius, h)
-                                : Geometry::RayBox(o - p, d, length, t.half, h);
-        if (hit) expected.insert(t.object);
-      }
-      int n = test.world.GetPhysics().RayCast(o, d, length, all);
-      std::set<const SceneObject*> got;
-      for (int i = 0; i < n; ++i) got.insert(all[static_cast<std::size_t>(i)].transform);
-      ASSERT_EQ(got, expected) << "round " << round << ", ray " << ray;
+      ASSERT_EQ(CastStruck(o, d, length), DirectlyStruck(things, o, d, length)) << "round " << round << ", ray " << ray;
     }
   }
 }
@@ -290,11 +299,6 @@ TEST_F(PhysicsWorldTest, TheGridNarrowsForACrowdAndWidensWhenItThinsOut) {
   // every kind, and widen its cells again once most of the crowd is gone.
   std::mt19937 rng(21);
   std::uniform_real_distribution<float> u(0.0f, 1.0f);
-  struct Thing {
-    SceneObject* object;
-    Vec3 half;
-    float radius;
-  };
   std::vector<Thing> things;
   for (int i = 0; i < 3000; ++i) {
     Thing t{&scene.CreateObject("Crowd"), {}, 0.0f};
@@ -308,25 +312,12 @@ TEST_F(PhysicsWorldTest, TheGridNarrowsForACrowdAndWidensWhenItThinsOut) {
     }
     things.push_back(t);
   }
-  std::array<RayHit, 256> all{};
   auto agree = [&](const char* stage) {
     for (int ray = 0; ray < 300; ++ray) {
       Vec3 o{(u(rng) - 0.5f) * 140, u(rng) * 10, (u(rng) - 0.5f) * 140};
       Vec3 d = ray % 4 == 0 ? Vec3::Down() : Normalized(Vec3{u(rng) - 0.5f, (u(rng) - 0.5f) * 0.3f, u(rng) - 0.5f});
       float length = ray % 3 == 0 ? 2.0f : ray % 3 == 1 ? 20.0f : 200.0f;
-      std::set<const SceneObject*> expected;
-      for (const Thing& t : things) {
-        if (!t.object) continue;
-        Geometry::SurfaceHit h;
-        Vec3 p = t.object->Position();
-        bool hit = t.radius > 0 ? Geometry::RaySphere(o, d, length, p, t.radius, h)
-                                : Geometry::RayBox(o - p, d, length, t.half, h);
-        if (hit) expected.insert(t.object);
-      }
-      int n = test.world.GetPhysics().RayCast(o, d, length, all);
-      std::set<const SceneObject*> got;
-      for (int i = 0; i < n; ++i) got.insert(all[static_cast<std::size_t>(i)].transform);
-      ASSERT_EQ(got, expected) << stage << ", ray " << ray;
+      ASSERT_EQ(CastStruck(o, d, length), DirectlyStruck(things, o, d, length)) << stage << ", ray " << ray;
     }
   };
   agree("crowded");
