@@ -37,6 +37,10 @@ constexpr std::int64_t CellsPerColliderToWiden = 8;
 // A zero direction component gets a huge finite inverse: 0 * inverse stays 0, and the
 // slab tests stay free of NaN.
 constexpr float HugeInverse = 1e30f;
+// The flat test of a block of 64 boxes costs about as much as the walk over 64 / (2 x its
+// lane width) cells: two cells at 16 lanes (long rays over the battlefield: 1/2, 1, 2 and
+// 4 times that tried, this best), eight at 4 lanes, where the walk mostly stays.
+constexpr std::size_t FlatCellsTimesLanesPerBlock = FlatBoxes::BlockSlots / 2;
 // Beyond this a coordinate counts as unbounded, and cell indices stay far from overflow.
 constexpr float GridReach = 1e6f;
 
@@ -99,6 +103,7 @@ PhysicsWorld::PhysicsWorld() : buckets(MinimumBucketCount) {
   ranges.reserve(ReservedColliders);
   stale.reserve(ReservedColliders);
   visited.reserve(ReservedColliders);
+  flat.Reserve(ReservedColliders);
   changed.reserve(ReservedColliders);
   everywhere.reserve(16);
   terrains.reserve(4);
@@ -123,6 +128,7 @@ void PhysicsWorld::Add(Collider& collider) {
   ranges.emplace_back();
   stale.push_back(0);
   visited.push_back(castStamp);
+  flat.Resize(colliders.size());
   MarkChanged(collider);
 }
 
@@ -143,6 +149,7 @@ void PhysicsWorld::Remove(Collider& collider) {
     ranges[slot] = ranges[last];
     stale[slot] = stale[last];
     visited[slot] = visited[last];
+    flat.Move(last, slot);
   }
   colliders.pop_back();
   shapes.pop_back();
@@ -151,6 +158,7 @@ void PhysicsWorld::Remove(Collider& collider) {
   ranges.pop_back();
   stale.pop_back();
   visited.pop_back();
+  flat.Resize(colliders.size());
   collider.world = nullptr;
   collider.slot = -1;
   if (colliders.empty()) {
@@ -283,6 +291,7 @@ void PhysicsWorld::List(std::uint32_t slot, const CellRange& range) {
   if (range.where != CellRange::Where::Cells) return;
   ++gridded;
   listingsChanged = true;
+  flat.Set(slot, bounds[slot].min, bounds[slot].max);
   for (std::int32_t z = range.z0; z <= range.z1; ++z) {
     for (std::int32_t x = range.x0; x <= range.x1; ++x) {
       Bucket(x, z).Add(bounds[slot].min, bounds[slot].max, slot);
@@ -309,6 +318,7 @@ void PhysicsWorld::Unlist(std::uint32_t slot, const CellRange& range) {
   if (range.where != CellRange::Where::Cells) return;
   --gridded;
   listingsChanged = true;
+  flat.Clear(slot);
   for (std::int32_t z = range.z0; z <= range.z1; ++z)
     for (std::int32_t x = range.x0; x <= range.x1; ++x) {
       CellBucket& bucket = Bucket(x, z);
@@ -335,6 +345,7 @@ void PhysicsWorld::Renumber(std::uint32_t from, std::uint32_t to, const CellRang
 
 void PhysicsWorld::UpdateListedBox(std::uint32_t slot, const CellRange& range) {
   if (range.where != CellRange::Where::Cells) return;
+  flat.Set(slot, bounds[slot].min, bounds[slot].max);
   for (std::int32_t z = range.z0; z <= range.z1; ++z)
     for (std::int32_t x = range.x0; x <= range.x1; ++x) {
       CellBucket& bucket = Bucket(x, z);
@@ -459,6 +470,19 @@ int PhysicsWorld::RayCast(Vec3 origin, Vec3 direction, float maxDistance, std::s
   const int cz1 = std::clamp(FloorToInt((oz + d.z * tOut) * inverseCellSize), 0, cellsZ - 1);
   if (cx0 == cx1 && cz0 == cz1) {
     visitCell(cx0, cz0);
+    return count;
+  }
+  // A long ray crosses more cells than all gridded boxes fill blocks of the widest lane test:
+  // every box once, in one pass, costs less than the walk.
+  const int cellsCrossed = std::abs(cx1 - cx0) + std::abs(cz1 - cz0) + 1;
+  if (static_cast<std::size_t>(cellsCrossed * FlatBoxes::Width()) >= flat.Blocks() * FlatCellsTimesLanesPerBlock &&
+      std::fabs(origin.x) < GridReach && std::fabs(origin.y) < GridReach && std::fabs(origin.z) < GridReach) {
+    const BoxRay ray{origin, inverse, maxDistance};
+    for (std::size_t block = 0, blocks = flat.Blocks(); block < blocks; ++block)
+      for (std::uint64_t crossed = flat.Crossed(block, ray); crossed != 0; crossed &= crossed - 1)
+        if (testSlot(static_cast<std::uint32_t>(block * FlatBoxes::BlockSlots) +
+                     static_cast<std::uint32_t>(std::countr_zero(crossed))))
+          return count;
     return count;
   }
   WalkGrid(ox, oz, d.x, d.z, d.x != 0.0f ? inverse.x : 0.0f, d.z != 0.0f ? inverse.z : 0.0f, tIn, tOut, cellSize,

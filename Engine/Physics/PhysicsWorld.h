@@ -6,6 +6,7 @@
 #include "Engine/Math/Quat.h"
 #include "Engine/Math/Vec3.h"
 #include "Engine/Physics/CellBucket.h"
+#include "Engine/Physics/FlatBoxes.h"
 #include "Engine/Physics/LayerSet.h"
 #include "Engine/Physics/RayHit.h"
 #include "Engine/Physics/WorldShape.h"
@@ -107,6 +108,8 @@ class PhysicsWorld {
   // Casts mark each slot they test, so a collider listed in several cells is tested once.
   std::vector<std::uint32_t> visited;
   std::uint32_t castStamp = 0;
+  // Every gridded collider's box by slot, for casts crossing many cells.
+  FlatBoxes flat;
 
   // Colliders whose shape must be rebuilt before the next cast, each listed once.
   std::vector<Collider*> changed;

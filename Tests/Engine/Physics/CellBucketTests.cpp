@@ -1,9 +1,11 @@
 #include "Engine/Physics/CellBucket.h"
+#include "Engine/Physics/FlatBoxes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -142,6 +144,70 @@ TEST(CellBucket, ListingsStayInStepThroughAddsAndRemovalsAcrossGroups) {
     ASSERT_EQ(listed, sortedModel) << "step " << step;
     EXPECT_EQ(bucket.Find(next + 7), bucket.count);
   }
+}
+
+TEST(FlatBoxes, EveryBlockMatchesAClipOfEachBoxThroughGrowthMovesAndClears) {
+  // The lane form the machine chose and the one-by-one form, against a clip of each box, on
+  // slots that come, move into holes, lose their box and go, across block borders; slots
+  // without a box (cleared, dropped and grown again, or padding) are never reported.
+  std::mt19937 rng(12);
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  FlatBoxes flat;
+  std::vector<std::optional<Box>> model;
+  std::size_t largest = 0;
+  auto randomBox = [&] {
+    Vec3 c{u(rng) * 40, u(rng) * 5, u(rng) * 40};
+    Vec3 h{std::fabs(u(rng)) * 4, std::fabs(u(rng)) * 2, std::fabs(u(rng)) * 4};
+    return Box{c - h, c + h};
+  };
+  for (int step = 0; step < 500; ++step) {
+    const int op = static_cast<int>(rng() % 6);
+    if (op <= 2 || model.empty()) {
+      model.emplace_back();
+      flat.Resize(model.size());
+      if (op != 2) {
+        model.back() = randomBox();
+        flat.Set(model.size() - 1, model.back()->lo, model.back()->hi);
+      }
+    } else if (op == 3) {
+      const std::size_t s = rng() % model.size();
+      model[s] = randomBox();
+      flat.Set(s, model[s]->lo, model[s]->hi);
+    } else if (op == 4) {
+      const std::size_t s = rng() % model.size();
+      model[s].reset();
+      flat.Clear(s);
+    } else {
+      // The last slot into a hole, as the world removes a collider.
+      const std::size_t s = rng() % model.size();
+      flat.Move(model.size() - 1, s);
+      model[s] = model.back();
+      model.pop_back();
+      flat.Resize(model.size());
+    }
+    ASSERT_EQ(flat.Slots(), model.size());
+    ASSERT_EQ(flat.Blocks(), (model.size() + 63) / 64);
+    largest = std::max(largest, model.size());
+    for (int ray = 0; ray < 4; ++ray) {
+      Vec3 o{u(rng) * 50, u(rng) * 6, u(rng) * 50};
+      Vec3 d = Normalized(Vec3{u(rng), ray == 1 ? 0.0f : u(rng) * 0.3f, ray == 2 ? 0.0f : u(rng)});
+      const float length = ray == 3 ? 3.0f : 120.0f;
+      const BoxRay r = RayOf(o, d, length);
+      for (std::size_t block = 0; block < flat.Blocks(); ++block) {
+        std::uint64_t expected = 0;
+        for (std::size_t i = 0; i < FlatBoxes::BlockSlots; ++i) {
+          const std::size_t s = block * FlatBoxes::BlockSlots + i;
+          float enter = 0, exit = 0;
+          if (s < model.size() && model[s] && Geometry::ClipRayToBox(o, d, length, model[s]->lo, model[s]->hi, enter, exit))
+            expected |= std::uint64_t{1} << i;
+        }
+        ASSERT_EQ(flat.CrossedOneByOne(block, r), expected) << "step " << step << ", block " << block;
+        ASSERT_EQ(flat.Crossed(block, r), expected) << "step " << step << ", block " << block << ", "
+                                                    << FlatBoxes::Width() << " lanes";
+      }
+    }
+  }
+  EXPECT_GT(largest, 2 * FlatBoxes::BlockSlots) << "the slots span three blocks at their most";
 }
 
 }  // namespace

@@ -255,6 +255,16 @@ TEST_F(PhysicsWorldTest, StaysConsistentWhileCollidersComeAndGo) {
         if (e.enabled && e.active && e.lane == lane) expected.insert(e.box);
       ASSERT_EQ(Struck(lane * 3.0f), expected) << "step " << step << ", lane " << lane;
     }
+    // One ray across every lane, through several cells: where the machine's lanes are wide,
+    // the pass over every box, whose slots must follow the swaps too.
+    std::set<const Collider*> expected;
+    for (const Entry& e : entries)
+      if (e.enabled && e.active) expected.insert(e.box);
+    std::array<RayHit, 64> all{};
+    const int n = test.world.GetPhysics().RayCast({-100, 0, 10}, {1, 0, 0}, 1000, all);
+    std::set<const Collider*> struck;
+    for (int i = 0; i < n; ++i) struck.insert(all[static_cast<std::size_t>(i)].collider);
+    ASSERT_EQ(struck, expected) << "step " << step << ", across the lanes";
   }
 }
 
