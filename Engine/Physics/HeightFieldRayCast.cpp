@@ -140,7 +140,7 @@ bool HeightFieldRayCast::RayCast(Vec3 rayOrigin, Vec3 direction, Vec3 inverse, f
       tz0 == std::clamp(FloorToInt(z1e * inverseTile), 0, tilesZ - 1)) {
     const HeightRange& r = tileRanges[static_cast<std::size_t>(tz0) * static_cast<std::size_t>(tilesX) + tx0];
     if (RayHeightsMiss(o.y, direction.y, t0, t1, r.min, r.max)) return false;
-    return RayCastTile(tx0, tz0, o, direction, invDx, invDz, t0, t1, maxDistance, hit);
+    return RayCastTile(tx0, tz0, o, direction, inverse, invDx, invDz, t0, t1, maxDistance, hit);
   }
   int bx0 = std::clamp(FloorToInt(x0 * inverseBlock), 0, blocksX - 1);
   int bz0 = std::clamp(FloorToInt(z0 * inverseBlock), 0, blocksZ - 1);
@@ -209,7 +209,7 @@ bool HeightFieldRayCast::RayCastBlock(int blockX, int blockZ, Vec3 o, Vec3 d, Ve
     const int x = firstX + i % Side, z = firstZ + i / Side;
     const HeightRange& r = tileRanges[static_cast<std::size_t>(z) * static_cast<std::size_t>(tilesX) + x];
     if (RayHeightsMiss(o.y, d.y, enter[i], exit[i], r.min, r.max)) continue;
-    if (RayCastTile(x, z, o, d, invDx, invDz, enter[i], exit[i], maxDistance, hit)) return true;
+    if (RayCastTile(x, z, o, d, inverse, invDx, invDz, enter[i], exit[i], maxDistance, hit)) return true;
   }
   return false;
 #else
@@ -230,19 +230,83 @@ bool HeightFieldRayCast::RayCastBlock(int blockX, int blockZ, Vec3 o, Vec3 d, Ve
                     int z = firstZ + lz;
                     const HeightRange& r = tileRanges[static_cast<std::size_t>(z) * static_cast<std::size_t>(tilesX) + x];
                     if (RayHeightsMiss(o.y, d.y, tileIn, tileOut, r.min, r.max)) return false;
-                    return RayCastTile(x, z, o, d, invDx, invDz, tileIn, tileOut, maxDistance, hit);
+                    return RayCastTile(x, z, o, d, inverse, invDx, invDz, tileIn, tileOut, maxDistance, hit);
                   });
 #endif
 }
 
-bool HeightFieldRayCast::RayCastTile(int tileX, int tileZ, Vec3 o, Vec3 d, float invDx, float invDz, float tIn,
-                                     float tOut, float maxDistance, Geometry::SurfaceHit& hit) const {
+bool HeightFieldRayCast::RayCastTile(int tileX, int tileZ, Vec3 o, Vec3 d, Vec3 inverse, float invDx, float invDz,
+                                     float tIn, float tOut, float maxDistance, Geometry::SurfaceHit& hit) const {
   int firstX = tileX * TileCells;
   int firstZ = tileZ * TileCells;
   float offsetX = static_cast<float>(firstX) * cellSize;
   float offsetZ = static_cast<float>(firstZ) * cellSize;
   int nx = std::min(TileCells, cellsX - firstX);
   int nz = std::min(TileCells, cellsZ - firstZ);
+#if defined(HARROWMARK_TILES_SSE)
+  if (nx == TileCells && nz == TileCells) {
+    // The tile's 16 cells tested side by side, as the block's tiles are: each cell's height
+    // range from its four corners (a row of cells from two rows of five samples), the ray's
+    // segment within the cell from its borders as the walk computes them, so the cells
+    // searched and their order are the walk's. Border tiles, short of a row, keep the walk.
+    constexpr int Side = TileCells;
+    alignas(16) float enter[Side * Side];
+    alignas(16) float exit[Side * Side];
+    alignas(16) float lows[Side * Side];
+    alignas(16) float highs[Side * Side];
+    unsigned crossed = 0;
+    {
+      const float ox = o.x - offsetX, oz = o.z - offsetZ;
+      const __m128 ix = _mm_set1_ps(inverse.x), iy = _mm_set1_ps(inverse.y);
+      const __m128 x0 = _mm_set_ps(3 * cellSize, 2 * cellSize, cellSize, 0.0f);
+      const __m128 x1 = _mm_set_ps(4 * cellSize, 3 * cellSize, 2 * cellSize, cellSize);
+      const __m128 vox = _mm_set1_ps(ox), voy = _mm_set1_ps(o.y);
+      const __m128 tx1 = _mm_mul_ps(_mm_sub_ps(x0, vox), ix);
+      const __m128 tx2 = _mm_mul_ps(_mm_sub_ps(x1, vox), ix);
+      const __m128 xIn = _mm_max_ps(_mm_min_ps(tx1, tx2), _mm_set1_ps(tIn));
+      const __m128 xOut = _mm_min_ps(_mm_max_ps(tx1, tx2), _mm_set1_ps(tOut));
+      const __m128 slack = _mm_set1_ps(2.0f * HeightSlack);
+      const float* row = heights + static_cast<std::ptrdiff_t>(firstZ) * stride + firstX;
+      __m128 a = _mm_loadu_ps(row), a1 = _mm_loadu_ps(row + 1);
+      for (int lz = 0; lz < Side; ++lz) {
+        row += stride;
+        const __m128 b = _mm_loadu_ps(row), b1 = _mm_loadu_ps(row + 1);
+        // min(min(h00, h10), min(h01, h11)) and the same for max, as the walk takes them.
+        const __m128 lo = _mm_min_ps(_mm_min_ps(a, a1), _mm_min_ps(b, b1));
+        const __m128 hi = _mm_max_ps(_mm_max_ps(a, a1), _mm_max_ps(b, b1));
+        a = b, a1 = b1;
+        const float z1 = (static_cast<float>(lz) * cellSize - oz) * inverse.z;
+        const float z2 = (static_cast<float>(lz + 1) * cellSize - oz) * inverse.z;
+        const __m128 in = _mm_max_ps(xIn, _mm_set1_ps(std::min(z1, z2)));
+        const __m128 out = _mm_min_ps(xOut, _mm_set1_ps(std::max(z1, z2)));
+        const __m128 y1 = _mm_mul_ps(_mm_sub_ps(_mm_sub_ps(lo, slack), voy), iy);
+        const __m128 y2 = _mm_mul_ps(_mm_sub_ps(_mm_add_ps(hi, slack), voy), iy);
+        _mm_store_ps(enter + lz * Side, in);
+        _mm_store_ps(exit + lz * Side, out);
+        _mm_store_ps(lows + lz * Side, lo);
+        _mm_store_ps(highs + lz * Side, hi);
+        const __m128 yIn = _mm_max_ps(in, _mm_min_ps(y1, y2));
+        const __m128 yOut = _mm_min_ps(out, _mm_max_ps(y1, y2));
+        crossed |= static_cast<unsigned>(_mm_movemask_ps(_mm_cmple_ps(yIn, yOut))) << (lz * Side);
+      }
+    }
+    int order[Side * Side];
+    int n = 0;
+    for (unsigned m = crossed; m != 0; m &= m - 1) {
+      const int i = std::countr_zero(m);
+      int j = n++;
+      for (; j > 0 && enter[order[j - 1]] > enter[i]; --j) order[j] = order[j - 1];
+      order[j] = i;
+    }
+    for (int k = 0; k < n; ++k) {
+      const int i = order[k];
+      if (RayHeightsMiss(o.y, d.y, enter[i], exit[i], lows[i], highs[i])) continue;
+      if (RayCastCell(firstX + i % Side, firstZ + i / Side, o, d, maxDistance, hit)) return true;
+    }
+    return false;
+  }
+#endif
+  (void)inverse;
   return WalkGrid(o.x - offsetX, o.z - offsetZ, d.x, d.z, invDx, invDz, tIn, tOut, cellSize, inverseCellSize, nx, nz,
                   [&](int lx, int lz, float cellIn, float cellOut) {
                     int x = firstX + lx;

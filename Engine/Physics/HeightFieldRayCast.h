@@ -52,7 +52,7 @@ class HeightFieldRayCast {
   bool VerticalRayCastLocal(Vec3 o, float dy, float maxDistance, Geometry::SurfaceHit& hit) const;
   bool RayCastBlock(int blockX, int blockZ, Vec3 o, Vec3 d, Vec3 inverse, float invDx, float invDz, float tIn,
                     float tOut, float maxDistance, Geometry::SurfaceHit& hit) const;
-  bool RayCastTile(int tileX, int tileZ, Vec3 o, Vec3 d, float invDx, float invDz, float tIn, float tOut,
+  bool RayCastTile(int tileX, int tileZ, Vec3 o, Vec3 d, Vec3 inverse, float invDx, float invDz, float tIn, float tOut,
                    float maxDistance, Geometry::SurfaceHit& hit) const;
   bool RayCastCell(int x, int z, Vec3 o, Vec3 d, float maxDistance, Geometry::SurfaceHit& hit) const;
   // Barycentric slack, in cells, so that a ray through a shared edge or the diagonal is
