@@ -3,12 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define HARROWMARK_CELL_SSE 1
-#endif
-
 #include "Engine/Math/Vec3.h"
+#include "Engine/Physics/Lanes.h"
 
 namespace Engine {
 
@@ -54,29 +50,30 @@ inline unsigned CrossedLanesOneByOne(const CellGroup& g, int lanes, const BoxRay
   return mask;
 }
 
-#if defined(HARROWMARK_CELL_SSE)
+#if defined(HARROWMARK_LANES)
 // The ray's values spread over the lanes once per cast.
 struct BoxRayLanes {
-  __m128 ox, oy, oz, ix, iy, iz, zero, length;
+  Lanes::F ox, oy, oz, ix, iy, iz, zero, length;
   explicit BoxRayLanes(const BoxRay& r)
-      : ox(_mm_set1_ps(r.origin.x)), oy(_mm_set1_ps(r.origin.y)), oz(_mm_set1_ps(r.origin.z)),
-        ix(_mm_set1_ps(r.inverse.x)), iy(_mm_set1_ps(r.inverse.y)), iz(_mm_set1_ps(r.inverse.z)),
-        zero(_mm_setzero_ps()), length(_mm_set1_ps(r.maxDistance)) {}
+      : ox(Lanes::Splat(r.origin.x)), oy(Lanes::Splat(r.origin.y)), oz(Lanes::Splat(r.origin.z)),
+        ix(Lanes::Splat(r.inverse.x)), iy(Lanes::Splat(r.inverse.y)), iz(Lanes::Splat(r.inverse.z)),
+        zero(Lanes::Splat(0.0f)), length(Lanes::Splat(r.maxDistance)) {}
 };
 
 // The same four tests at once. Boxes and rays are finite and free of NaN, where the lane
 // minimum and maximum agree with std::min and std::max.
 inline unsigned CrossedLanes(const CellGroup& g, int lanes, const BoxRayLanes& r) {
-  __m128 x1 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(g.minX), r.ox), r.ix);
-  __m128 x2 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(g.maxX), r.ox), r.ix);
-  __m128 y1 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(g.minY), r.oy), r.iy);
-  __m128 y2 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(g.maxY), r.oy), r.iy);
-  __m128 z1 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(g.minZ), r.oz), r.iz);
-  __m128 z2 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(g.maxZ), r.oz), r.iz);
-  __m128 enter = _mm_max_ps(_mm_max_ps(_mm_min_ps(x1, x2), _mm_min_ps(y1, y2)), _mm_max_ps(_mm_min_ps(z1, z2), r.zero));
-  __m128 exit = _mm_min_ps(_mm_min_ps(_mm_max_ps(x1, x2), _mm_max_ps(y1, y2)), _mm_min_ps(_mm_max_ps(z1, z2), r.length));
+  using namespace Lanes;
+  F x1 = Mul(Sub(Load(g.minX), r.ox), r.ix);
+  F x2 = Mul(Sub(Load(g.maxX), r.ox), r.ix);
+  F y1 = Mul(Sub(Load(g.minY), r.oy), r.iy);
+  F y2 = Mul(Sub(Load(g.maxY), r.oy), r.iy);
+  F z1 = Mul(Sub(Load(g.minZ), r.oz), r.iz);
+  F z2 = Mul(Sub(Load(g.maxZ), r.oz), r.iz);
+  F enter = Max(Max(Min(x1, x2), Min(y1, y2)), Max(Min(z1, z2), r.zero));
+  F exit = Min(Min(Max(x1, x2), Max(y1, y2)), Min(Max(z1, z2), r.length));
   const unsigned used = (1u << lanes) - 1u;
-  return static_cast<unsigned>(_mm_movemask_ps(_mm_cmple_ps(enter, exit))) & used;
+  return LessEqual(enter, exit) & used;
 }
 #else
 struct BoxRayLanes {

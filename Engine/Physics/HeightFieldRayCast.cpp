@@ -5,12 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define HARROWMARK_TILES_SSE 1
-#endif
-
 #include "Engine/Physics/GridWalk.h"
+#include "Engine/Physics/Lanes.h"
 #include "Engine/Terrain/HeightField.h"
 
 namespace Engine {
@@ -70,7 +66,7 @@ void HeightFieldRayCast::Build(const HeightField& field) {
   };
   ranges(BlockCells, blocksX, blocksZ, blockRanges);
   ranges(TileCells, tilesX, tilesZ, tileRanges);
-#if defined(HARROWMARK_TILES_SSE)
+#if defined(HARROWMARK_LANES)
   constexpr int Side = BlockTiles::Side;
   blockTiles.assign(static_cast<std::size_t>(blocksX) * static_cast<std::size_t>(blocksZ), {});
   for (int bz = 0; bz < blocksZ; ++bz)
@@ -153,7 +149,7 @@ bool HeightFieldRayCast::RayCast(Vec3 rayOrigin, Vec3 direction, Vec3 inverse, f
 
 bool HeightFieldRayCast::RayCastBlock(int blockX, int blockZ, Vec3 o, Vec3 d, Vec3 inverse, float invDx, float invDz,
                                       float tIn, float tOut, float maxDistance, Geometry::SurfaceHit& hit) const {
-#if defined(HARROWMARK_TILES_SSE)
+#if defined(HARROWMARK_LANES)
   // The block's 16 tiles tested against the ray side by side, a row of four at a time, in
   // place of a walk over them: each lane the ray's segment in [tIn, tOut] crosses in x and z,
   // within the tile's heights (with twice the culling's slack, so the exact check below has
@@ -171,27 +167,27 @@ bool HeightFieldRayCast::RayCastBlock(int blockX, int blockZ, Vec3 o, Vec3 d, Ve
   unsigned crossed = 0;
   {
     // Tile borders as the walk computes them, index times size, so the intervals match it.
-    const __m128 ix = _mm_set1_ps(inverse.x), iy = _mm_set1_ps(inverse.y);
-    const __m128 x0 = _mm_set_ps(3 * tileSize, 2 * tileSize, tileSize, 0.0f);
-    const __m128 x1 = _mm_set_ps(4 * tileSize, 3 * tileSize, 2 * tileSize, tileSize);
-    const __m128 vox = _mm_set1_ps(ox), voy = _mm_set1_ps(o.y);
-    const __m128 tx1 = _mm_mul_ps(_mm_sub_ps(x0, vox), ix);
-    const __m128 tx2 = _mm_mul_ps(_mm_sub_ps(x1, vox), ix);
-    const __m128 xIn = _mm_max_ps(_mm_min_ps(tx1, tx2), _mm_set1_ps(tIn));
-    const __m128 xOut = _mm_min_ps(_mm_max_ps(tx1, tx2), _mm_set1_ps(tOut));
-    const __m128 slack = _mm_set1_ps(2.0f * HeightSlack);
+    const Lanes::F ix = Lanes::Splat(inverse.x), iy = Lanes::Splat(inverse.y);
+    const Lanes::F x0 = Lanes::Set(0.0f, tileSize, 2 * tileSize, 3 * tileSize);
+    const Lanes::F x1 = Lanes::Set(tileSize, 2 * tileSize, 3 * tileSize, 4 * tileSize);
+    const Lanes::F vox = Lanes::Splat(ox), voy = Lanes::Splat(o.y);
+    const Lanes::F tx1 = Lanes::Mul(Lanes::Sub(x0, vox), ix);
+    const Lanes::F tx2 = Lanes::Mul(Lanes::Sub(x1, vox), ix);
+    const Lanes::F xIn = Lanes::Max(Lanes::Min(tx1, tx2), Lanes::Splat(tIn));
+    const Lanes::F xOut = Lanes::Min(Lanes::Max(tx1, tx2), Lanes::Splat(tOut));
+    const Lanes::F slack = Lanes::Splat(2.0f * HeightSlack);
     for (int lz = 0; lz < Side; ++lz) {
       const float z1 = (static_cast<float>(lz) * tileSize - oz) * inverse.z;
       const float z2 = (static_cast<float>(lz + 1) * tileSize - oz) * inverse.z;
-      const __m128 in = _mm_max_ps(xIn, _mm_set1_ps(std::min(z1, z2)));
-      const __m128 out = _mm_min_ps(xOut, _mm_set1_ps(std::max(z1, z2)));
-      const __m128 y1 = _mm_mul_ps(_mm_sub_ps(_mm_sub_ps(_mm_load_ps(tiles.min + lz * Side), slack), voy), iy);
-      const __m128 y2 = _mm_mul_ps(_mm_sub_ps(_mm_add_ps(_mm_load_ps(tiles.max + lz * Side), slack), voy), iy);
-      _mm_store_ps(enter + lz * Side, in);
-      _mm_store_ps(exit + lz * Side, out);
-      const __m128 yIn = _mm_max_ps(in, _mm_min_ps(y1, y2));
-      const __m128 yOut = _mm_min_ps(out, _mm_max_ps(y1, y2));
-      crossed |= static_cast<unsigned>(_mm_movemask_ps(_mm_cmple_ps(yIn, yOut))) << (lz * Side);
+      const Lanes::F in = Lanes::Max(xIn, Lanes::Splat(std::min(z1, z2)));
+      const Lanes::F out = Lanes::Min(xOut, Lanes::Splat(std::max(z1, z2)));
+      const Lanes::F y1 = Lanes::Mul(Lanes::Sub(Lanes::Sub(Lanes::Load(tiles.min + lz * Side), slack), voy), iy);
+      const Lanes::F y2 = Lanes::Mul(Lanes::Sub(Lanes::Add(Lanes::Load(tiles.max + lz * Side), slack), voy), iy);
+      Lanes::Store(enter + lz * Side, in);
+      Lanes::Store(exit + lz * Side, out);
+      const Lanes::F yIn = Lanes::Max(in, Lanes::Min(y1, y2));
+      const Lanes::F yOut = Lanes::Min(out, Lanes::Max(y1, y2));
+      crossed |= Lanes::LessEqual(yIn, yOut) << (lz * Side);
     }
   }
   crossed &= tiles.valid;
@@ -243,7 +239,7 @@ bool HeightFieldRayCast::RayCastTile(int tileX, int tileZ, Vec3 o, Vec3 d, Vec3 
   float offsetZ = static_cast<float>(firstZ) * cellSize;
   int nx = std::min(TileCells, cellsX - firstX);
   int nz = std::min(TileCells, cellsZ - firstZ);
-#if defined(HARROWMARK_TILES_SSE)
+#if defined(HARROWMARK_LANES)
   if (nx == TileCells && nz == TileCells) {
     // The tile's 16 cells tested side by side, as the block's tiles are: each cell's height
     // range from its four corners (a row of cells from two rows of five samples), the ray's
@@ -257,37 +253,37 @@ bool HeightFieldRayCast::RayCastTile(int tileX, int tileZ, Vec3 o, Vec3 d, Vec3 
     unsigned crossed = 0;
     {
       const float ox = o.x - offsetX, oz = o.z - offsetZ;
-      const __m128 ix = _mm_set1_ps(inverse.x), iy = _mm_set1_ps(inverse.y);
-      const __m128 x0 = _mm_set_ps(3 * cellSize, 2 * cellSize, cellSize, 0.0f);
-      const __m128 x1 = _mm_set_ps(4 * cellSize, 3 * cellSize, 2 * cellSize, cellSize);
-      const __m128 vox = _mm_set1_ps(ox), voy = _mm_set1_ps(o.y);
-      const __m128 tx1 = _mm_mul_ps(_mm_sub_ps(x0, vox), ix);
-      const __m128 tx2 = _mm_mul_ps(_mm_sub_ps(x1, vox), ix);
-      const __m128 xIn = _mm_max_ps(_mm_min_ps(tx1, tx2), _mm_set1_ps(tIn));
-      const __m128 xOut = _mm_min_ps(_mm_max_ps(tx1, tx2), _mm_set1_ps(tOut));
-      const __m128 slack = _mm_set1_ps(2.0f * HeightSlack);
+      const Lanes::F ix = Lanes::Splat(inverse.x), iy = Lanes::Splat(inverse.y);
+      const Lanes::F x0 = Lanes::Set(0.0f, cellSize, 2 * cellSize, 3 * cellSize);
+      const Lanes::F x1 = Lanes::Set(cellSize, 2 * cellSize, 3 * cellSize, 4 * cellSize);
+      const Lanes::F vox = Lanes::Splat(ox), voy = Lanes::Splat(o.y);
+      const Lanes::F tx1 = Lanes::Mul(Lanes::Sub(x0, vox), ix);
+      const Lanes::F tx2 = Lanes::Mul(Lanes::Sub(x1, vox), ix);
+      const Lanes::F xIn = Lanes::Max(Lanes::Min(tx1, tx2), Lanes::Splat(tIn));
+      const Lanes::F xOut = Lanes::Min(Lanes::Max(tx1, tx2), Lanes::Splat(tOut));
+      const Lanes::F slack = Lanes::Splat(2.0f * HeightSlack);
       const float* row = heights + static_cast<std::ptrdiff_t>(firstZ) * stride + firstX;
-      __m128 a = _mm_loadu_ps(row), a1 = _mm_loadu_ps(row + 1);
+      Lanes::F a = Lanes::LoadUnaligned(row), a1 = Lanes::LoadUnaligned(row + 1);
       for (int lz = 0; lz < Side; ++lz) {
         row += stride;
-        const __m128 b = _mm_loadu_ps(row), b1 = _mm_loadu_ps(row + 1);
+        const Lanes::F b = Lanes::LoadUnaligned(row), b1 = Lanes::LoadUnaligned(row + 1);
         // min(min(h00, h10), min(h01, h11)) and the same for max, as the walk takes them.
-        const __m128 lo = _mm_min_ps(_mm_min_ps(a, a1), _mm_min_ps(b, b1));
-        const __m128 hi = _mm_max_ps(_mm_max_ps(a, a1), _mm_max_ps(b, b1));
+        const Lanes::F lo = Lanes::Min(Lanes::Min(a, a1), Lanes::Min(b, b1));
+        const Lanes::F hi = Lanes::Max(Lanes::Max(a, a1), Lanes::Max(b, b1));
         a = b, a1 = b1;
         const float z1 = (static_cast<float>(lz) * cellSize - oz) * inverse.z;
         const float z2 = (static_cast<float>(lz + 1) * cellSize - oz) * inverse.z;
-        const __m128 in = _mm_max_ps(xIn, _mm_set1_ps(std::min(z1, z2)));
-        const __m128 out = _mm_min_ps(xOut, _mm_set1_ps(std::max(z1, z2)));
-        const __m128 y1 = _mm_mul_ps(_mm_sub_ps(_mm_sub_ps(lo, slack), voy), iy);
-        const __m128 y2 = _mm_mul_ps(_mm_sub_ps(_mm_add_ps(hi, slack), voy), iy);
-        _mm_store_ps(enter + lz * Side, in);
-        _mm_store_ps(exit + lz * Side, out);
-        _mm_store_ps(lows + lz * Side, lo);
-        _mm_store_ps(highs + lz * Side, hi);
-        const __m128 yIn = _mm_max_ps(in, _mm_min_ps(y1, y2));
-        const __m128 yOut = _mm_min_ps(out, _mm_max_ps(y1, y2));
-        crossed |= static_cast<unsigned>(_mm_movemask_ps(_mm_cmple_ps(yIn, yOut))) << (lz * Side);
+        const Lanes::F in = Lanes::Max(xIn, Lanes::Splat(std::min(z1, z2)));
+        const Lanes::F out = Lanes::Min(xOut, Lanes::Splat(std::max(z1, z2)));
+        const Lanes::F y1 = Lanes::Mul(Lanes::Sub(Lanes::Sub(lo, slack), voy), iy);
+        const Lanes::F y2 = Lanes::Mul(Lanes::Sub(Lanes::Add(hi, slack), voy), iy);
+        Lanes::Store(enter + lz * Side, in);
+        Lanes::Store(exit + lz * Side, out);
+        Lanes::Store(lows + lz * Side, lo);
+        Lanes::Store(highs + lz * Side, hi);
+        const Lanes::F yIn = Lanes::Max(in, Lanes::Min(y1, y2));
+        const Lanes::F yOut = Lanes::Min(out, Lanes::Max(y1, y2));
+        crossed |= Lanes::LessEqual(yIn, yOut) << (lz * Side);
       }
     }
     int order[Side * Side];
