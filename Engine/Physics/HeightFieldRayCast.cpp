@@ -9,6 +9,11 @@
 #include "Engine/Physics/Lanes.h"
 #include "Engine/Terrain/HeightField.h"
 
+#if defined(HARROWMARK_LANES) && defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define HARROWMARK_WIDE_LANES 1
+#endif
+
 namespace Engine {
 
 namespace {
@@ -24,6 +29,88 @@ bool RayHeightsMiss(float oy, float dy, float tIn, float tOut, float lo, float h
   float y1 = oy + dy * tOut;
   return std::max(y0, y1) < lo - HeightSlack || std::min(y0, y1) > hi + HeightSlack;
 }
+
+#if defined(HARROWMARK_LANES)
+// A ray's part in the side-by-side tests of a 4 x 4 square of cells or tiles of edge `size`,
+// in the square's own space (its corner at 0, 0): the segment [tIn, tOut] of it.
+struct SquareRay {
+  float ox, oy, oz;
+  Vec3 inverse;
+  float size, tIn, tOut;
+};
+
+// The lanes (i = 4 z + x) of the square whose part of the segment lies within the lane's
+// heights lo..hi (with twice the culling's slack, so the exact check after has the last
+// word), and each lane's part, enter..exit. Borders are index times size, as the walk
+// computes them, so the parts are the walk's.
+unsigned CrossedSquare(const float* lo, const float* hi, const SquareRay& r, float* enter, float* exit) {
+  using namespace Lanes;
+  const float s = r.size;
+  const F ix = Splat(r.inverse.x), iy = Splat(r.inverse.y);
+  const F vox = Splat(r.ox), voy = Splat(r.oy);
+  const F tx1 = Mul(Sub(Set(0.0f, s, 2 * s, 3 * s), vox), ix);
+  const F tx2 = Mul(Sub(Set(s, 2 * s, 3 * s, 4 * s), vox), ix);
+  const F xIn = Max(Min(tx1, tx2), Splat(r.tIn));
+  const F xOut = Min(Max(tx1, tx2), Splat(r.tOut));
+  const F slack = Splat(2.0f * HeightSlack);
+  unsigned crossed = 0;
+  for (int lz = 0; lz < 4; ++lz) {
+    const F z1 = Mul(Sub(Splat(static_cast<float>(lz) * s), Splat(r.oz)), Splat(r.inverse.z));
+    const F z2 = Mul(Sub(Splat(static_cast<float>(lz + 1) * s), Splat(r.oz)), Splat(r.inverse.z));
+    const F in = Max(xIn, Min(z1, z2));
+    const F out = Min(xOut, Max(z1, z2));
+    const F y1 = Mul(Sub(Sub(Load(lo + lz * 4), slack), voy), iy);
+    const F y2 = Mul(Sub(Add(Load(hi + lz * 4), slack), voy), iy);
+    Store(enter + lz * 4, in);
+    Store(exit + lz * 4, out);
+    crossed |= LessEqual(Max(in, Min(y1, y2)), Min(out, Max(y1, y2))) << (lz * 4);
+  }
+  return crossed;
+}
+
+#if defined(HARROWMARK_WIDE_LANES)
+// The same 16 lanes at once, where the processor has them; the same operations lane by lane,
+// so the same answers bit for bit. GCC 12's own header warns of its placeholder for the
+// masked-off lanes of min and max.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+__attribute__((target("avx512f"))) unsigned CrossedSquareWide(const float* lo, const float* hi, const SquareRay& r,
+                                                               float* enter, float* exit) {
+  const __m512 s = _mm512_set1_ps(r.size);
+  const __m512 col = _mm512_setr_ps(0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3);
+  const __m512 row = _mm512_setr_ps(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+  const __m512 one = _mm512_set1_ps(1.0f);
+  const __m512 ix = _mm512_set1_ps(r.inverse.x), iy = _mm512_set1_ps(r.inverse.y), iz = _mm512_set1_ps(r.inverse.z);
+  const __m512 vox = _mm512_set1_ps(r.ox), voy = _mm512_set1_ps(r.oy), voz = _mm512_set1_ps(r.oz);
+  const __m512 tx1 = _mm512_mul_ps(_mm512_sub_ps(_mm512_mul_ps(col, s), vox), ix);
+  const __m512 tx2 = _mm512_mul_ps(_mm512_sub_ps(_mm512_mul_ps(_mm512_add_ps(col, one), s), vox), ix);
+  const __m512 tz1 = _mm512_mul_ps(_mm512_sub_ps(_mm512_mul_ps(row, s), voz), iz);
+  const __m512 tz2 = _mm512_mul_ps(_mm512_sub_ps(_mm512_mul_ps(_mm512_add_ps(row, one), s), voz), iz);
+  const __m512 xIn = _mm512_max_ps(_mm512_min_ps(tx1, tx2), _mm512_set1_ps(r.tIn));
+  const __m512 xOut = _mm512_min_ps(_mm512_max_ps(tx1, tx2), _mm512_set1_ps(r.tOut));
+  const __m512 in = _mm512_max_ps(xIn, _mm512_min_ps(tz1, tz2));
+  const __m512 out = _mm512_min_ps(xOut, _mm512_max_ps(tz1, tz2));
+  const __m512 slack = _mm512_set1_ps(2.0f * HeightSlack);
+  const __m512 y1 = _mm512_mul_ps(_mm512_sub_ps(_mm512_sub_ps(_mm512_loadu_ps(lo), slack), voy), iy);
+  const __m512 y2 = _mm512_mul_ps(_mm512_sub_ps(_mm512_add_ps(_mm512_loadu_ps(hi), slack), voy), iy);
+  _mm512_storeu_ps(enter, in);
+  _mm512_storeu_ps(exit, out);
+  return _mm512_cmp_ps_mask(_mm512_max_ps(in, _mm512_min_ps(y1, y2)), _mm512_min_ps(out, _mm512_max_ps(y1, y2)),
+                            _CMP_LE_OQ);
+}
+#pragma GCC diagnostic pop
+// Chosen once at start: the build's baseline stays SSE2, so the program runs everywhere.
+const bool HasWideLanes = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") != 0;
+}();
+#else
+constexpr bool HasWideLanes = false;
+unsigned CrossedSquareWide(const float* lo, const float* hi, const SquareRay& r, float* enter, float* exit) {
+  return CrossedSquare(lo, hi, r, enter, exit);
+}
+#endif
+#endif
 
 }  // namespace
 
@@ -150,11 +237,11 @@ bool HeightFieldRayCast::RayCast(Vec3 rayOrigin, Vec3 direction, Vec3 inverse, f
 bool HeightFieldRayCast::RayCastBlock(int blockX, int blockZ, Vec3 o, Vec3 d, Vec3 inverse, float invDx, float invDz,
                                       float tIn, float tOut, float maxDistance, Geometry::SurfaceHit& hit) const {
 #if defined(HARROWMARK_LANES)
-  // The block's 16 tiles tested against the ray side by side, a row of four at a time, in
-  // place of a walk over them: each lane the ray's segment in [tIn, tOut] crosses in x and z,
-  // within the tile's heights (with twice the culling's slack, so the exact check below has
-  // the last word). The few left are taken in the order the ray enters them, each with the
-  // interval a walk would give it, so the tiles searched and their order are the walk's.
+  // The block's 16 tiles tested against the ray side by side (all at once where the
+  // processor has 16 lanes, a row of four at a time elsewhere) in place of a walk over them:
+  // each lane the ray's segment in [tIn, tOut] crosses in x and z within the tile's heights.
+  // The few left are taken in the order the ray enters them, each with the interval a walk
+  // would give it, so the tiles searched and their order are the walk's.
   constexpr int Side = BlockTiles::Side;
   const int firstX = blockX * Side;
   const int firstZ = blockZ * Side;
@@ -164,32 +251,9 @@ bool HeightFieldRayCast::RayCastBlock(int blockX, int blockZ, Vec3 o, Vec3 d, Ve
   const BlockTiles& tiles = blockTiles[static_cast<std::size_t>(blockZ) * static_cast<std::size_t>(blocksX) + blockX];
   alignas(16) float enter[Side * Side];
   alignas(16) float exit[Side * Side];
-  unsigned crossed = 0;
-  {
-    // Tile borders as the walk computes them, index times size, so the intervals match it.
-    const Lanes::F ix = Lanes::Splat(inverse.x), iy = Lanes::Splat(inverse.y);
-    const Lanes::F x0 = Lanes::Set(0.0f, tileSize, 2 * tileSize, 3 * tileSize);
-    const Lanes::F x1 = Lanes::Set(tileSize, 2 * tileSize, 3 * tileSize, 4 * tileSize);
-    const Lanes::F vox = Lanes::Splat(ox), voy = Lanes::Splat(o.y);
-    const Lanes::F tx1 = Lanes::Mul(Lanes::Sub(x0, vox), ix);
-    const Lanes::F tx2 = Lanes::Mul(Lanes::Sub(x1, vox), ix);
-    const Lanes::F xIn = Lanes::Max(Lanes::Min(tx1, tx2), Lanes::Splat(tIn));
-    const Lanes::F xOut = Lanes::Min(Lanes::Max(tx1, tx2), Lanes::Splat(tOut));
-    const Lanes::F slack = Lanes::Splat(2.0f * HeightSlack);
-    for (int lz = 0; lz < Side; ++lz) {
-      const float z1 = (static_cast<float>(lz) * tileSize - oz) * inverse.z;
-      const float z2 = (static_cast<float>(lz + 1) * tileSize - oz) * inverse.z;
-      const Lanes::F in = Lanes::Max(xIn, Lanes::Splat(std::min(z1, z2)));
-      const Lanes::F out = Lanes::Min(xOut, Lanes::Splat(std::max(z1, z2)));
-      const Lanes::F y1 = Lanes::Mul(Lanes::Sub(Lanes::Sub(Lanes::Load(tiles.min + lz * Side), slack), voy), iy);
-      const Lanes::F y2 = Lanes::Mul(Lanes::Sub(Lanes::Add(Lanes::Load(tiles.max + lz * Side), slack), voy), iy);
-      Lanes::Store(enter + lz * Side, in);
-      Lanes::Store(exit + lz * Side, out);
-      const Lanes::F yIn = Lanes::Max(in, Lanes::Min(y1, y2));
-      const Lanes::F yOut = Lanes::Min(out, Lanes::Max(y1, y2));
-      crossed |= Lanes::LessEqual(yIn, yOut) << (lz * Side);
-    }
-  }
+  const SquareRay ray{ox, o.y, oz, inverse, tileSize, tIn, tOut};
+  unsigned crossed = HasWideLanes ? CrossedSquareWide(tiles.min, tiles.max, ray, enter, exit)
+                                  : CrossedSquare(tiles.min, tiles.max, ray, enter, exit);
   crossed &= tiles.valid;
   // In the order the ray enters them (few: about one a block).
   int order[Side * Side];
@@ -241,51 +305,30 @@ bool HeightFieldRayCast::RayCastTile(int tileX, int tileZ, Vec3 o, Vec3 d, Vec3 
   int nz = std::min(TileCells, cellsZ - firstZ);
 #if defined(HARROWMARK_LANES)
   if (nx == TileCells && nz == TileCells) {
-    // The tile's 16 cells tested side by side, as the block's tiles are: each cell's height
-    // range from its four corners (a row of cells from two rows of five samples), the ray's
-    // segment within the cell from its borders as the walk computes them, so the cells
-    // searched and their order are the walk's. Border tiles, short of a row, keep the walk.
+    // The tile's 16 cells tested side by side, as the block's tiles are, each with the height
+    // range of its four corners, so the cells searched and their order are the walk's.
+    // Border tiles, short of a row, keep the walk.
     constexpr int Side = TileCells;
     alignas(16) float enter[Side * Side];
     alignas(16) float exit[Side * Side];
     alignas(16) float lows[Side * Side];
     alignas(16) float highs[Side * Side];
-    unsigned crossed = 0;
     {
-      const float ox = o.x - offsetX, oz = o.z - offsetZ;
-      const Lanes::F ix = Lanes::Splat(inverse.x), iy = Lanes::Splat(inverse.y);
-      const Lanes::F x0 = Lanes::Set(0.0f, cellSize, 2 * cellSize, 3 * cellSize);
-      const Lanes::F x1 = Lanes::Set(cellSize, 2 * cellSize, 3 * cellSize, 4 * cellSize);
-      const Lanes::F vox = Lanes::Splat(ox), voy = Lanes::Splat(o.y);
-      const Lanes::F tx1 = Lanes::Mul(Lanes::Sub(x0, vox), ix);
-      const Lanes::F tx2 = Lanes::Mul(Lanes::Sub(x1, vox), ix);
-      const Lanes::F xIn = Lanes::Max(Lanes::Min(tx1, tx2), Lanes::Splat(tIn));
-      const Lanes::F xOut = Lanes::Min(Lanes::Max(tx1, tx2), Lanes::Splat(tOut));
-      const Lanes::F slack = Lanes::Splat(2.0f * HeightSlack);
+      // min(min(h00, h10), min(h01, h11)) and the same for max, as the walk takes them: a
+      // row of cells from two rows of five samples.
       const float* row = heights + static_cast<std::ptrdiff_t>(firstZ) * stride + firstX;
       Lanes::F a = Lanes::LoadUnaligned(row), a1 = Lanes::LoadUnaligned(row + 1);
       for (int lz = 0; lz < Side; ++lz) {
         row += stride;
         const Lanes::F b = Lanes::LoadUnaligned(row), b1 = Lanes::LoadUnaligned(row + 1);
-        // min(min(h00, h10), min(h01, h11)) and the same for max, as the walk takes them.
-        const Lanes::F lo = Lanes::Min(Lanes::Min(a, a1), Lanes::Min(b, b1));
-        const Lanes::F hi = Lanes::Max(Lanes::Max(a, a1), Lanes::Max(b, b1));
+        Lanes::Store(lows + lz * Side, Lanes::Min(Lanes::Min(a, a1), Lanes::Min(b, b1)));
+        Lanes::Store(highs + lz * Side, Lanes::Max(Lanes::Max(a, a1), Lanes::Max(b, b1)));
         a = b, a1 = b1;
-        const float z1 = (static_cast<float>(lz) * cellSize - oz) * inverse.z;
-        const float z2 = (static_cast<float>(lz + 1) * cellSize - oz) * inverse.z;
-        const Lanes::F in = Lanes::Max(xIn, Lanes::Splat(std::min(z1, z2)));
-        const Lanes::F out = Lanes::Min(xOut, Lanes::Splat(std::max(z1, z2)));
-        const Lanes::F y1 = Lanes::Mul(Lanes::Sub(Lanes::Sub(lo, slack), voy), iy);
-        const Lanes::F y2 = Lanes::Mul(Lanes::Sub(Lanes::Add(hi, slack), voy), iy);
-        Lanes::Store(enter + lz * Side, in);
-        Lanes::Store(exit + lz * Side, out);
-        Lanes::Store(lows + lz * Side, lo);
-        Lanes::Store(highs + lz * Side, hi);
-        const Lanes::F yIn = Lanes::Max(in, Lanes::Min(y1, y2));
-        const Lanes::F yOut = Lanes::Min(out, Lanes::Max(y1, y2));
-        crossed |= Lanes::LessEqual(yIn, yOut) << (lz * Side);
       }
     }
+    const SquareRay ray{o.x - offsetX, o.y, o.z - offsetZ, inverse, cellSize, tIn, tOut};
+    const unsigned crossed = HasWideLanes ? CrossedSquareWide(lows, highs, ray, enter, exit)
+                                          : CrossedSquare(lows, highs, ray, enter, exit);
     int order[Side * Side];
     int n = 0;
     for (unsigned m = crossed; m != 0; m &= m - 1) {
