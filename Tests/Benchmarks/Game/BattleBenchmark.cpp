@@ -111,7 +111,8 @@ struct Battle {
   // More fighting enemies than the battlefield has attack positions for: in rings around the
   // base, each holding where it stands, facing the base and firing. The rings are the same five
   // at every count, 45 to 57 m out: a unit further out keeps more shots in flight, so a crowd
-  // spreading outward as it grows would cost more per unit for that alone.
+  // spreading outward as it grows would cost more per unit for that alone. Adopted by the
+  // manager as hand-placed units are, in the running phase, so their shots are made ahead too.
   void PlaceMore(int count) {
     const EnemyUnitType types[] = {EnemyUnitType::Soldier, EnemyUnitType::Tank, EnemyUnitType::Gunboat,
                                    EnemyUnitType::Helicopter, EnemyUnitType::Bomber};
@@ -125,8 +126,8 @@ struct Battle {
       // Copied as a spawn copies it: the type's own template.
       auto* enemy = scene.Instantiate(typeTemplates.For(*prefab, types[i % 5]), at, Engine::Quat::Identity())
                         .GetComponent<EnemyUnit>();
-      enemy->Configure(manager, base, balance, types[i % 5], BattlefieldSide::Lowland, at, nullptr,
-                       balance->GetPhaseSettings(4), 1.0f);
+      enemy->unitType = types[i % 5];
+      manager->RegisterPlacedEnemy(enemy);
     }
   }
 
@@ -158,8 +159,9 @@ void BattleFrameAtPhaseFourCap(benchmark::State& state) {
 void BattleFrameWithEnemies(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   Battle battle(std::min(count, 20));
-  battle.PlaceMore(std::max(0, count - 20));
-  if (!battle.FillTheField(static_cast<std::size_t>(count))) {
+  const bool phaseRuns = battle.FillTheField(static_cast<std::size_t>(std::min(count, 20)));
+  if (phaseRuns) battle.PlaceMore(std::max(0, count - 20));
+  if (!phaseRuns || !battle.FillTheField(static_cast<std::size_t>(count))) {
     state.SkipWithError("the field did not fill");
     return;
   }
