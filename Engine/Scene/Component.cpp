@@ -46,12 +46,6 @@ World& Component::GetWorld() const {
   return *world;
 }
 
-TimeState& Component::Time() const {
-  Scene* scene = SceneOrNull();
-  ENGINE_ASSERT(scene && scene->Services().time, "the component's scene has no clocks");
-  return *scene->Services().time;
-}
-
 namespace {
 RoutineScheduler* SchedulerOf(const Component& component) {
   Scene* scene = component.SceneOrNull();

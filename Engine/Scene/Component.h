@@ -5,15 +5,15 @@
 #include <typeinfo>
 
 #include "Engine/Reflect/Fields.h"
+#include "Engine/Core/Assert.h"
 #include "Engine/Core/Ref.h"
 #include "Engine/Scene/Routine.h"
+#include "Engine/Scene/SceneServices.h"
 
 namespace Engine {
 
 class SceneObject;
 class Scene;
-class World;
-struct TimeState;
 
 // Behaviour attached to a scene object, driven by the engine's hooks in this order:
 // OnCreate (once, when its object is first active), OnEnabled, OnFirstFrame (once, before its
@@ -43,7 +43,10 @@ class Component {
   // an object in a world's scene (asserted): template originals have none.
   Scene& GetScene() const;
   World& GetWorld() const;
-  TimeState& Time() const;
+  TimeState& Time() const {
+    ENGINE_ASSERT(services && services->time, "the component's scene has no clocks");
+    return *services->time;
+  }
   // Null where GetScene / GetWorld would assert.
   Scene* SceneOrNull() const;
   World* WorldOrNull() const;
@@ -87,6 +90,9 @@ class Component {
   friend class SceneObject;
   friend class Scene;
   SceneObject* owner = nullptr;
+  // Its scene's services while its object is in a scene, kept with the object's scene: game
+  // code reads the clocks many times a frame.
+  const SceneServices* services = nullptr;
   LifeToken* token = LifeToken::Create();
   bool enabled = true;
   bool created = false;

@@ -33,6 +33,7 @@ Scene::~Scene() {
 
 void Scene::SetSceneRecursive(SceneObject& object, Scene* owner) {
   object.scene = owner;
+  for (auto& c : object.components) c->services = owner ? &owner->services : nullptr;
   for (auto& child : object.children) SetSceneRecursive(*child, owner);
 }
 

@@ -6,32 +6,9 @@
 #include <vector>
 
 #include "Engine/Scene/SceneObject.h"
+#include "Engine/Scene/SceneServices.h"
 
 namespace Engine {
-
-class AudioSystem;
-class Device;
-class PhysicsWorld;
-class Resources;
-class RoutineScheduler;
-class TouchInput;
-class World;
-struct SceneRegistries;
-struct TimeState;
-
-// The services of the world a scene belongs to, handed over by that world. A component reaches
-// its own world through its scene, never through a global, so worlds can live side by side.
-struct SceneServices {
-  World* world = nullptr;
-  TimeState* time = nullptr;
-  RoutineScheduler* routines = nullptr;
-  PhysicsWorld* physics = nullptr;
-  Device* device = nullptr;
-  Resources* resources = nullptr;
-  AudioSystem* audio = nullptr;
-  TouchInput* touch = nullptr;
-  SceneRegistries* registries = nullptr;
-};
 
 // The active scene: its root objects and the engine side of the component lifecycle.
 // Hooks run in hierarchy order (depth first, parents before children) when a subtree is

@@ -249,6 +249,7 @@ SceneObject& SceneObject::AddChild(std::unique_ptr<SceneObject> child) {
 Component* SceneObject::Attach(std::unique_ptr<Component> component) {
   Component* raw = component.get();
   raw->owner = this;
+  raw->services = scene ? &scene->Services() : nullptr;
   components.push_back(std::move(component));
   if (scene) scene->OnComponentAttached(*raw);
   return raw;

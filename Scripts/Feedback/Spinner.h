@@ -1,4 +1,5 @@
 #pragma once
+#include "Engine/Math/Quat.h"
 #include "Engine/Math/Vec3.h"
 #include "Engine/Scene/Component.h"
 
@@ -17,6 +18,13 @@ class Spinner : public Engine::Component {
 
  protected:
   void OnFrame() override;
+
+ private:
+  // The last frame's turn and what it was made from: at a steady frame rate every frame turns
+  // by the same angle about the same axis.
+  float stepDegrees = 0.0f;
+  Engine::Vec3 stepAxis = Engine::Vec3::Zero();
+  Engine::Quat step = Engine::Quat::Identity();
 };
 
 }  // namespace Harrowmark

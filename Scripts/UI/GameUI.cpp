@@ -262,10 +262,14 @@ void GameUI::ShowState(GameState state) {
   RefreshGameInformation();
 }
 
-void GameUI::FormatTime(float seconds, std::string& out) {
+long long GameUI::ShownSeconds(float seconds) {
   double whole = std::isfinite(seconds) ? std::floor(static_cast<double>(seconds)) : 0.0;
   if (whole < 0.0) whole = 0.0;
-  long long total = static_cast<long long>(whole);
+  return static_cast<long long>(whole);
+}
+
+void GameUI::FormatTime(float seconds, std::string& out) {
+  long long total = ShownSeconds(seconds);
   Engine::FormatTo(out, "{0:00}:{1:00}", total / 60, total % 60);
 }
 

@@ -169,6 +169,8 @@ class GameUI : public Engine::Component {
   // count as 0). Into `out`, reusing its capacity.
   static void FormatTime(float seconds, std::string& out);
   static std::string FormatTime(float seconds);
+  // The whole seconds FormatTime shows.
+  static long long ShownSeconds(float seconds);
 
   bool WelcomeDismissed() const { return welcomeDismissed; }
   int ThreatArrowsShown() const { return threatArrowsShown; }
@@ -240,6 +242,17 @@ class GameUI : public Engine::Component {
   int threatArrowsShown = 0;
   Engine::Ref<Engine::Camera> threatCamera;
   float nextInformationRefreshTime = 0.0f;
+  // The numbers each readout was last written with, and the label written: a readout is
+  // formatted and set again only when what it shows changes.
+  struct ShownNumbers {
+    const Engine::TextLabel* label = nullptr;
+    long long first = 0;
+    long long second = 0;
+    long long third = 0;
+  };
+  enum Readout { PhaseReadout, WaveReadout, ScoreReadout, TargetsReadout, TimeReadout, BulletsReadout,
+                 ArmorReadout, HealthReadout, AreaBlastReadout, ReadoutCount };
+  std::array<ShownNumbers, ReadoutCount> shownNumbers{};
   bool welcomeDismissed = false;
   // Real time each route's warning last started, by route number.
   std::array<float, 4> lastWarningTimes{-1e9f, -1e9f, -1e9f, -1e9f};

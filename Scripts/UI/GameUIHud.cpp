@@ -43,34 +43,50 @@ void GameUI::RefreshGameInformation() {
   if (!manager) return;
   PlayerBase* base = manager->PlayerBase();
   WeaponController* weapon = manager->Weapon();
-  auto write = [this](const Engine::Ref<Engine::TextLabel>& label) {
-    if (label) label->SetText(formatBuffer);
+  // Writes `label` through `format` when it is another label or shows other numbers than
+  // when it was last written.
+  auto show = [this](const Engine::Ref<Engine::TextLabel>& label, Readout readout, long long first, long long second,
+                     long long third, auto&& format) {
+    Engine::TextLabel* target = label.Get();
+    if (!target) return;
+    ShownNumbers& shown = shownNumbers[readout];
+    if (shown.label == target && shown.first == first && shown.second == second && shown.third == third) return;
+    shown = {target, first, second, third};
+    format();
+    target->SetText(formatBuffer);
   };
 
-  Engine::FormatTo(formatBuffer, "PHASE {0}", manager->CurrentPhase());
-  write(phaseText);
-  Engine::FormatTo(formatBuffer, "WAVE {0}", manager->CurrentWave());
-  write(waveText);
-  Engine::FormatTo(formatBuffer, "SCORE {0}", manager->Score());
-  write(scoreText);
-  Engine::FormatTo(formatBuffer, "TARGETS {0}", manager->EnemiesRemaining());
-  write(enemyCountText);
-  FormatTime(manager->SurvivalTime(), formatBuffer);
-  write(timeText);
-  if (weapon && weapon->IsReloading())
-    Engine::FormatTo(formatBuffer, "RELOADING {0}%", Engine::RoundToIntHalfToEven(weapon->ReloadProgress() * 100.0f));
-  else
-    Engine::FormatTo(formatBuffer, "BULLETS {0} / {1}", weapon ? weapon->BulletsInMagazine() : 0,
-                     weapon ? weapon->ReserveBullets() : 0);
-  write(bulletText);
+  const int phase = manager->CurrentPhase();
+  show(phaseText, PhaseReadout, phase, 0, 0, [&] { Engine::FormatTo(formatBuffer, "PHASE {0}", phase); });
+  const int wave = manager->CurrentWave();
+  show(waveText, WaveReadout, wave, 0, 0, [&] { Engine::FormatTo(formatBuffer, "WAVE {0}", wave); });
+  const int score = manager->Score();
+  show(scoreText, ScoreReadout, score, 0, 0, [&] { Engine::FormatTo(formatBuffer, "SCORE {0}", score); });
+  const int remaining = manager->EnemiesRemaining();
+  show(enemyCountText, TargetsReadout, remaining, 0, 0,
+       [&] { Engine::FormatTo(formatBuffer, "TARGETS {0}", remaining); });
+  const float survived = manager->SurvivalTime();
+  show(timeText, TimeReadout, ShownSeconds(survived), 0, 0, [&] { FormatTime(survived, formatBuffer); });
+  if (weapon && weapon->IsReloading()) {
+    const int percent = Engine::RoundToIntHalfToEven(weapon->ReloadProgress() * 100.0f);
+    show(bulletText, BulletsReadout, 1, percent, 0,
+         [&] { Engine::FormatTo(formatBuffer, "RELOADING {0}%", percent); });
+  } else {
+    const int magazine = weapon ? weapon->BulletsInMagazine() : 0;
+    const int reserve = weapon ? weapon->ReserveBullets() : 0;
+    show(bulletText, BulletsReadout, 0, magazine, reserve,
+         [&] { Engine::FormatTo(formatBuffer, "BULLETS {0} / {1}", magazine, reserve); });
+  }
   float armor = base ? base->CurrentArmor() : 0.0f;
   float health = base ? base->CurrentHealth() : 0.0f;
-  Engine::FormatTo(formatBuffer, "ARMOR {0}", RoundedUp(armor));
-  write(armorText);
-  Engine::FormatTo(formatBuffer, "HEALTH {0}", RoundedUp(health));
-  write(healthText);
-  Engine::FormatTo(formatBuffer, "AREA BLAST  {0}", manager->AreaBlastCharges());
-  write(areaBlastText);
+  const int shownArmor = RoundedUp(armor);
+  show(armorText, ArmorReadout, shownArmor, 0, 0, [&] { Engine::FormatTo(formatBuffer, "ARMOR {0}", shownArmor); });
+  const int shownHealth = RoundedUp(health);
+  show(healthText, HealthReadout, shownHealth, 0, 0,
+       [&] { Engine::FormatTo(formatBuffer, "HEALTH {0}", shownHealth); });
+  const int charges = manager->AreaBlastCharges();
+  show(areaBlastText, AreaBlastReadout, charges, 0, 0,
+       [&] { Engine::FormatTo(formatBuffer, "AREA BLAST  {0}", charges); });
   if (armorFill) armorFill->SetFillAmount(base ? FillOf(armor, base->MaximumArmor()) : 0.0f);
   if (healthFill) healthFill->SetFillAmount(base ? FillOf(health, base->MaximumHealth()) : 0.0f);
   bool playing = manager->State() == GameState::Playing;

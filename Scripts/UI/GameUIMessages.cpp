@@ -288,9 +288,11 @@ void GameUI::ShowIncomingAttack(BattlefieldSide side, bool isHeavy) {
 // One warning at a time, none repeated within its route's interval: every enemy shot asks for
 // one, and replaying them over each other under fire merged into a drone louder than the gun.
 // A warning that is skipped leaves the pan alone, so the one playing stays where it came from.
+// Whether the source plays is asked of the sound device, so it is asked only when the answer
+// matters: a warning is due, or a silent source would take another route's pan.
 void GameUI::PlayDirectionWarningSound(BattlefieldSide side) {
   Engine::AudioSource* source = warningAudioSource.Get();
-  if (!source || source->IsPlaying()) return;
+  if (!source) return;
   const Engine::AssetRef<Engine::AudioClip>* clip = nullptr;
   float pan = 0.0f;
   switch (side) {
@@ -299,12 +301,15 @@ void GameUI::PlayDirectionWarningSound(BattlefieldSide side) {
     case BattlefieldSide::Air: clip = &airWarningSound; pan = AirWarningPan; break;
     case BattlefieldSide::Lowland: clip = &lowlandWarningSound; pan = LowlandWarningPan; break;
   }
-  source->SetStereoPan(pan);
-  if (!clip || !*clip) return;
-  float& lastStarted = lastWarningTimes[static_cast<std::size_t>(side)];
+  const bool hasClip = clip && *clip;
+  float* lastStarted = hasClip ? &lastWarningTimes[static_cast<std::size_t>(side)] : nullptr;
   const float now = Time().RealTime();
-  if (now - lastStarted < minimumSecondsBetweenWarnings) return;
-  lastStarted = now;
+  const bool due = hasClip && !(now - *lastStarted < minimumSecondsBetweenWarnings);
+  if (!due && source->StereoPan() == pan) return;
+  if (source->IsPlaying()) return;
+  source->SetStereoPan(pan);
+  if (!due) return;
+  *lastStarted = now;
   source->PlayOneShot(*clip);
 }
 

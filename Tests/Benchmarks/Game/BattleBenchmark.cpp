@@ -109,7 +109,10 @@ struct Battle {
   }
 
   // More fighting enemies than the battlefield has attack positions for: in rings around the
-  // base, each holding where it stands, facing the base and firing.
+  // base, each holding where it stands, facing the base and firing. The rings are the same five
+  // at every count, 45 to 57 m out: a unit further out keeps more shots in flight, so a crowd
+  // spreading outward as it grows would cost more per unit for that alone. Adopted by the
+  // manager as hand-placed units are, in the running phase, so their shots are made ahead too.
   void PlaceMore(int count) {
     const EnemyUnitType types[] = {EnemyUnitType::Soldier, EnemyUnitType::Tank, EnemyUnitType::Gunboat,
                                    EnemyUnitType::Helicopter, EnemyUnitType::Bomber};
@@ -118,13 +121,13 @@ struct Battle {
     const Engine::Vec3 centre = base->Object().Position();
     for (int i = 0; i < count; ++i) {
       float angle = static_cast<float>(i) * 2.399963f;  // the golden angle: an even spread
-      float radius = 45.0f + 0.2f * static_cast<float>(i);
+      float radius = 45.0f + 3.0f * static_cast<float>(i / 5 % 5);  // each type on every ring
       Engine::Vec3 at = centre + Engine::Vec3{std::cos(angle) * radius, 0.0f, std::sin(angle) * radius};
       // Copied as a spawn copies it: the type's own template.
       auto* enemy = scene.Instantiate(typeTemplates.For(*prefab, types[i % 5]), at, Engine::Quat::Identity())
                         .GetComponent<EnemyUnit>();
-      enemy->Configure(manager, base, balance, types[i % 5], BattlefieldSide::Lowland, at, nullptr,
-                       balance->GetPhaseSettings(4), 1.0f);
+      enemy->unitType = types[i % 5];
+      manager->RegisterPlacedEnemy(enemy);
     }
   }
 
@@ -156,8 +159,9 @@ void BattleFrameAtPhaseFourCap(benchmark::State& state) {
 void BattleFrameWithEnemies(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   Battle battle(std::min(count, 20));
-  battle.PlaceMore(std::max(0, count - 20));
-  if (!battle.FillTheField(static_cast<std::size_t>(count))) {
+  const bool phaseRuns = battle.FillTheField(static_cast<std::size_t>(std::min(count, 20)));
+  if (phaseRuns) battle.PlaceMore(std::max(0, count - 20));
+  if (!phaseRuns || !battle.FillTheField(static_cast<std::size_t>(count))) {
     state.SkipWithError("the field did not fill");
     return;
   }
@@ -165,6 +169,9 @@ void BattleFrameWithEnemies(benchmark::State& state) {
   for (auto _ : state) battle.world.Tick(Frame);
   meter.Report(state);
   state.counters["enemies"] = static_cast<double>(battle.Enemies().size());
+  std::vector<EnemyProjectile*> shots;
+  battle.world.GetScene().FindComponents(shots);
+  state.counters["shots_in_flight"] = static_cast<double>(shots.size());
 }
 
 // A cap of 80 above the shipped battlefield's 57 attack positions: once every position is

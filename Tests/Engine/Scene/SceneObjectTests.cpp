@@ -2,6 +2,7 @@
 
 #include "Support/VectorExpect.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,26 @@ TEST(Time, FrameTimeIsCappedAndScaled) {
   EXPECT_NEAR(w.world.GetTime().GameTime(), 1.0f / 3.0f + 0.05f, 1e-6f);
   EXPECT_NEAR(w.world.GetTime().RealTime(), 2.1f, 1e-6f);
   EXPECT_EQ(w.world.GetTime().FrameCount(), 2u);
+}
+
+TEST(Time, AComponentReadsTheClocksOfTheWorldItsObjectIsIn) {
+  // Two worlds side by side: a hierarchy built outside any scene, then adopted into the second,
+  // and a component added after.
+  TestSupport::TestWorld first;
+  TestSupport::TestWorld second;
+  auto detached = std::make_unique<SceneObject>("Rig");
+  auto* early = detached->AddComponent<Marker>();
+  SceneObject& part = detached->AddChild(std::make_unique<SceneObject>("Part"));
+  auto* child = part.AddComponent<Marker>();
+  EXPECT_EQ(early->SceneOrNull(), nullptr);
+  SceneObject& rig = second.GetScene().Adopt(std::move(detached));
+  auto* late = rig.AddComponent<Marker>();
+  for (Marker* marker : {early, child, late}) EXPECT_EQ(&marker->Time(), &second.world.GetTime());
+  auto* other = first.GetScene().CreateObject("Other").AddComponent<Marker>();
+  EXPECT_EQ(&other->Time(), &first.world.GetTime());
+  second.Frames(3);
+  EXPECT_EQ(child->Time().FrameCount(), 3u);
+  EXPECT_EQ(other->Time().FrameCount(), 0u);
 }
 
 // Roots leave from anywhere among the others (pooled shots return in any order, enemies fall)

@@ -55,6 +55,46 @@ TEST(SceneRegistries, ListsHoldExactlyTheLiveComponents) {
   EXPECT_EQ(meshes.Size(), 1u);
 }
 
+TEST(SceneRegistries, ListsKeepJoinOrderThroughLeavesAndJoinsBetweenReads) {
+  // Renderers going off and on in a scattered order (pooled shots do), with the list read
+  // only now and then, as a frame reads it: it must read as a list that erased each leaver
+  // and appended each joiner.
+  TestSupport::TestWorld test;
+  Scene& scene = test.GetScene();
+  const auto& meshes = test.world.GetRegistries().meshes;
+  std::vector<MeshRenderer*> all;
+  for (int i = 0; i < 40; ++i) all.push_back(scene.CreateObject("Shot").AddComponent<MeshRenderer>());
+  std::vector<MeshRenderer*> expected = all;
+  std::uint32_t seed = 12345u;
+  for (int step = 0; step < 2000; ++step) {
+    seed = seed * 1664525u + 1013904223u;
+    MeshRenderer* renderer = all[(seed >> 8) % all.size()];
+    auto at = std::find(expected.begin(), expected.end(), renderer);
+    if (at != expected.end()) {
+      // Now and then a whole object goes off, now and then the last one to join.
+      if (step % 5 == 0 && !expected.empty()) renderer = expected.back(), at = expected.end() - 1;
+      if (step % 3 == 0) renderer->Object().SetActive(false);
+      else renderer->SetEnabled(false);
+      expected.erase(at);
+    } else {
+      renderer->SetEnabled(true);
+      renderer->Object().SetActive(true);
+      expected.push_back(renderer);
+    }
+    ASSERT_EQ(meshes.Size(), expected.size()) << "step " << step;
+    if ((seed >> 20) % 7 != 0) continue;
+    auto items = meshes.Items();
+    auto components = meshes.Components();
+    ASSERT_EQ(std::vector<MeshRenderer*>(items.begin(), items.end()), expected) << "step " << step;
+    ASSERT_EQ(components.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(components[i], expected[i]) << "step " << step;
+  }
+  for (MeshRenderer* renderer : expected) scene.Destroy(renderer->Object());
+  scene.FlushDestroyed();
+  EXPECT_TRUE(meshes.Empty());
+  EXPECT_TRUE(meshes.Items().empty());
+}
+
 TEST(SceneRegistries, SceneOrderIsDepthFirstParentsBeforeChildren) {
   // Root0 { A { A1 }, B }, Root1
   TestSupport::TestWorld test;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -270,6 +271,30 @@ TEST(GameUI, ReadoutsShowTheGameAndRefreshTenTimesASecondOfRealTime) {
   EXPECT_EQ(g.ui->armorText->Text(), "ARMOR 0");
   EXPECT_EQ(g.ui->healthText->Text(), "HEALTH 100");
   EXPECT_NEAR(g.ui->healthFill->FillAmount(), 0.9901f, 1e-4f);
+}
+
+TEST(GameUI, AReadoutIsRewrittenOnlyWhenTheNumberItShowsChanges) {
+  ShippedGame g;
+  g.StartPlaying();
+  Harrowmark::PlayerBase& base = *g.manager->PlayerBase();
+  g.Seconds(0.1f);
+  g.ui->pauseButton->Press();
+  // Marks on every readout: a refresh that rewrote one would wipe its mark.
+  const std::array<Engine::TextLabel*, 5> labels{g.ui->scoreText.Get(), g.ui->armorText.Get(), g.ui->healthText.Get(),
+                                                  g.ui->bulletText.Get(), g.ui->timeText.Get()};
+  for (Engine::TextLabel* label : labels) label->SetText("MARK");
+  g.Seconds(0.5f);
+  for (Engine::TextLabel* label : labels) EXPECT_EQ(label->Text(), "MARK") << "nothing shown changed";
+
+  base.TakeDamage(0.4f);  // armour 99.6: still shown as 100
+  g.Seconds(0.3f);
+  EXPECT_EQ(g.ui->armorText->Text(), "MARK");
+  base.TakeDamage(0.7f);  // armour 98.9: shown as 99
+  g.Seconds(0.3f);
+  EXPECT_EQ(g.ui->armorText->Text(), "ARMOR 99");
+  EXPECT_NEAR(g.ui->armorFill->FillAmount(), 0.989f, 1e-4f);
+  for (Engine::TextLabel* label : {g.ui->scoreText.Get(), g.ui->healthText.Get(), g.ui->bulletText.Get()})
+    EXPECT_EQ(label->Text(), "MARK");
 }
 
 TEST(GameUI, AreaBlastAndReloadButtonsWorkOnlyWhilePlaying) {
