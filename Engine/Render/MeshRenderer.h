@@ -44,9 +44,15 @@ class MeshRenderer : public Component {
   // What the draw list last worked out from the object's placement, kept until the object (or
   // an ancestor) announces a change: nearly everything on the field stands still between frames.
   struct Placement {
-    Mat4 model;
-    std::array<float, 9> normalMatrix{};
+    std::array<float, 12> rows{};  // as the instance hands them over
     float extent = 0.0f;  // the longest scaled axis, for culling
+    bool known = false;
+  };
+  // The colour last shown and its packed form: the value is the key, since callers write the
+  // colours directly.
+  struct PackedColor {
+    Rgba from;
+    std::array<std::uint8_t, 4> tint{};
     bool known = false;
   };
   // The built-in mesh `mesh` named when the draw list last looked; the name is the key, since
@@ -58,6 +64,7 @@ class MeshRenderer : public Component {
   };
   mutable Placement placement;
   mutable MeshLookup meshLookup;
+  mutable PackedColor packedColor;
   ListMembership<MeshRenderer> drawn;
   struct Entry {
     std::string property;

@@ -25,14 +25,35 @@ constexpr std::array<float, static_cast<std::size_t>(BuiltInMesh::Count)> MeshRa
 // Without a light in the scene the sun stands behind the player's left shoulder.
 const Vec3 DefaultLightDirection = Quat::Euler(50.0f, 330.0f, 0.0f) * Vec3::Forward();
 
-std::array<std::uint8_t, 4> Pack(Rgba c) {
-  auto ch = [](float v) { return static_cast<std::uint8_t>(std::lround(Clamp01(v) * 255.0f)); };
-  return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
-}
-
 float MaxAbs(Vec3 v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
 
 }  // namespace
+
+std::array<std::uint8_t, 4> PackColor(Rgba c) {
+  // The step is never negative, so adding a half in double precision (exact for any float) and
+  // truncating rounds as lround does, without its call.
+  auto ch = [](float v) {
+    return static_cast<std::uint8_t>(static_cast<int>(static_cast<double>(Clamp01(v) * 255.0f) + 0.5));
+  };
+  return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
+}
+
+InstanceData PackInstance(const Mat4& model, const std::array<float, 9>& normalMatrix, Rgba color) {
+  InstanceData instance;
+  for (int row = 0; row < 3; ++row)
+    for (int column = 0; column < 4; ++column)
+      instance.rows[static_cast<std::size_t>(row * 4 + column)] = model.At(row, column);
+  for (int column = 0; column < 3; ++column) {
+    float lengthSquared = 0.0f;
+    for (int row = 0; row < 3; ++row) lengthSquared += model.At(row, column) * model.At(row, column);
+    if (lengthSquared > 1e-12f) continue;
+    for (int row = 0; row < 3; ++row)
+      instance.rows[static_cast<std::size_t>(row * 4 + column)] =
+          normalMatrix[static_cast<std::size_t>(column * 3 + row)] * 1e-6f;
+  }
+  instance.tint = PackColor(color);
+  return instance;
+}
 
 RenderList::RenderList()
     : defaultLight(std::make_unique<Light>()), defaultEnvironment(std::make_unique<RenderEnvironment>()) {
@@ -66,19 +87,21 @@ namespace {
 
 bool Drawn(const Component& c) { return !c.IsPendingDestroy(); }
 
-// An item placed where its object stands, turned and scaled as it is.
-DrawItem Placed(const SceneObject& object) {
+// An item placed where its object stands, turned and scaled as it is, in `color`.
+DrawItem Placed(const SceneObject& object, Rgba color) {
   DrawItem item;
   Vec3 scale = object.LossyScale();
   Quat rotation = object.Rotation();
-  item.model = Mat4::Trs(object.Position(), rotation, scale);
-  item.normalMatrix = NormalMatrix(rotation, scale);
-  const Mat4& m = item.model;
+  const Mat4 m = Mat4::Trs(object.Position(), rotation, scale);
+  item.instance = PackInstance(m, NormalMatrix(rotation, scale), color);
+  item.color = color;
   item.extent = MaxAbs({Vec3{m.At(0, 0), m.At(1, 0), m.At(2, 0)}.Length(),
                         Vec3{m.At(0, 1), m.At(1, 1), m.At(2, 1)}.Length(),
                         Vec3{m.At(0, 2), m.At(1, 2), m.At(2, 2)}.Length()});
   return item;
 }
+
+bool SameColor(Rgba a, Rgba b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 
 // The one of a kind that applies: the first in scene order, as a scene walk would meet it.
 template <class T>
@@ -119,29 +142,37 @@ void RenderList::AddMesh(const MeshRenderer& renderer) {
     WarnUnknownMesh(renderer.mesh, &renderer);
     return;
   }
+  const Rgba color = renderer.DisplayColor();
+  const bool isTransparent = renderer.transparent;
+  // A fully clear colour draws nothing; skipping it keeps hidden helpers out of the frame.
+  if (isTransparent && color.a <= 0.0f) return;
   MeshRenderer::Placement& placement = renderer.placement;
   if (!placement.known) {
-    DrawItem placed = Placed(renderer.Object());
-    placement.model = placed.model;
-    placement.normalMatrix = placed.normalMatrix;
+    DrawItem placed = Placed(renderer.Object(), color);
+    placement.rows = placed.instance.rows;
     placement.extent = placed.extent;
     placement.known = true;
   }
-  DrawItem item;
-  item.model = placement.model;
-  item.normalMatrix = placement.normalMatrix;
+  MeshRenderer::PackedColor& packed = renderer.packedColor;
+  if (!packed.known || !SameColor(packed.from, color)) {
+    packed.from = color;
+    packed.tint = PackColor(color);
+    packed.known = true;
+  }
+  DrawItem& item = (isTransparent ? transparent : opaque).emplace_back();
+  item.instance.rows = placement.rows;
+  item.instance.tint = packed.tint;
+  item.color = color;
   item.extent = placement.extent;
-  item.color = renderer.DisplayColor();
+  item.depth = 0.0f;
   item.mesh = *mesh;
-  item.transparent = renderer.transparent;
-  // A fully clear colour draws nothing; skipping it keeps hidden helpers out of the frame.
-  if (item.transparent && item.color.a <= 0.0f) return;
-  (item.transparent ? transparent : opaque).push_back(item);
+  item.transparent = isTransparent;
+  item.terrain = nullptr;
 }
 
 void RenderList::AddTerrain(const HeightFieldSource& terrain, const SceneObject& object) {
   if (terrain.TerrainData().Empty()) return;
-  DrawItem item = Placed(object);
+  DrawItem item = Placed(object, Rgba::White());
   item.terrain = &terrain.TerrainData();
   opaque.push_back(item);
 }
@@ -202,7 +233,7 @@ void RenderList::Cull(std::vector<DrawItem>& items) {
   std::size_t kept = 0;
   for (std::size_t i = 0; i < items.size(); ++i) {
     DrawItem& item = items[i];
-    Vec3 centre{item.model.At(0, 3), item.model.At(1, 3), item.model.At(2, 3)};
+    Vec3 centre{item.instance.rows[3], item.instance.rows[7], item.instance.rows[11]};
     item.depth = Dot(centre - view.cameraPosition, view.cameraForward);
     bool visible = true;
     if (!item.terrain) {
@@ -275,7 +306,7 @@ void RenderList::BuildTrail(const TrailRenderer& trail) {
   };
   auto colour = [&](std::size_t i) {
     float t = Clamp01(static_cast<float>((time - trail.PointTime(i)) / lifetime));
-    return Pack(Lerp(trail.startColor, trail.endColor, t));
+    return PackColor(Lerp(trail.startColor, trail.endColor, t));
   };
   Vec3 sidePrevious = side(0);
   auto colourPrevious = colour(0);

@@ -49,10 +49,22 @@ struct RenderView {
   float fogMaximum = 1.0f;
 };
 
+// What an instanced draw hands the vertex shader for one item: the model matrix's first three
+// rows and the colour in 8-bit channels. An axis scaled flat keeps its direction (the shader
+// derives normals from the columns) at a length that moves no vertex visibly.
+struct InstanceData {
+  std::array<float, 12> rows{};
+  std::array<std::uint8_t, 4> tint{};
+};
+
+InstanceData PackInstance(const Mat4& model, const std::array<float, 9>& normalMatrix, Rgba color);
+// Each channel clamped to 0..1 and rounded to the nearest of 256 steps, halves up.
+std::array<std::uint8_t, 4> PackColor(Rgba color);
+
 // One mesh to draw: a built-in mesh or, when `terrain` is set, that height field's surface.
+// `instance` holds its placement (the position in rows 0-2 of column 3) and its packed colour.
 struct DrawItem {
-  Mat4 model;
-  std::array<float, 9> normalMatrix{};
+  InstanceData instance;
   Rgba color;
   float depth = 0.0f;  // along the camera's forward axis, for ordering transparent items
   float extent = 0.0f;  // the model's longest axis (its scale), for culling meshes

@@ -194,12 +194,8 @@ void main() {
 }
 )";
 
-// What one instance hands the vertex shader: the model matrix's first three rows and its
-// colour in 8-bit channels, as the vertices carry theirs.
-struct Instance {
-  std::array<float, 12> rows{};
-  std::array<std::uint8_t, 4> tint{};
-};
+// What one instance hands the vertex shader, as the draw list packs it.
+using Instance = InstanceData;
 static_assert(sizeof(Instance) == 52);
 
 // The frame's uniform buffer as std140 lays it out.
@@ -223,32 +219,8 @@ std::size_t RegionFor(BuiltInMesh mesh, bool transparent) {
   return (transparent ? MeshCount : 0) + static_cast<std::size_t>(mesh);
 }
 
-std::array<std::uint8_t, 4> Pack(Rgba c) {
-  auto ch = [](float v) { return static_cast<std::uint8_t>(std::lround(Clamp01(v) * 255.0f)); };
-  return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
-}
-
 std::array<float, 4> Four(Vec3 v, float w = 0.0f) { return {v.x, v.y, v.z, w}; }
 std::array<float, 4> Four(Rgba c) { return {c.r, c.g, c.b, 0.0f}; }
-
-Instance MakeInstance(const DrawItem& item) {
-  Instance instance;
-  for (int row = 0; row < 3; ++row)
-    for (int column = 0; column < 4; ++column)
-      instance.rows[static_cast<std::size_t>(row * 4 + column)] = item.model.At(row, column);
-  // A flattened axis keeps its direction for the normals (which the shader reads from the
-  // columns) at a length that moves no vertex visibly.
-  for (int column = 0; column < 3; ++column) {
-    float lengthSquared = 0.0f;
-    for (int row = 0; row < 3; ++row) lengthSquared += item.model.At(row, column) * item.model.At(row, column);
-    if (lengthSquared > 1e-12f) continue;
-    for (int row = 0; row < 3; ++row)
-      instance.rows[static_cast<std::size_t>(row * 4 + column)] =
-          item.normalMatrix[static_cast<std::size_t>(column * 3 + row)] * 1e-6f;
-  }
-  instance.tint = Pack(item.terrain ? Rgba::White() : item.color);
-  return instance;
-}
 
 struct Buffers {
   GLuint vertices = 0;
@@ -538,17 +510,17 @@ struct SceneRenderer::Impl {
         std::size_t slot = TerrainFor(*item.terrain);
         if (slot >= MaximumTerrains) continue;
         if (terrainRegion.instances.size() <= slot) terrainRegion.instances.resize(slot + 1);
-        terrainRegion.instances[slot] = MakeInstance(item);
+        terrainRegion.instances[slot] = item.instance;
         continue;
       }
       std::size_t region = RegionFor(item.mesh, false);
       if (regions[region].instances.empty()) opaqueGroups.push_back({region, item.mesh});
-      regions[region].instances.push_back(MakeInstance(item));
+      regions[region].instances.push_back(item.instance);
     }
     for (const DrawItem& item : transparent) {
       std::size_t region = RegionFor(item.mesh, true);
       if (regions[region].instances.empty()) transparentGroups.push_back({region, item.mesh});
-      regions[region].instances.push_back(MakeInstance(item));
+      regions[region].instances.push_back(item.instance);
     }
   }
 

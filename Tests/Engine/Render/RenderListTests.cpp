@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <vector>
 
+#include "Engine/Math/MathUtil.h"
 #include "Engine/Physics/TerrainCollider.h"
 #include "Engine/Render/Camera.h"
 #include "Engine/Render/Light.h"
@@ -196,15 +198,9 @@ struct Expected {
   bool transparent = false;
 };
 
-bool Same(const Mat4& a, const Mat4& b) {
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c)
-      if (a.At(r, c) != b.At(r, c)) return false;
-  return true;
-}
-
 bool Matches(const DrawItem& item, const Expected& e) {
-  return Same(item.model, e.model) && item.normalMatrix == e.normalMatrix && item.color.r == e.color.r &&
+  const InstanceData fresh = PackInstance(e.model, e.normalMatrix, e.color);
+  return item.instance.rows == fresh.rows && item.instance.tint == fresh.tint && item.color.r == e.color.r &&
          item.color.g == e.color.g && item.color.b == e.color.b && item.color.a == e.color.a &&
          item.mesh == e.mesh && item.transparent == e.transparent;
 }
@@ -313,5 +309,26 @@ TEST_F(RenderListTest, KeptPlacementsNeverGoStale) {
       ASSERT_NE(found, expected.end()) << "an item drawn as the scene no longer holds it";
       expected.erase(found);
     }
+  }
+}
+
+// The packed channel must round as the rounding function did: halves up, and a value just
+// under a half down, at every one of the 256 steps, with out-of-range values clamped.
+TEST(PackColor, RoundsEveryStepAsLroundDoes) {
+  auto reference = [](float v) { return static_cast<std::uint8_t>(std::lround(Clamp01(v) * 255.0f)); };
+  std::vector<float> values = {-1.0f, -0.0f, 0.0f, 1.0f, 1.5f, 1e-30f, 0.999999f};
+  for (int step = 0; step < 256; ++step) {
+    float v = (static_cast<float>(step) + 0.5f) / 255.0f;
+    for (int i = 0; i < 4; ++i) {
+      values.push_back(v);
+      v = std::nextafter(v, 0.0f);
+    }
+    v = (static_cast<float>(step) + 0.5f) / 255.0f;
+    for (int i = 0; i < 4; ++i) values.push_back(v = std::nextafter(v, 2.0f));
+  }
+  for (float v : values) {
+    const auto packed = PackColor({v, v, v, v});
+    ASSERT_EQ(packed[0], reference(v)) << v;
+    ASSERT_EQ(packed[3], reference(v)) << v;
   }
 }
