@@ -206,14 +206,21 @@ struct FrameBlock {
 };
 static_assert(sizeof(FrameBlock) == 272);
 
-// The instance buffer holds one fixed region per mesh and pass (and one for terrains), so that
-// each region's vertex array points at its instances once, at set-up, and a frame draws every
-// mesh of a pass with one call without moving any pointer.
+// The instance buffer holds one region per mesh and pass (and one for terrains, first and of
+// fixed size), so that each region's vertex array points at its instances and a frame draws
+// every mesh of a pass with one call without moving any pointer (WebGL 2 has no base instance).
+// A region too small for a frame's instances grows, and the regions after it move: their arrays
+// are pointed again once and the buffer is filled anew, so a still frame of any size uploads
+// nothing.
 constexpr std::size_t MeshCount = static_cast<std::size_t>(BuiltInMesh::Count);
-constexpr std::size_t RegionCapacity = 2048;
+constexpr std::size_t InitialRegionCapacity = 256;
+constexpr std::size_t MaximumRegionCapacity = std::size_t{1} << 18;
+constexpr std::size_t MaximumTerrains = 16;
 constexpr std::size_t TerrainRegion = 2 * MeshCount;
 constexpr std::size_t RegionCount = TerrainRegion + 1;
-constexpr std::size_t MaximumTerrains = 16;
+// Changed instances closer than this are sent in one upload: a call costs more than the few
+// unchanged instances between them.
+constexpr std::size_t UploadMergeGap = 8;
 
 std::size_t RegionFor(BuiltInMesh mesh, bool transparent) {
   return (transparent ? MeshCount : 0) + static_cast<std::size_t>(mesh);
@@ -251,6 +258,22 @@ void Release(Buffers& b) {
   b = {};
 }
 
+// Points the bound vertex array's instance attributes at the instances from `firstInstance` on.
+void PointInstances(GLuint instances, std::size_t firstInstance, GlState& state) {
+  state.BindArrayBuffer(instances);
+  const std::size_t base = firstInstance * sizeof(Instance);
+  for (GLuint row = 0; row < 3; ++row) {
+    glEnableVertexAttribArray(3 + row);
+    glVertexAttribPointer(3 + row, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<const void*>(base + offsetof(Instance, rows) + row * 4 * sizeof(float)));
+    glVertexAttribDivisor(3 + row, 1);
+  }
+  glEnableVertexAttribArray(6);
+  glVertexAttribPointer(6, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Instance),
+                        reinterpret_cast<const void*>(base + offsetof(Instance, tint)));
+  glVertexAttribDivisor(6, 1);
+}
+
 // A vertex array drawing `mesh` with the instances from `firstInstance` on in `instances`.
 GLuint MakeInstancedArray(const Buffers& mesh, GLuint instances, std::size_t firstInstance, GlState& state) {
   GLuint array = 0;
@@ -267,18 +290,7 @@ GLuint MakeInstancedArray(const Buffers& mesh, GLuint instances, std::size_t fir
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex),
                         reinterpret_cast<const void*>(offsetof(MeshVertex, colour)));
-  state.BindArrayBuffer(instances);
-  const std::size_t base = firstInstance * sizeof(Instance);
-  for (GLuint row = 0; row < 3; ++row) {
-    glEnableVertexAttribArray(3 + row);
-    glVertexAttribPointer(3 + row, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                          reinterpret_cast<const void*>(base + offsetof(Instance, rows) + row * 4 * sizeof(float)));
-    glVertexAttribDivisor(3 + row, 1);
-  }
-  glEnableVertexAttribArray(6);
-  glVertexAttribPointer(6, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Instance),
-                        reinterpret_cast<const void*>(base + offsetof(Instance, tint)));
-  glVertexAttribDivisor(6, 1);
+  PointInstances(instances, firstInstance, state);
   state.BindVertexArray(0);
   return array;
 }
@@ -299,10 +311,13 @@ struct Group {
   BuiltInMesh mesh = BuiltInMesh::Cube;
 };
 
-// What one region holds this frame, and what its part of the buffer holds already.
+// What one region holds this frame, what its part of the buffer holds already, and where that
+// part lies (in instances from the buffer's start).
 struct Region {
   std::vector<Instance> instances;
   std::vector<Instance> uploaded;
+  std::size_t first = 0;
+  std::size_t capacity = 0;
 };
 
 bool SameInstance(const Instance& a, const Instance& b) { return std::memcmp(&a, &b, sizeof(Instance)) == 0; }
@@ -335,6 +350,7 @@ struct SceneRenderer::Impl {
   GLuint skyArray = 0;
   GLuint skyBuffer = 0;
   bool terrainOverflowReported = false;
+  bool regionOverflowReported = false;
 
   ~Impl() {
     if (!ready) return;
@@ -381,17 +397,14 @@ struct SceneRenderer::Impl {
     // uploads need no binding of their own.
     glGenBuffers(1, &instanceBuffer);
     glBindBuffer(GL_COPY_WRITE_BUFFER, instanceBuffer);
-    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(RegionCount * RegionCapacity * sizeof(Instance)),
-                 nullptr, GL_DYNAMIC_DRAW);
-    for (Region& region : regions) {
-      region.instances.reserve(RegionCapacity);
-      region.uploaded.reserve(RegionCapacity);
-    }
+    regions[TerrainRegion].capacity = MaximumTerrains;
+    for (std::size_t i = 0; i < TerrainRegion; ++i) regions[i].capacity = InitialRegionCapacity;
+    LayOutRegions();
     for (std::size_t i = 0; i < MeshCount; ++i) {
       meshes[i] = Upload(BuildMesh(static_cast<BuiltInMesh>(i)), state);
       for (bool transparent : {false, true}) {
         std::size_t region = RegionFor(static_cast<BuiltInMesh>(i), transparent);
-        meshArrays[region] = MakeInstancedArray(meshes[i], instanceBuffer, region * RegionCapacity, state);
+        meshArrays[region] = MakeInstancedArray(meshes[i], instanceBuffer, regions[region].first, state);
       }
     }
     opaqueGroups.reserve(MeshCount);
@@ -485,7 +498,7 @@ struct SceneRenderer::Impl {
     MeshData mesh = BuildTerrain(field);
     fresh.buffers = Upload(mesh, state);
     fresh.vertexArray =
-        MakeInstancedArray(fresh.buffers, instanceBuffer, TerrainRegion * RegionCapacity + slot, state);
+        MakeInstancedArray(fresh.buffers, instanceBuffer, regions[TerrainRegion].first + slot, state);
     state.Uploaded(mesh.vertices.size() * sizeof(MeshVertex) + mesh.indices.size() * sizeof(std::uint32_t));
     fresh.seen = true;
     return slot;
@@ -524,29 +537,74 @@ struct SceneRenderer::Impl {
     }
   }
 
-  // Hands the driver only the part of each region that differs from what it holds: in a
-  // battle most of the scenery stands still between frames.
-  void UploadInstances(std::size_t index, std::size_t first, std::size_t count) {
-    Region& region = regions[index];
-    const std::size_t end = std::min(first + count, region.instances.size());
-    std::size_t from = first;
-    std::size_t to = end;
-    auto same = [&](std::size_t i) {
-      std::size_t slot = i - first;
-      return slot < region.uploaded.size() && SameInstance(region.instances[i], region.uploaded[slot]);
+  // Terrains first (their arrays never move), then every mesh region with its capacity;
+  // allocates the buffer for that layout, its contents undefined until uploaded.
+  void LayOutRegions() {
+    std::size_t next = 0;
+    auto place = [&](Region& region) {
+      region.first = next;
+      next += region.capacity;
+      region.instances.reserve(region.capacity);
+      region.uploaded.reserve(region.capacity);
+      region.uploaded.clear();
     };
-    while (from < to && same(from)) ++from;
-    while (to > from && same(to - 1)) --to;
-    if (from == to) return;
-    const std::size_t bytes = (to - from) * sizeof(Instance);
-    glBufferSubData(GL_COPY_WRITE_BUFFER,
-                    static_cast<GLintptr>((index * RegionCapacity + (from - first)) * sizeof(Instance)),
-                    static_cast<GLsizeiptr>(bytes), region.instances.data() + from);
-    state.Uploaded(bytes);
-    if (region.uploaded.size() < end - first) region.uploaded.resize(end - first);
-    std::copy(region.instances.begin() + static_cast<std::ptrdiff_t>(from),
-              region.instances.begin() + static_cast<std::ptrdiff_t>(to),
-              region.uploaded.begin() + static_cast<std::ptrdiff_t>(from - first));
+    place(regions[TerrainRegion]);
+    for (std::size_t i = 0; i < TerrainRegion; ++i) place(regions[i]);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, instanceBuffer);
+    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(next * sizeof(Instance)), nullptr, GL_DYNAMIC_DRAW);
+  }
+
+  // Makes room for every region's instances this frame: a region that outgrew its part doubles
+  // (or more), the buffer is laid out anew, and every mesh array points at its new place. The
+  // terrains' arrays stay: their region comes first and keeps its size.
+  void FitRegions() {
+    bool grown = false;
+    for (std::size_t i = 0; i < TerrainRegion; ++i) {
+      Region& region = regions[i];
+      if (region.instances.size() <= region.capacity) continue;
+      if (region.instances.size() > MaximumRegionCapacity) {
+        if (!regionOverflowReported)
+          Log::Warning("More items of one mesh than the renderer draws in one frame; the rest are left out.");
+        regionOverflowReported = true;
+        region.instances.resize(MaximumRegionCapacity);
+      }
+      while (region.capacity < region.instances.size()) region.capacity *= 2;
+      grown = true;
+    }
+    if (!grown) return;
+    LayOutRegions();
+    for (std::size_t i = 0; i < TerrainRegion; ++i) {
+      state.BindVertexArray(meshArrays[i]);
+      PointInstances(instanceBuffer, regions[i].first, state);
+    }
+    state.BindVertexArray(0);
+  }
+
+  // Hands the driver only the instances that differ from what the region's part of the buffer
+  // holds, in runs (those a few apart merged into one): in a battle most of the scenery stands
+  // still between frames and a moving unit changes only its own instances.
+  void UploadInstances(std::size_t index) {
+    Region& region = regions[index];
+    const std::size_t count = region.instances.size();
+    const std::size_t known = std::min(count, region.uploaded.size());
+    auto changed = [&](std::size_t i) { return i >= known || !SameInstance(region.instances[i], region.uploaded[i]); };
+    std::size_t i = 0;
+    while (i < count) {
+      while (i < count && !changed(i)) ++i;
+      if (i == count) break;
+      const std::size_t from = i;
+      std::size_t to = i + 1;
+      // The run goes on while the next change is at most the gap away (the bound moves with it).
+      for (std::size_t j = to; j < count && j < to + UploadMergeGap; ++j)
+        if (changed(j)) to = j + 1;
+      const std::size_t bytes = (to - from) * sizeof(Instance);
+      glBufferSubData(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>((region.first + from) * sizeof(Instance)),
+                      static_cast<GLsizeiptr>(bytes), region.instances.data() + from);
+      state.Uploaded(bytes);
+      i = to;
+    }
+    if (region.uploaded.size() < count) region.uploaded.resize(count);
+    std::copy(region.instances.begin(), region.instances.end(), region.uploaded.begin());
   }
 
   void DrawGroup(const Group& group, GLuint program) {
@@ -554,14 +612,8 @@ struct SceneRenderer::Impl {
     state.UseProgram(program);
     state.BindVertexArray(meshArrays[group.region]);
     const std::size_t total = regions[group.region].instances.size();
-    // A region fuller than its part of the buffer is drawn in turns, each refilling it (the
-    // first turn's instances went up with the others before the frame's first draw).
-    for (std::size_t first = 0; first < total; first += RegionCapacity) {
-      const std::size_t count = std::min(RegionCapacity, total - first);
-      if (first > 0) UploadInstances(group.region, first, count);
-      glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
-      state.Draw();
-    }
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(total));
+    state.Draw();
     stats.itemsDrawn += static_cast<int>(total);
   }
 
@@ -647,8 +699,9 @@ struct SceneRenderer::Impl {
     GroupItems(list.Opaque(), list.Transparent());
     // Every upload before the first draw: a driver may wait for the draws that read a buffer
     // before it lets any part of it change.
+    FitRegions();
     for (std::size_t i = 0; i < regions.size(); ++i)
-      if (!regions[i].instances.empty()) UploadInstances(i, 0, std::min(RegionCapacity, regions[i].instances.size()));
+      if (!regions[i].instances.empty()) UploadInstances(i);
 
     state.SetDepthTest(true);
     state.SetCull(true);
