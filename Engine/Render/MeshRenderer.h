@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,9 @@ class MeshRenderer : public Component {
   struct Placement {
     std::array<float, 12> rows{};  // as the instance hands them over
     float extent = 0.0f;  // the longest scaled axis, for culling
+    // Unique to each working out, so a list that kept an order can tell that another list
+    // worked this placement out anew since.
+    std::uint64_t stamp = 0;
     bool known = false;
   };
   // The colour last shown and its packed form: the value is the key, since callers write the
@@ -65,6 +69,8 @@ class MeshRenderer : public Component {
   mutable Placement placement;
   mutable MeshLookup meshLookup;
   mutable PackedColor packedColor;
+  // `color` packed, worked out again only when its value differs from the last one's.
+  std::array<std::uint8_t, 4> PackedTint(Rgba color) const;
   ListMembership<MeshRenderer> drawn;
   struct Entry {
     std::string property;

@@ -1,7 +1,10 @@
 #include "Engine/Render/RenderList.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <functional>
 
 #include "Engine/Core/Log.h"
 #include "Engine/Math/MathUtil.h"
@@ -61,31 +64,55 @@ RenderList::RenderList()
   transparent.reserve(1024);
   trails.reserve(512);
   trailVertices.reserve(MaximumTrailVertices);
+  opaqueSources.reserve(4096);
+  transparentSources.reserve(1024);
   orderKeys.reserve(4096);
+  orderScratch.reserve(4096);
   ordered.reserve(4096);
+  orderedTransparent.reserve(1024);
+  kept.reserve(4096);
+  keptTerrains.reserve(16);
 }
 
 RenderList::~RenderList() = default;
 
 void RenderList::Gather(const Scene& scene, double now, int width, int height) {
-  opaque.clear();
-  transparent.clear();
   trails.clear();
   trailVertices.clear();
   time = now;
   renderersSeen = 0;
   culled = 0;
+  keptOrder = false;
   view = RenderView{};
   view.lightDirection = DefaultLightDirection;
   view.lightColor = defaultLight->color;
   UseEnvironment(*defaultEnvironment);
-  if (const SceneRegistries* registries = scene.Services().registries) Collect(*registries);
-  Finish(width, height);
+  const SceneRegistries* registries = scene.Services().registries;
+  if (registries) Collect(*registries);
+  if (!registries || !view.hasCamera) {
+    opaque.clear();
+    transparent.clear();
+    keptValid = false;
+    return;
+  }
+  SetUpView(width, height);
+  keptOrder = keptValid && SameView() && SameTerrains(*registries) && RefreshKept(*registries);
+  if (!keptOrder) GatherAfresh(*registries);
+  for (const TrailRenderer* trail : trails) BuildTrail(*trail);
 }
 
 namespace {
 
+constexpr std::uint32_t NoSource = ~0u;
+
 bool Drawn(const Component& c) { return !c.IsPendingDestroy(); }
+
+// A process-wide count, so that no two workings-out of any placement share a stamp, even when
+// a renderer is made where a destroyed one stood.
+std::uint64_t NextPlacementStamp() {
+  static std::atomic<std::uint64_t> next{0};
+  return next.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 // An item placed where its object stands, turned and scaled as it is, in `color`.
 DrawItem Placed(const SceneObject& object, Rgba color) {
@@ -101,7 +128,10 @@ DrawItem Placed(const SceneObject& object, Rgba color) {
   return item;
 }
 
-bool SameColor(Rgba a, Rgba b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+template <class T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 // The one of a kind that applies: the first in scene order, as a scene walk would meet it.
 template <class T>
@@ -109,27 +139,29 @@ const T* FirstDrawn(const ComponentList<T>& list) {
   return static_cast<const T*>(FirstInSceneOrder(list.Components(), Drawn));
 }
 
+// A float's bits as an unsigned number that orders as the float does (-0 as +0).
+std::uint32_t OrderedBits(float value) {
+  std::uint32_t bits = 0;
+  value += 0.0f;
+  std::memcpy(&bits, &value, sizeof(bits));
+  return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+}
+
 }  // namespace
 
 void RenderList::Collect(const SceneRegistries& registries) {
-  for (const MeshRenderer* renderer : registries.meshes.Items())
-    if (Drawn(*renderer)) AddMesh(*renderer);
   for (const TrailRenderer* trail : registries.trails.Items()) {
     if (!Drawn(*trail)) continue;
     ++renderersSeen;
     if (trail->PointCount() >= 2) trails.push_back(trail);
   }
-  const auto terrains = registries.terrains.Items();
-  const auto terrainComponents = registries.terrains.Components();
-  for (std::size_t i = 0; i < terrains.size(); ++i)
-    if (Drawn(*terrainComponents[i])) AddTerrain(*terrains[i], terrainComponents[i]->Object());
   if (const Component* main = registries.MainCamera()) UseCamera(static_cast<const Camera&>(*main));
   if (const Light* sun = FirstDrawn(registries.lights)) UseLight(*sun);
   if (const RenderEnvironment* env = FirstDrawn(registries.environments)) UseEnvironment(*env);
 }
 
-void RenderList::AddMesh(const MeshRenderer& renderer) {
-  ++renderersSeen;
+RenderList::Shown RenderList::Examine(const MeshRenderer& renderer, BuiltInMesh& mesh, Rgba& color) const {
+  if (!Drawn(renderer)) return Shown::PendingDestroy;
   // The name is compared, not trusted: game code writes `mesh` directly.
   MeshRenderer::MeshLookup& lookup = renderer.meshLookup;
   if (!lookup.known || lookup.name != renderer.mesh) {
@@ -137,44 +169,125 @@ void RenderList::AddMesh(const MeshRenderer& renderer) {
     lookup.mesh = FindBuiltInMesh(renderer.mesh);
     lookup.known = true;
   }
-  const std::optional<BuiltInMesh> mesh = lookup.mesh;
-  if (!mesh) {
-    WarnUnknownMesh(renderer.mesh, &renderer);
-    return;
-  }
-  const Rgba color = renderer.DisplayColor();
-  const bool isTransparent = renderer.transparent;
+  if (!lookup.mesh) return Shown::UnknownMesh;
+  mesh = *lookup.mesh;
+  color = renderer.DisplayColor();
+  if (!renderer.transparent) return Shown::Opaque;
   // A fully clear colour draws nothing; skipping it keeps hidden helpers out of the frame.
-  if (isTransparent && color.a <= 0.0f) return;
+  return color.a <= 0.0f ? Shown::Clear : Shown::Transparent;
+}
+
+bool RenderList::SameView() const {
+  return SameBits(view.viewProjection, keptViewProjection) && SameBits(view.cameraPosition, keptCameraPosition) &&
+         SameBits(view.cameraForward, keptCameraForward);
+}
+
+bool RenderList::SameTerrains(const SceneRegistries& registries) const {
+  const auto terrains = registries.terrains.Items();
+  const auto components = registries.terrains.Components();
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < terrains.size(); ++i) {
+    if (!Drawn(*components[i]) || terrains[i]->TerrainData().Empty()) continue;
+    if (next == keptTerrains.size() || keptTerrains[next].field != &terrains[i]->TerrainData()) return false;
+    if (!SameBits(Placed(components[i]->Object(), Rgba::White()).instance.rows, keptTerrains[next].rows)) return false;
+    ++next;
+  }
+  return next == keptTerrains.size();
+}
+
+// Walks the world's renderers against what the last full gather made of them. While each is
+// the same renderer, shown the same way with the same mesh and placement, the kept items stand
+// and take this frame's colours; at the first difference the kept order is given up.
+bool RenderList::RefreshKept(const SceneRegistries& registries) {
+  const auto renderers = registries.meshes.Items();
+  if (renderers.size() != kept.size()) return false;
+  int seen = 0;
+  for (std::size_t i = 0; i < renderers.size(); ++i) {
+    const MeshRenderer& renderer = *renderers[i];
+    const Kept& k = kept[i];
+    if (&renderer != k.renderer) return false;
+    BuiltInMesh mesh = BuiltInMesh::Cube;
+    Rgba color;
+    const Shown shown = Examine(renderer, mesh, color);
+    if (shown != k.shown) return false;
+    if (shown == Shown::PendingDestroy) continue;
+    ++seen;
+    if (shown == Shown::UnknownMesh) WarnUnknownMesh(renderer.mesh, &renderer);
+    if (shown == Shown::UnknownMesh || shown == Shown::Clear) continue;
+    if (mesh != k.mesh || !renderer.placement.known || renderer.placement.stamp != k.placementStamp) return false;
+    if (k.slot == -1) continue;
+    DrawItem& item = k.slot >= 0 ? opaque[static_cast<std::size_t>(k.slot)]
+                                 : transparent[static_cast<std::size_t>(-2 - k.slot)];
+    item.color = color;
+    item.instance.tint = renderer.PackedTint(color);
+  }
+  renderersSeen += seen;
+  culled = keptCulled;
+  return true;
+}
+
+void RenderList::GatherAfresh(const SceneRegistries& registries) {
+  opaque.clear();
+  transparent.clear();
+  opaqueSources.clear();
+  transparentSources.clear();
+  kept.clear();
+  keptTerrains.clear();
+  const auto renderers = registries.meshes.Items();
+  for (std::size_t i = 0; i < renderers.size(); ++i) {
+    const MeshRenderer& renderer = *renderers[i];
+    BuiltInMesh mesh = BuiltInMesh::Cube;
+    Rgba color;
+    const Shown shown = Examine(renderer, mesh, color);
+    if (shown != Shown::PendingDestroy) ++renderersSeen;
+    if (shown == Shown::UnknownMesh) WarnUnknownMesh(renderer.mesh, &renderer);
+    if (shown == Shown::Opaque || shown == Shown::Transparent)
+      AddMesh(renderer, mesh, color, shown == Shown::Transparent, static_cast<std::uint32_t>(i));
+    kept.push_back({&renderer, renderer.placement.stamp, -1, mesh, shown});
+  }
+  const auto terrains = registries.terrains.Items();
+  const auto terrainComponents = registries.terrains.Components();
+  for (std::size_t i = 0; i < terrains.size(); ++i)
+    if (Drawn(*terrainComponents[i])) AddTerrain(*terrains[i], terrainComponents[i]->Object());
+  Cull(opaque, opaqueSources);
+  Cull(transparent, transparentSources);
+  Order();
+  keptViewProjection = view.viewProjection;
+  keptCameraPosition = view.cameraPosition;
+  keptCameraForward = view.cameraForward;
+  keptCulled = culled;
+  keptValid = true;
+}
+
+void RenderList::AddMesh(const MeshRenderer& renderer, BuiltInMesh mesh, Rgba color, bool isTransparent,
+                         std::uint32_t source) {
   MeshRenderer::Placement& placement = renderer.placement;
   if (!placement.known) {
     DrawItem placed = Placed(renderer.Object(), color);
     placement.rows = placed.instance.rows;
     placement.extent = placed.extent;
+    placement.stamp = NextPlacementStamp();
     placement.known = true;
-  }
-  MeshRenderer::PackedColor& packed = renderer.packedColor;
-  if (!packed.known || !SameColor(packed.from, color)) {
-    packed.from = color;
-    packed.tint = PackColor(color);
-    packed.known = true;
   }
   DrawItem& item = (isTransparent ? transparent : opaque).emplace_back();
   item.instance.rows = placement.rows;
-  item.instance.tint = packed.tint;
+  item.instance.tint = renderer.PackedTint(color);
   item.color = color;
   item.extent = placement.extent;
   item.depth = 0.0f;
-  item.mesh = *mesh;
+  item.mesh = mesh;
   item.transparent = isTransparent;
   item.terrain = nullptr;
+  (isTransparent ? transparentSources : opaqueSources).push_back(source);
 }
 
 void RenderList::AddTerrain(const HeightFieldSource& terrain, const SceneObject& object) {
   if (terrain.TerrainData().Empty()) return;
   DrawItem item = Placed(object, Rgba::White());
   item.terrain = &terrain.TerrainData();
+  keptTerrains.push_back({item.terrain, item.instance.rows});
   opaque.push_back(item);
+  opaqueSources.push_back(NoSource);
 }
 
 void RenderList::UseCamera(const Camera& cam) {
@@ -216,7 +329,7 @@ void RenderList::SetUpView(int width, int height) {
   view.viewProjection = view.projection * view.view;
 }
 
-void RenderList::Cull(std::vector<DrawItem>& items) {
+void RenderList::Cull(std::vector<DrawItem>& items, std::vector<std::uint32_t>& sources) {
   // The six planes of the view volume from the rows of the view-projection matrix, each
   // normalised so that a sphere's centre distance compares with its radius.
   const Mat4& m = view.viewProjection;
@@ -230,7 +343,7 @@ void RenderList::Cull(std::vector<DrawItem>& items) {
       if (len > 0.0f)
         for (float& v : p) v /= len;
     }
-  std::size_t kept = 0;
+  std::size_t visibleCount = 0;
   for (std::size_t i = 0; i < items.size(); ++i) {
     DrawItem& item = items[i];
     Vec3 centre{item.instance.rows[3], item.instance.rows[7], item.instance.rows[11]};
@@ -244,42 +357,76 @@ void RenderList::Cull(std::vector<DrawItem>& items) {
           break;
         }
     }
-    if (visible)
-      items[kept++] = item;
-    else
+    if (visible) {
+      sources[visibleCount] = sources[i];
+      items[visibleCount++] = item;
+    } else {
       ++culled;
+    }
   }
-  items.resize(kept);
+  items.resize(visibleCount);
+  sources.resize(visibleCount);
 }
 
-void RenderList::Finish(int width, int height) {
-  if (!view.hasCamera) {
-    opaque.clear();
-    transparent.clear();
-    return;
-  }
-  SetUpView(width, height);
-  Cull(opaque);
-  Cull(transparent);
-  // Terrain first (it covers most of the screen and hides what lies behind hills), then by
-  // mesh so that each mesh's buffers are bound once.
-  // Ties keep the gathered order, so the same scene always gives the same order.
+// Terrain first (it covers most of the screen and hides what lies behind hills), then by mesh
+// so that each mesh's buffers are bound once, near to far; transparent items far to near. Ties
+// keep the gathered order, so the same scene always gives the same order. The meshes' keys go
+// through a radix sort (stable, a pass per byte that differs); terrains are few.
+void RenderList::Order() {
   orderKeys.clear();
+  std::size_t terrainCount = 0;
   for (std::size_t i = 0; i < opaque.size(); ++i)
-    orderKeys.push_back({opaque[i].terrain, opaque[i].depth, static_cast<std::uint32_t>(i), opaque[i].mesh});
-  std::sort(orderKeys.begin(), orderKeys.end(), [](const OrderKey& a, const OrderKey& b) {
-    if ((a.terrain != nullptr) != (b.terrain != nullptr)) return a.terrain != nullptr;
-    if (a.terrain != b.terrain) return a.terrain < b.terrain;
-    if (a.mesh != b.mesh) return a.mesh < b.mesh;
-    if (a.depth != b.depth) return a.depth < b.depth;
+    if (opaque[i].terrain) orderKeys.push_back({0, static_cast<std::uint32_t>(i)});
+  terrainCount = orderKeys.size();
+  std::sort(orderKeys.begin(), orderKeys.end(), [&](const OrderKey& a, const OrderKey& b) {
+    const DrawItem& x = opaque[a.index];
+    const DrawItem& y = opaque[b.index];
+    if (x.terrain != y.terrain) return std::less<>{}(x.terrain, y.terrain);
+    if (x.depth != y.depth) return x.depth < y.depth;
     return a.index < b.index;
   });
+  for (std::size_t i = 0; i < opaque.size(); ++i)
+    if (!opaque[i].terrain)
+      orderKeys.push_back({(static_cast<std::uint64_t>(opaque[i].mesh) << 32) | OrderedBits(opaque[i].depth),
+                           static_cast<std::uint32_t>(i)});
+  const std::size_t meshCount = orderKeys.size() - terrainCount;
+  orderScratch.resize(orderKeys.size());
+  OrderKey* from = orderKeys.data() + terrainCount;
+  OrderKey* to = orderScratch.data() + terrainCount;
+  for (int shift = 0; shift < 40; shift += 8) {
+    std::array<std::uint32_t, 256> counts{};
+    for (std::size_t i = 0; i < meshCount; ++i) ++counts[(from[i].key >> shift) & 0xFF];
+    if (meshCount == 0 || counts[(from[0].key >> shift) & 0xFF] == meshCount) continue;
+    std::uint32_t total = 0;
+    for (std::uint32_t& c : counts) {
+      const std::uint32_t n = c;
+      c = total;
+      total += n;
+    }
+    for (std::size_t i = 0; i < meshCount; ++i) to[counts[(from[i].key >> shift) & 0xFF]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != orderKeys.data() + terrainCount) std::copy(from, from + meshCount, orderKeys.data() + terrainCount);
   ordered.clear();
-  for (const OrderKey& key : orderKeys) ordered.push_back(opaque[key.index]);
+  for (const OrderKey& key : orderKeys) {
+    const std::uint32_t source = opaqueSources[key.index];
+    if (source != NoSource) kept[source].slot = static_cast<std::int32_t>(ordered.size());
+    ordered.push_back(opaque[key.index]);
+  }
   opaque.swap(ordered);
-  std::sort(transparent.begin(), transparent.end(),
-            [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
-  for (const TrailRenderer* trail : trails) BuildTrail(*trail);
+
+  orderKeys.clear();
+  for (std::size_t i = 0; i < transparent.size(); ++i)
+    orderKeys.push_back({~static_cast<std::uint64_t>(OrderedBits(transparent[i].depth)), static_cast<std::uint32_t>(i)});
+  std::sort(orderKeys.begin(), orderKeys.end(), [](const OrderKey& a, const OrderKey& b) {
+    return a.key != b.key ? a.key < b.key : a.index < b.index;
+  });
+  orderedTransparent.clear();
+  for (const OrderKey& key : orderKeys) {
+    kept[transparentSources[key.index]].slot = -2 - static_cast<std::int32_t>(orderedTransparent.size());
+    orderedTransparent.push_back(transparent[key.index]);
+  }
+  transparent.swap(orderedTransparent);
 }
 
 void RenderList::BuildTrail(const TrailRenderer& trail) {

@@ -83,7 +83,9 @@ struct TrailVertex {
 // the light and the environment, opaque items sorted by mesh (fewer state changes),
 // transparent items sorted far to near, and the trails as camera-facing ribbons. Items
 // outside the view are left out. The buffers keep their capacity between frames, so a
-// steady frame allocates nothing.
+// steady frame allocates nothing. When the view, the renderers drawn and their placements,
+// meshes and passes are those of the last gather, the culled, sorted order is kept and only
+// the colours are read again.
 class RenderList {
  public:
   static constexpr std::size_t MaximumTrailVertices = 6 * 64 * 256;  // 256 full trails
@@ -102,17 +104,40 @@ class RenderList {
   // Renderers and trails seen (before culling) in the last gather.
   int RenderersSeen() const { return renderersSeen; }
   int CulledCount() const { return culled; }
+  // Whether the last gather kept the order of the one before (the items may differ in colour).
+  bool KeptOrder() const { return keptOrder; }
 
  private:
+  // What a renderer is this frame, as far as the order of the items goes.
+  enum class Shown : std::uint8_t { PendingDestroy, UnknownMesh, Clear, Opaque, Transparent };
+  // What the last full gather made of each renderer of the world's list, in the list's order:
+  // `slot` is its item's place (opaque from 0, transparent from -2 down), -1 when not drawn.
+  struct Kept {
+    const MeshRenderer* renderer;
+    std::uint64_t placementStamp;
+    std::int32_t slot;
+    BuiltInMesh mesh;
+    Shown shown;
+  };
+  struct KeptTerrain {
+    const HeightField* field;
+    std::array<float, 12> rows;
+  };
+
   void Collect(const SceneRegistries& registries);
-  void AddMesh(const MeshRenderer& renderer);
+  Shown Examine(const MeshRenderer& renderer, BuiltInMesh& mesh, Rgba& color) const;
+  bool SameView() const;
+  bool SameTerrains(const SceneRegistries& registries) const;
+  bool RefreshKept(const SceneRegistries& registries);
+  void GatherAfresh(const SceneRegistries& registries);
+  void AddMesh(const MeshRenderer& renderer, BuiltInMesh mesh, Rgba color, bool transparent, std::uint32_t source);
   void AddTerrain(const HeightFieldSource& terrain, const SceneObject& object);
   void UseCamera(const Camera& camera);
   void UseLight(const Light& sun);
   void UseEnvironment(const RenderEnvironment& environment);
-  void Finish(int width, int height);
+  void Order();
   void SetUpView(int width, int height);
-  void Cull(std::vector<DrawItem>& items);
+  void Cull(std::vector<DrawItem>& items, std::vector<std::uint32_t>& sources);
   void BuildTrail(const TrailRenderer& trail);
   void WarnUnknownMesh(const std::string& name, const MeshRenderer* renderer);
 
@@ -122,16 +147,27 @@ class RenderList {
   RenderView view;
   std::vector<DrawItem> opaque;
   std::vector<DrawItem> transparent;
-  // What the opaque items are ordered by, apart from the items themselves (moving the small
-  // keys is cheaper than moving the items), and the ordered copy.
+  // Per item, the index of its renderer in the world's list (terrains: NoSource).
+  std::vector<std::uint32_t> opaqueSources;
+  std::vector<std::uint32_t> transparentSources;
+  // What the items are ordered by, apart from the items themselves (moving the small keys is
+  // cheaper than moving the items), and the ordered copy.
   struct OrderKey {
-    const HeightField* terrain;
-    float depth;
+    std::uint64_t key;
     std::uint32_t index;
-    BuiltInMesh mesh;
   };
   std::vector<OrderKey> orderKeys;
+  std::vector<OrderKey> orderScratch;
   std::vector<DrawItem> ordered;
+  std::vector<DrawItem> orderedTransparent;
+  std::vector<Kept> kept;
+  std::vector<KeptTerrain> keptTerrains;
+  Mat4 keptViewProjection;
+  Vec3 keptCameraPosition;
+  Vec3 keptCameraForward;
+  int keptCulled = 0;
+  bool keptValid = false;
+  bool keptOrder = false;
   std::vector<const TrailRenderer*> trails;
   std::vector<TrailVertex> trailVertices;
   std::vector<std::string> warnedMeshes;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -207,9 +208,10 @@ bool Matches(const DrawItem& item, const Expected& e) {
 
 }  // namespace
 
-// The draw list keeps each still renderer's placement and mesh between frames; every way the
-// game changes what a renderer shows between two frames must still be drawn exactly as the
-// scene now holds it.
+// The draw list keeps each still renderer's placement, mesh and packed colour between frames,
+// and the whole culled, sorted order while nothing but colours changed; every way the game
+// changes what a renderer shows between two frames must still be drawn exactly as the scene
+// now holds it, and exactly as a list that never drew the scene before draws it.
 TEST_F(RenderListTest, KeptPlacementsNeverGoStale) {
   SceneObject& base = test.GetScene().CreateObject("Base");
   base.SetPosition({0, 0, 20});
@@ -232,12 +234,16 @@ TEST_F(RenderListTest, KeptPlacementsNeverGoStale) {
   MeshRenderer* lamp = add("Lamp", {-1, 1, 10}, nullptr);
   SceneObject* spare = nullptr;
 
+  RenderList other;
+  // Whether the order must be kept (only colours changed), must be given up, or either.
+  enum Order { Either, Kept, Redone };
   struct Step {
     const char* what;
     std::function<void()> change;
+    Order order = Either;
   };
   const std::vector<Step> steps = {
-      {"nothing", [] {}},
+      {"nothing", [] {}, Kept},
       {"moved", [&] { wall->Object().SetPosition({-4, 0, 15}); }},
       {"moved twice between frames", [&] {
          rock->Object().SetPosition({3, 1, 12});
@@ -250,13 +256,18 @@ TEST_F(RenderListTest, KeptPlacementsNeverGoStale) {
        }},
       {"scaled flat", [&] { lamp->Object().SetLocalScale({1, 0, 1}); }},
       {"re-parented", [&] { rock->Object().SetParent(&turret); }},
-      {"material colour written", [&] { wall->materialColor = {0.2f, 0.3f, 0.4f, 1}; }},
-      {"block colour set", [&] { barrel->SetBlockColor("_Color", {1, 0, 0, 1}); }},
-      {"base colour set over it", [&] { barrel->SetBlockColor("_BaseColor", {0, 0, 1, 1}); }},
-      {"block cleared", [&] { barrel->ClearPropertyBlock(); }},
+      {"material colour written", [&] { wall->materialColor = {0.2f, 0.3f, 0.4f, 1}; }, Kept},
+      {"block colour set", [&] { barrel->SetBlockColor("_Color", {1, 0, 0, 1}); }, Kept},
+      {"base colour set over it", [&] { barrel->SetBlockColor("_BaseColor", {0, 0, 1, 1}); }, Kept},
+      {"block cleared", [&] { barrel->ClearPropertyBlock(); }, Kept},
       {"made transparent", [&] { wall->transparent = true; }},
       {"faded out", [&] { glow->materialColor = {1, 1, 1, 0}; }},
-      {"faded in", [&] { glow->materialColor = {1, 1, 1, 0.5f}; }},
+      {"faded in", [&] { glow->materialColor = {1, 1, 1, 0.5f}; }, Redone},
+      {"faded a little", [&] { glow->materialColor = {0.9f, 1, 1, 0.3f}; }, Kept},
+      {"moved and gathered by another list first", [&] {
+         wall->Object().SetPosition({-4, 1, 15});
+         other.Gather(test.GetScene(), 0.0, 1280, 720);
+       }, Redone},
       {"mesh renamed", [&] { rock->mesh = "Capsule"; }},
       {"mesh renamed to an unknown one", [&] { lamp->mesh = "Meshes/Nothing.obj"; }},
       {"mesh renamed back", [&] { lamp->mesh = "Cube"; }},
@@ -286,10 +297,29 @@ TEST_F(RenderListTest, KeptPlacementsNeverGoStale) {
          std::erase(renderers, rock);
        }},
   };
+  Gather();
   for (const Step& step : steps) {
     step.change();
     Gather();
     SCOPED_TRACE(step.what);
+    if (step.order != Either) {
+      EXPECT_EQ(list.KeptOrder(), step.order == Kept);
+    }
+    RenderList fresh;
+    fresh.Gather(test.GetScene(), test.world.GetTime().gameTime, 1280, 720);
+    EXPECT_EQ(list.CulledCount(), fresh.CulledCount());
+    EXPECT_EQ(list.RenderersSeen(), fresh.RenderersSeen());
+    auto same = [](std::span<const DrawItem> a, std::span<const DrawItem> b) {
+      if (a.size() != b.size()) return false;
+      for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::memcmp(&a[i].instance, &b[i].instance, sizeof(InstanceData)) != 0 || a[i].color != b[i].color ||
+            a[i].depth != b[i].depth || a[i].extent != b[i].extent || a[i].mesh != b[i].mesh ||
+            a[i].transparent != b[i].transparent || a[i].terrain != b[i].terrain)
+          return false;
+      return true;
+    };
+    EXPECT_TRUE(same(list.Opaque(), fresh.Opaque())) << "opaque items as a fresh list orders them";
+    EXPECT_TRUE(same(list.Transparent(), fresh.Transparent())) << "transparent items as a fresh list orders them";
     std::vector<Expected> expected;
     for (MeshRenderer* r : renderers) {
       std::optional<BuiltInMesh> mesh = FindBuiltInMesh(r->mesh);
