@@ -139,6 +139,16 @@ const T* FirstDrawn(const ComponentList<T>& list) {
   return static_cast<const T*>(FirstInSceneOrder(list.Components(), Drawn));
 }
 
+// Renderers lie scattered on the heap; at thousands of them the walk waits on memory more than
+// it computes. Asking for the one a few places ahead hides most of that wait.
+constexpr std::size_t PrefetchDistance = 6;
+void Prefetch(std::span<MeshRenderer* const> renderers, std::size_t i) {
+  if (i + PrefetchDistance >= renderers.size()) return;
+  const char* at = reinterpret_cast<const char*>(renderers[i + PrefetchDistance]);
+  for (std::size_t offset = 0; offset < sizeof(MeshRenderer) && offset < 320; offset += 64)
+    __builtin_prefetch(at + offset);
+}
+
 // A float's bits as an unsigned number that orders as the float does (-0 as +0).
 std::uint32_t OrderedBits(float value) {
   std::uint32_t bits = 0;
@@ -203,6 +213,7 @@ bool RenderList::RefreshKept(const SceneRegistries& registries) {
   if (renderers.size() != kept.size()) return false;
   int seen = 0;
   for (std::size_t i = 0; i < renderers.size(); ++i) {
+    Prefetch(renderers, i);
     const MeshRenderer& renderer = *renderers[i];
     const Kept& k = kept[i];
     if (&renderer != k.renderer) return false;
@@ -235,6 +246,7 @@ void RenderList::GatherAfresh(const SceneRegistries& registries) {
   keptTerrains.clear();
   const auto renderers = registries.meshes.Items();
   for (std::size_t i = 0; i < renderers.size(); ++i) {
+    Prefetch(renderers, i);
     const MeshRenderer& renderer = *renderers[i];
     BuiltInMesh mesh = BuiltInMesh::Cube;
     Rgba color;
