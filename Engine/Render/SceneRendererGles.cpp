@@ -344,9 +344,13 @@ struct SceneRenderer::Impl {
   GLuint instanceBuffer = 0;
   GLuint frameBuffer = 0;
   FrameBlock frame{};
+  FrameBlock uploadedFrame{};
+  bool frameUploaded = false;
   GLuint trailArray = 0;
   GLuint trailBuffer = 0;
   std::vector<TrailVertex> trailStrip;
+  // What the trail buffer holds: last frame's strip.
+  std::vector<TrailVertex> uploadedStrip;
   GLuint skyArray = 0;
   GLuint skyBuffer = 0;
   bool terrainOverflowReported = false;
@@ -442,6 +446,7 @@ struct SceneRenderer::Impl {
     state.BindArrayBuffer(trailBuffer);
     terrains.reserve(MaximumTerrains);
     trailStrip.reserve(RenderList::MaximumTrailVertices);
+    uploadedStrip.reserve(RenderList::MaximumTrailVertices);
     GLenum problem = glGetError();
     if (problem != GL_NO_ERROR) {
       error = "the graphics driver reported error " + std::to_string(problem) + " while setting up";
@@ -467,8 +472,12 @@ struct SceneRenderer::Impl {
     frame.forward = Four(v.cameraForward);
     // Wrapped so that the float keeps its precision through long sessions.
     frame.tanTime = {v.tanHalfFovX, v.tanHalfFovY, static_cast<float>(std::fmod(time, 3600.0)), 0.0f};
+    // Unchanged (a paused game, a still view), the driver already holds it.
+    if (frameUploaded && std::memcmp(&frame, &uploadedFrame, sizeof(FrameBlock)) == 0) return;
     glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(FrameBlock), &frame);
     state.Uploaded(sizeof(FrameBlock));
+    uploadedFrame = frame;
+    frameUploaded = true;
   }
 
   // The terrain's slot in the terrain region, or MaximumTerrains when it has none.
@@ -667,12 +676,16 @@ struct SceneRenderer::Impl {
     BuildTrailStrip(vertices);
     state.UseProgram(unlitProgram);
     state.BindVertexArray(trailArray);
-    state.BindArrayBuffer(trailBuffer);
-    std::size_t bytes = trailStrip.size() * sizeof(TrailVertex);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), trailStrip.data());
-    state.Uploaded(bytes);
+    const std::size_t bytes = trailStrip.size() * sizeof(TrailVertex);
+    // Trails that stood still (a paused game) are in the buffer already.
+    if (trailStrip.size() != uploadedStrip.size() || std::memcmp(trailStrip.data(), uploadedStrip.data(), bytes) != 0) {
+      state.BindArrayBuffer(trailBuffer);
+      glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), trailStrip.data());
+      state.Uploaded(bytes);
+      trailStrip.swap(uploadedStrip);
+    }
     state.SetCull(false);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(trailStrip.size()));
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(uploadedStrip.size()));
     state.Draw();
   }
 
@@ -697,6 +710,11 @@ struct SceneRenderer::Impl {
     for (TerrainBuffers& t : terrains) t.seen = false;
     UploadFrame(v, time);
     GroupItems(list.Opaque(), list.Transparent());
+    // The water (its own program) after the other opaque meshes: one program change fewer, and
+    // its costlier pixels are the ones most often hidden by what stands in front.
+    auto water = std::find_if(opaqueGroups.begin(), opaqueGroups.end(),
+                              [](const Group& g) { return g.mesh == BuiltInMesh::Water; });
+    if (water != opaqueGroups.end()) std::rotate(water, water + 1, opaqueGroups.end());
     // Every upload before the first draw: a driver may wait for the draws that read a buffer
     // before it lets any part of it change.
     FitRegions();

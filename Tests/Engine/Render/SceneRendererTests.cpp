@@ -146,6 +146,14 @@ TEST(SceneRenderer, EveryFrameOfAStillSceneIsTheSameAndUploadsNoGeometryTwice) {
   EXPECT_EQ(stats.itemsDrawn, 8);
   EXPECT_LT(stats.bytesUploaded, firstStats.bytesUploaded) << "the terrain is uploaded once";
   EXPECT_LT(stats.stateChanges, 40);
+  // Nothing moved and no time passed: the driver holds the frame's values, instances and
+  // trails already. Once time passes the water and the trail's age change, and go up again.
+  EXPECT_EQ(capture.Painter()->Scene().Stats().bytesUploaded, 0u);
+  tiny.test.Frames(1, 0.1f);
+  Picture later;
+  ASSERT_TRUE(capture.Render(tiny.test.world, later, error)) << error;
+  EXPECT_GT(capture.Painter()->Scene().Stats().bytesUploaded, 272u) << "the frame's values and the trail";
+  EXPECT_GT(TestSupport::Compare(third, later, 0).largest, 0) << "the water moved";
 }
 
 TEST(SceneRenderer, ResizedTargetsAndNoCameraStillGivePictures) {
