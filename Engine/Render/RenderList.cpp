@@ -71,6 +71,8 @@ RenderList::RenderList()
   ordered.reserve(4096);
   orderedTransparent.reserve(1024);
   kept.reserve(4096);
+  recoloredOpaque.reserve(4096);
+  recoloredTransparent.reserve(1024);
   keptTerrains.reserve(16);
 }
 
@@ -83,6 +85,8 @@ void RenderList::Gather(const Scene& scene, double now, int width, int height) {
   renderersSeen = 0;
   culled = 0;
   keptOrder = false;
+  recoloredOpaque.clear();
+  recoloredTransparent.clear();
   view = RenderView{};
   view.lightDirection = DefaultLightDirection;
   view.lightColor = defaultLight->color;
@@ -227,10 +231,14 @@ bool RenderList::RefreshKept(const SceneRegistries& registries) {
     if (shown == Shown::UnknownMesh || shown == Shown::Clear) continue;
     if (mesh != k.mesh || !renderer.placement.known || renderer.placement.stamp != k.placementStamp) return false;
     if (k.slot == -1) continue;
-    DrawItem& item = k.slot >= 0 ? opaque[static_cast<std::size_t>(k.slot)]
-                                 : transparent[static_cast<std::size_t>(-2 - k.slot)];
+    const bool isOpaque = k.slot >= 0;
+    const auto place = static_cast<std::uint32_t>(isOpaque ? k.slot : -2 - k.slot);
+    DrawItem& item = isOpaque ? opaque[place] : transparent[place];
     item.color = color;
-    item.instance.tint = renderer.PackedTint(color);
+    const std::array<std::uint8_t, 4> tint = renderer.PackedTint(color);
+    if (tint == item.instance.tint) continue;
+    item.instance.tint = tint;
+    (isOpaque ? recoloredOpaque : recoloredTransparent).push_back(place);
   }
   renderersSeen += seen;
   culled = keptCulled;
@@ -238,6 +246,8 @@ bool RenderList::RefreshKept(const SceneRegistries& registries) {
 }
 
 void RenderList::GatherAfresh(const SceneRegistries& registries) {
+  recoloredOpaque.clear();
+  recoloredTransparent.clear();
   opaque.clear();
   transparent.clear();
   opaqueSources.clear();

@@ -104,8 +104,11 @@ class RenderList {
   // Renderers and trails seen (before culling) in the last gather.
   int RenderersSeen() const { return renderersSeen; }
   int CulledCount() const { return culled; }
-  // Whether the last gather kept the order of the one before (the items may differ in colour).
+  // Whether the last gather kept the order of the one before; then the items differ from the
+  // last gather's in colour only, at these places of Opaque() and Transparent().
   bool KeptOrder() const { return keptOrder; }
+  std::span<const std::uint32_t> RecoloredOpaque() const { return recoloredOpaque; }
+  std::span<const std::uint32_t> RecoloredTransparent() const { return recoloredTransparent; }
 
  private:
   // What a renderer is this frame, as far as the order of the items goes.
@@ -161,6 +164,8 @@ class RenderList {
   std::vector<DrawItem> ordered;
   std::vector<DrawItem> orderedTransparent;
   std::vector<Kept> kept;
+  std::vector<std::uint32_t> recoloredOpaque;
+  std::vector<std::uint32_t> recoloredTransparent;
   std::vector<KeptTerrain> keptTerrains;
   Mat4 keptViewProjection;
   Vec3 keptCameraPosition;

@@ -341,6 +341,10 @@ struct SceneRenderer::Impl {
   std::array<Region, RegionCount> regions;
   std::vector<Group> opaqueGroups;
   std::vector<Group> transparentGroups;
+  std::vector<std::uint32_t> opaquePlaces;
+  std::vector<std::uint32_t> transparentPlaces;
+  std::array<bool, RegionCount> regionChanged{};
+  bool grouped = false;
   GLuint instanceBuffer = 0;
   GLuint frameBuffer = 0;
   FrameBlock frame{};
@@ -412,6 +416,8 @@ struct SceneRenderer::Impl {
       }
     }
     opaqueGroups.reserve(MeshCount);
+    opaquePlaces.reserve(4096);
+    transparentPlaces.reserve(1024);
     transparentGroups.reserve(MeshCount);
 
     // Trails are drawn by the unlit program: their vertices carry world positions and colours,
@@ -522,28 +528,68 @@ struct SceneRenderer::Impl {
   // Sorts the frame's items into their regions and the passes' draws: opaque meshes in the
   // list's order (terrain first, then by mesh), transparent meshes in the order in which each
   // first appears far to near, each one's instances far to near.
+  // Each item's region and place in it, as the last grouping put it, so that a frame in the
+  // same order only patches the recoloured ones.
+  static std::uint32_t Place(std::size_t region, std::size_t index) {
+    return static_cast<std::uint32_t>(region << 24 | index);
+  }
+
+  void GroupTerrains(std::span<const DrawItem> opaque) {
+    Region& terrainRegion = regions[TerrainRegion];
+    terrainRegion.instances.clear();
+    for (const DrawItem& item : opaque) {
+      if (!item.terrain) break;  // terrains come first
+      std::size_t slot = TerrainFor(*item.terrain);
+      if (slot >= MaximumTerrains) continue;
+      if (terrainRegion.instances.size() <= slot) terrainRegion.instances.resize(slot + 1);
+      terrainRegion.instances[slot] = item.instance;
+    }
+    regionChanged[TerrainRegion] = true;
+  }
+
   void GroupItems(std::span<const DrawItem> opaque, std::span<const DrawItem> transparent) {
     for (Region& region : regions) region.instances.clear();
+    regionChanged.fill(true);
     opaqueGroups.clear();
     transparentGroups.clear();
-    Region& terrainRegion = regions[TerrainRegion];
+    opaquePlaces.clear();
+    transparentPlaces.clear();
+    GroupTerrains(opaque);
     for (const DrawItem& item : opaque) {
       if (item.terrain) {
-        std::size_t slot = TerrainFor(*item.terrain);
-        if (slot >= MaximumTerrains) continue;
-        if (terrainRegion.instances.size() <= slot) terrainRegion.instances.resize(slot + 1);
-        terrainRegion.instances[slot] = item.instance;
+        opaquePlaces.push_back(Place(TerrainRegion, 0));
         continue;
       }
       std::size_t region = RegionFor(item.mesh, false);
       if (regions[region].instances.empty()) opaqueGroups.push_back({region, item.mesh});
+      opaquePlaces.push_back(Place(region, regions[region].instances.size()));
       regions[region].instances.push_back(item.instance);
     }
     for (const DrawItem& item : transparent) {
       std::size_t region = RegionFor(item.mesh, true);
       if (regions[region].instances.empty()) transparentGroups.push_back({region, item.mesh});
+      transparentPlaces.push_back(Place(region, regions[region].instances.size()));
       regions[region].instances.push_back(item.instance);
     }
+  }
+
+  // The list kept last frame's order: the regions hold the same instances but for those
+  // recoloured, and only the regions those lie in are compared with the buffer.
+  void RegroupRecoloured() {
+    regionChanged.fill(false);
+    GroupTerrains(list.Opaque());
+    auto patch = [&](std::span<const DrawItem> items, std::span<const std::uint32_t> recoloured,
+                     const std::vector<std::uint32_t>& places) {
+      for (std::uint32_t i : recoloured) {
+        const std::size_t region = places[i] >> 24;
+        const std::size_t index = places[i] & 0xFFFFFF;
+        if (region == TerrainRegion || index >= regions[region].instances.size()) continue;
+        regions[region].instances[index].tint = items[i].instance.tint;
+        regionChanged[region] = true;
+      }
+    };
+    patch(list.Opaque(), list.RecoloredOpaque(), opaquePlaces);
+    patch(list.Transparent(), list.RecoloredTransparent(), transparentPlaces);
   }
 
   // Terrains first (their arrays never move), then every mesh region with its capacity;
@@ -582,6 +628,7 @@ struct SceneRenderer::Impl {
     }
     if (!grown) return;
     LayOutRegions();
+    regionChanged.fill(true);
     for (std::size_t i = 0; i < TerrainRegion; ++i) {
       state.BindVertexArray(meshArrays[i]);
       PointInstances(instanceBuffer, regions[i].first, state);
@@ -709,7 +756,12 @@ struct SceneRenderer::Impl {
     state.SetSceneRasterRules();
     for (TerrainBuffers& t : terrains) t.seen = false;
     UploadFrame(v, time);
-    GroupItems(list.Opaque(), list.Transparent());
+    if (grouped && list.KeptOrder()) {
+      RegroupRecoloured();
+    } else {
+      GroupItems(list.Opaque(), list.Transparent());
+      grouped = true;
+    }
     // The water (its own program) after the other opaque meshes: one program change fewer, and
     // its costlier pixels are the ones most often hidden by what stands in front.
     auto water = std::find_if(opaqueGroups.begin(), opaqueGroups.end(),
@@ -719,7 +771,7 @@ struct SceneRenderer::Impl {
     // before it lets any part of it change.
     FitRegions();
     for (std::size_t i = 0; i < regions.size(); ++i)
-      if (!regions[i].instances.empty()) UploadInstances(i);
+      if (regionChanged[i] && !regions[i].instances.empty()) UploadInstances(i);
 
     state.SetDepthTest(true);
     state.SetCull(true);

@@ -234,6 +234,15 @@ TEST(SceneRenderer, ThousandsOfCubesAreOneDrawAndAMovedOneIsRedrawnWhereItWent) 
   EXPECT_FALSE(isRed(PixelAt(image, test.world, {4.0f, 6.0f, 38.5f}))) << "and no longer where it was";
   EXPECT_LT(still.bytesUploaded, 400u) << "a still frame sends the frame's values only";
   EXPECT_EQ(moved.bytesUploaded - still.bytesUploaded, 3 * sizeof(InstanceData)) << "the three moved instances";
+
+  // Only colours changed (the order is kept): the top row of the wall turns red.
+  ASSERT_TRUE(capture.Render(test.world, image, error)) << error;
+  EXPECT_FALSE(isRed(PixelAt(image, test.world, {0.0f, -0.2f, 29.7f})));
+  for (std::size_t i = 2030; i < 2100; ++i) wall[i]->GetComponent<MeshRenderer>()->materialColor = {0.9f, 0.1f, 0.1f, 1};
+  ASSERT_TRUE(capture.Render(test.world, image, error)) << error;
+  EXPECT_TRUE(capture.Painter()->Scene().List().KeptOrder());
+  EXPECT_TRUE(isRed(PixelAt(image, test.world, {0.0f, -0.2f, 29.7f}))) << "recoloured in place";
+  EXPECT_EQ(capture.Painter()->Scene().Stats().bytesUploaded - still.bytesUploaded, 70 * sizeof(InstanceData));
 }
 
 // The page draws the scene at a lower resolution and stretches it. The viewports it sets there
