@@ -462,36 +462,38 @@ void RenderList::BuildTrail(const TrailRenderer& trail) {
     return;
   }
   const float lifetime = trail.time > 0.0f ? trail.time : 1e-3f;
-  // Each point's half-width across the ribbon, facing the camera.
-  auto side = [&](std::size_t i) {
-    Vec3 p = trail.Point(i);
-    Vec3 before = trail.Point(i > 0 ? i - 1 : i);
-    Vec3 after = trail.Point(i + 1 < count ? i + 1 : i);
-    Vec3 along = Normalized(after - before);
-    Vec3 across = Normalized(Cross(along, view.cameraPosition - p));
-    float t = Clamp01(static_cast<float>((time - trail.PointTime(i)) / lifetime));
-    float width = LerpUnclamped(trail.startWidth, trail.endWidth, t);
+  // Each point once: where it is, its age along the trail's life, and from those its
+  // half-width across the ribbon (facing the camera) and its colour.
+  std::array<Vec3, TrailRenderer::Capacity> points;
+  for (std::size_t i = 0; i < count; ++i) points[i] = trail.Point(i);
+  auto side = [&](std::size_t i, float t) {
+    const Vec3 p = points[i];
+    const Vec3 along = Normalized(points[i + 1 < count ? i + 1 : i] - points[i > 0 ? i - 1 : i]);
+    const Vec3 across = Normalized(Cross(along, view.cameraPosition - p));
+    const float width = LerpUnclamped(trail.startWidth, trail.endWidth, t);
     return across * (width * 0.5f);
   };
-  auto colour = [&](std::size_t i) {
-    float t = Clamp01(static_cast<float>((time - trail.PointTime(i)) / lifetime));
-    return PackColor(Lerp(trail.startColor, trail.endColor, t));
-  };
-  Vec3 sidePrevious = side(0);
-  auto colourPrevious = colour(0);
-  for (std::size_t i = 0; i + 1 < count; ++i) {
-    Vec3 a = trail.Point(i);
-    Vec3 b = trail.Point(i + 1);
-    Vec3 sideNext = side(i + 1);
-    auto colourNext = colour(i + 1);
-    TrailVertex a0{a - sidePrevious, colourPrevious}, a1{a + sidePrevious, colourPrevious};
-    TrailVertex b0{b - sideNext, colourNext}, b1{b + sideNext, colourNext};
-    trailVertices.push_back(a0);
-    trailVertices.push_back(b0);
-    trailVertices.push_back(a1);
-    trailVertices.push_back(a1);
-    trailVertices.push_back(b0);
-    trailVertices.push_back(b1);
+  auto age = [&](std::size_t i) { return Clamp01(static_cast<float>((time - trail.PointTime(i)) / lifetime)); };
+  float t = age(0);
+  Vec3 sidePrevious = side(0, t);
+  std::array<std::uint8_t, 4> colourPrevious = PackColor(Lerp(trail.startColor, trail.endColor, t));
+  const std::size_t start = trailVertices.size();
+  trailVertices.resize(start + needed);
+  TrailVertex* out = trailVertices.data() + start;
+  for (std::size_t i = 0; i + 1 < count; ++i, out += 6) {
+    const Vec3 a = points[i];
+    const Vec3 b = points[i + 1];
+    t = age(i + 1);
+    const Vec3 sideNext = side(i + 1, t);
+    const std::array<std::uint8_t, 4> colourNext = PackColor(Lerp(trail.startColor, trail.endColor, t));
+    const TrailVertex a0{a - sidePrevious, colourPrevious}, a1{a + sidePrevious, colourPrevious};
+    const TrailVertex b0{b - sideNext, colourNext}, b1{b + sideNext, colourNext};
+    out[0] = a0;
+    out[1] = b0;
+    out[2] = a1;
+    out[3] = a1;
+    out[4] = b0;
+    out[5] = b1;
     sidePrevious = sideNext;
     colourPrevious = colourNext;
   }
