@@ -74,6 +74,9 @@ RenderList::RenderList()
   recoloredOpaque.reserve(4096);
   recoloredTransparent.reserve(1024);
   keptTerrains.reserve(16);
+  previousSlots.reserve(4096);
+  byPrevious.reserve(4096);
+  leftovers.reserve(4096);
 }
 
 RenderList::~RenderList() = default;
@@ -252,6 +255,9 @@ void RenderList::GatherAfresh(const SceneRegistries& registries) {
   transparent.clear();
   opaqueSources.clear();
   transparentSources.clear();
+  previousOpaqueCount = keptValid ? previousOpaqueItems : 0;
+  previousSlots.resize(kept.size());
+  for (std::size_t i = 0; i < kept.size(); ++i) previousSlots[i] = kept[i].slot;
   kept.clear();
   keptTerrains.clear();
   const auto renderers = registries.meshes.Items();
@@ -278,6 +284,7 @@ void RenderList::GatherAfresh(const SceneRegistries& registries) {
   keptCameraPosition = view.cameraPosition;
   keptCameraForward = view.cameraForward;
   keptCulled = culled;
+  previousOpaqueItems = opaque.size();
   keptValid = true;
 }
 
@@ -407,28 +414,7 @@ void RenderList::Order() {
     if (x.depth != y.depth) return x.depth < y.depth;
     return a.index < b.index;
   });
-  for (std::size_t i = 0; i < opaque.size(); ++i)
-    if (!opaque[i].terrain)
-      orderKeys.push_back({(static_cast<std::uint64_t>(opaque[i].mesh) << 32) | OrderedBits(opaque[i].depth),
-                           static_cast<std::uint32_t>(i)});
-  const std::size_t meshCount = orderKeys.size() - terrainCount;
-  orderScratch.resize(orderKeys.size());
-  OrderKey* from = orderKeys.data() + terrainCount;
-  OrderKey* to = orderScratch.data() + terrainCount;
-  for (int shift = 0; shift < 40; shift += 8) {
-    std::array<std::uint32_t, 256> counts{};
-    for (std::size_t i = 0; i < meshCount; ++i) ++counts[(from[i].key >> shift) & 0xFF];
-    if (meshCount == 0 || counts[(from[0].key >> shift) & 0xFF] == meshCount) continue;
-    std::uint32_t total = 0;
-    for (std::uint32_t& c : counts) {
-      const std::uint32_t n = c;
-      c = total;
-      total += n;
-    }
-    for (std::size_t i = 0; i < meshCount; ++i) to[counts[(from[i].key >> shift) & 0xFF]++] = from[i];
-    std::swap(from, to);
-  }
-  if (from != orderKeys.data() + terrainCount) std::copy(from, from + meshCount, orderKeys.data() + terrainCount);
+  if (!OrderFromLastFrame(terrainCount)) RadixOrder(terrainCount);
   ordered.clear();
   for (const OrderKey& key : orderKeys) {
     const std::uint32_t source = opaqueSources[key.index];
@@ -449,6 +435,73 @@ void RenderList::Order() {
     orderedTransparent.push_back(transparent[key.index]);
   }
   transparent.swap(orderedTransparent);
+}
+
+RenderList::OrderKey RenderList::MeshKey(const DrawItem& item, std::size_t index) {
+  return {(static_cast<std::uint64_t>(item.mesh) << 32) | OrderedBits(item.depth), static_cast<std::uint32_t>(index)};
+}
+
+// From one frame to the next the order barely changes (units move a little, the camera turns a
+// little): the meshes' keys are laid out in last frame's order and put right by insertion,
+// which costs a pass when little moved. Past a few moves per item it gives up.
+bool RenderList::OrderFromLastFrame(std::size_t terrainCount) {
+  if (previousOpaqueCount == 0) return false;
+  byPrevious.assign(previousOpaqueCount, NoSource);
+  leftovers.clear();
+  for (std::size_t i = 0; i < opaque.size(); ++i) {
+    if (opaque[i].terrain) continue;
+    const std::uint32_t source = opaqueSources[i];
+    const std::int32_t slot = source < previousSlots.size() ? previousSlots[source] : -1;
+    if (slot >= 0 && static_cast<std::size_t>(slot) < previousOpaqueCount && byPrevious[static_cast<std::size_t>(slot)] == NoSource)
+      byPrevious[static_cast<std::size_t>(slot)] = static_cast<std::uint32_t>(i);
+    else
+      leftovers.push_back(static_cast<std::uint32_t>(i));
+  }
+  for (std::uint32_t i : byPrevious)
+    if (i != NoSource) orderKeys.push_back(MeshKey(opaque[i], i));
+  for (std::uint32_t i : leftovers) orderKeys.push_back(MeshKey(opaque[i], i));
+  OrderKey* keys = orderKeys.data() + terrainCount;
+  const std::size_t count = orderKeys.size() - terrainCount;
+  auto less = [](const OrderKey& a, const OrderKey& b) { return a.key != b.key ? a.key < b.key : a.index < b.index; };
+  std::size_t moves = 0;
+  const std::size_t budget = 4 * count + 64;
+  for (std::size_t k = 1; k < count; ++k) {
+    const OrderKey x = keys[k];
+    std::size_t j = k;
+    while (j > 0 && less(x, keys[j - 1])) {
+      keys[j] = keys[j - 1];
+      --j;
+      if (++moves > budget) {
+        orderKeys.resize(terrainCount);
+        return false;
+      }
+    }
+    keys[j] = x;
+  }
+  return true;
+}
+
+void RenderList::RadixOrder(std::size_t terrainCount) {
+  for (std::size_t i = 0; i < opaque.size(); ++i)
+    if (!opaque[i].terrain) orderKeys.push_back(MeshKey(opaque[i], i));
+  const std::size_t meshCount = orderKeys.size() - terrainCount;
+  orderScratch.resize(orderKeys.size());
+  OrderKey* from = orderKeys.data() + terrainCount;
+  OrderKey* to = orderScratch.data() + terrainCount;
+  for (int shift = 0; shift < 40; shift += 8) {
+    std::array<std::uint32_t, 256> counts{};
+    for (std::size_t i = 0; i < meshCount; ++i) ++counts[(from[i].key >> shift) & 0xFF];
+    if (meshCount == 0 || counts[(from[0].key >> shift) & 0xFF] == meshCount) continue;
+    std::uint32_t total = 0;
+    for (std::uint32_t& c : counts) {
+      const std::uint32_t n = c;
+      c = total;
+      total += n;
+    }
+    for (std::size_t i = 0; i < meshCount; ++i) to[counts[(from[i].key >> shift) & 0xFF]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != orderKeys.data() + terrainCount) std::copy(from, from + meshCount, orderKeys.data() + terrainCount);
 }
 
 void RenderList::BuildTrail(const TrailRenderer& trail) {

@@ -139,6 +139,8 @@ class RenderList {
   void UseLight(const Light& sun);
   void UseEnvironment(const RenderEnvironment& environment);
   void Order();
+  bool OrderFromLastFrame(std::size_t terrainCount);
+  void RadixOrder(std::size_t terrainCount);
   void SetUpView(int width, int height);
   void Cull(std::vector<DrawItem>& items, std::vector<std::uint32_t>& sources);
   void BuildTrail(const TrailRenderer& trail);
@@ -159,11 +161,19 @@ class RenderList {
     std::uint64_t key;
     std::uint32_t index;
   };
+  static OrderKey MeshKey(const DrawItem& item, std::size_t index);
   std::vector<OrderKey> orderKeys;
   std::vector<OrderKey> orderScratch;
   std::vector<DrawItem> ordered;
   std::vector<DrawItem> orderedTransparent;
   std::vector<Kept> kept;
+  // Last frame's slots by renderer and the number of its opaque items, where this frame's
+  // order starts from; the items by last frame's place and those new since.
+  std::vector<std::int32_t> previousSlots;
+  std::size_t previousOpaqueCount = 0;
+  std::size_t previousOpaqueItems = 0;
+  std::vector<std::uint32_t> byPrevious;
+  std::vector<std::uint32_t> leftovers;
   std::vector<std::uint32_t> recoloredOpaque;
   std::vector<std::uint32_t> recoloredTransparent;
   std::vector<KeptTerrain> keptTerrains;

@@ -362,3 +362,28 @@ TEST(PackColor, RoundsEveryStepAsLroundDoes) {
     ASSERT_EQ(packed[3], reference(v)) << v;
   }
 }
+
+// Each frame's order starts from the last one's. Turned round, the camera sees a row of cubes
+// in the reverse order: far too many moves to put right one by one, so the list orders them
+// afresh, exactly as a list that never drew them would; half turned back, the same again.
+TEST_F(RenderListTest, AnOrderTurnedRoundIsTheOrderOfAFreshList) {
+  camera->Object().SetPosition({0, 0, 100});
+  for (int i = 0; i < 300; ++i) {
+    const float along = static_cast<float>(i);
+    Add("Cube", {std::sin(along) * 3.0f, 0, along * 0.6f + 1.0f}, i % 3 ? "Cube" : "Sphere");
+  }
+  auto sameAsFresh = [&] {
+    RenderList fresh;
+    fresh.Gather(test.GetScene(), 0.0, 1280, 720);
+    if (fresh.Opaque().size() != list.Opaque().size() || fresh.Opaque().empty()) return false;
+    for (std::size_t i = 0; i < fresh.Opaque().size(); ++i)
+      if (std::memcmp(&fresh.Opaque()[i].instance, &list.Opaque()[i].instance, sizeof(InstanceData)) != 0) return false;
+    return true;
+  };
+  for (float yaw : {0.0f, 180.0f, 90.0f, 95.0f}) {
+    camera->Object().SetRotation(Quat::Euler(0, yaw, 0));
+    if (yaw == 90.0f) camera->Object().SetPosition({-200, 0, 90});
+    Gather();
+    EXPECT_TRUE(sameAsFresh()) << "looking at " << yaw << " degrees";
+  }
+}
