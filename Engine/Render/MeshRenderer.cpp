@@ -1,6 +1,7 @@
 #include "Engine/Render/MeshRenderer.h"
 
 #include "Engine/Core/Log.h"
+#include "Engine/Render/RenderList.h"
 #include "Engine/Scene/SceneRegistries.h"
 
 namespace Engine {
@@ -56,6 +57,16 @@ Rgba MeshRenderer::DisplayColor() const {
     if (!colour && block[i].property == "_Color") colour = &block[i].color;
   }
   return colour ? *colour : materialColor;
+}
+
+std::array<std::uint8_t, 4> MeshRenderer::PackedTint(Rgba color) const {
+  if (!packedColor.known || packedColor.from.r != color.r || packedColor.from.g != color.g ||
+      packedColor.from.b != color.b || packedColor.from.a != color.a) {
+    packedColor.from = color;
+    packedColor.tint = PackColor(color);
+    packedColor.known = true;
+  }
+  return packedColor.tint;
 }
 
 }  // namespace Engine

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,9 +45,18 @@ class MeshRenderer : public Component {
   // What the draw list last worked out from the object's placement, kept until the object (or
   // an ancestor) announces a change: nearly everything on the field stands still between frames.
   struct Placement {
-    Mat4 model;
-    std::array<float, 9> normalMatrix{};
+    std::array<float, 12> rows{};  // as the instance hands them over
     float extent = 0.0f;  // the longest scaled axis, for culling
+    // Unique to each working out, so a list that kept an order can tell that another list
+    // worked this placement out anew since.
+    std::uint64_t stamp = 0;
+    bool known = false;
+  };
+  // The colour last shown and its packed form: the value is the key, since callers write the
+  // colours directly.
+  struct PackedColor {
+    Rgba from;
+    std::array<std::uint8_t, 4> tint{};
     bool known = false;
   };
   // The built-in mesh `mesh` named when the draw list last looked; the name is the key, since
@@ -58,6 +68,9 @@ class MeshRenderer : public Component {
   };
   mutable Placement placement;
   mutable MeshLookup meshLookup;
+  mutable PackedColor packedColor;
+  // `color` packed, worked out again only when its value differs from the last one's.
+  std::array<std::uint8_t, 4> PackedTint(Rgba color) const;
   ListMembership<MeshRenderer> drawn;
   struct Entry {
     std::string property;

@@ -194,12 +194,8 @@ void main() {
 }
 )";
 
-// What one instance hands the vertex shader: the model matrix's first three rows and its
-// colour in 8-bit channels, as the vertices carry theirs.
-struct Instance {
-  std::array<float, 12> rows{};
-  std::array<std::uint8_t, 4> tint{};
-};
+// What one instance hands the vertex shader, as the draw list packs it.
+using Instance = InstanceData;
 static_assert(sizeof(Instance) == 52);
 
 // The frame's uniform buffer as std140 lays it out.
@@ -210,45 +206,28 @@ struct FrameBlock {
 };
 static_assert(sizeof(FrameBlock) == 272);
 
-// The instance buffer holds one fixed region per mesh and pass (and one for terrains), so that
-// each region's vertex array points at its instances once, at set-up, and a frame draws every
-// mesh of a pass with one call without moving any pointer.
+// The instance buffer holds one region per mesh and pass (and one for terrains, first and of
+// fixed size), so that each region's vertex array points at its instances and a frame draws
+// every mesh of a pass with one call without moving any pointer (WebGL 2 has no base instance).
+// A region too small for a frame's instances grows, and the regions after it move: their arrays
+// are pointed again once and the buffer is filled anew, so a still frame of any size uploads
+// nothing.
 constexpr std::size_t MeshCount = static_cast<std::size_t>(BuiltInMesh::Count);
-constexpr std::size_t RegionCapacity = 2048;
+constexpr std::size_t InitialRegionCapacity = 256;
+constexpr std::size_t MaximumRegionCapacity = std::size_t{1} << 18;
+constexpr std::size_t MaximumTerrains = 16;
 constexpr std::size_t TerrainRegion = 2 * MeshCount;
 constexpr std::size_t RegionCount = TerrainRegion + 1;
-constexpr std::size_t MaximumTerrains = 16;
+// Changed instances closer than this are sent in one upload: a call costs more than the few
+// unchanged instances between them.
+constexpr std::size_t UploadMergeGap = 8;
 
 std::size_t RegionFor(BuiltInMesh mesh, bool transparent) {
   return (transparent ? MeshCount : 0) + static_cast<std::size_t>(mesh);
 }
 
-std::array<std::uint8_t, 4> Pack(Rgba c) {
-  auto ch = [](float v) { return static_cast<std::uint8_t>(std::lround(Clamp01(v) * 255.0f)); };
-  return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
-}
-
 std::array<float, 4> Four(Vec3 v, float w = 0.0f) { return {v.x, v.y, v.z, w}; }
 std::array<float, 4> Four(Rgba c) { return {c.r, c.g, c.b, 0.0f}; }
-
-Instance MakeInstance(const DrawItem& item) {
-  Instance instance;
-  for (int row = 0; row < 3; ++row)
-    for (int column = 0; column < 4; ++column)
-      instance.rows[static_cast<std::size_t>(row * 4 + column)] = item.model.At(row, column);
-  // A flattened axis keeps its direction for the normals (which the shader reads from the
-  // columns) at a length that moves no vertex visibly.
-  for (int column = 0; column < 3; ++column) {
-    float lengthSquared = 0.0f;
-    for (int row = 0; row < 3; ++row) lengthSquared += item.model.At(row, column) * item.model.At(row, column);
-    if (lengthSquared > 1e-12f) continue;
-    for (int row = 0; row < 3; ++row)
-      instance.rows[static_cast<std::size_t>(row * 4 + column)] =
-          item.normalMatrix[static_cast<std::size_t>(column * 3 + row)] * 1e-6f;
-  }
-  instance.tint = Pack(item.terrain ? Rgba::White() : item.color);
-  return instance;
-}
 
 struct Buffers {
   GLuint vertices = 0;
@@ -279,6 +258,22 @@ void Release(Buffers& b) {
   b = {};
 }
 
+// Points the bound vertex array's instance attributes at the instances from `firstInstance` on.
+void PointInstances(GLuint instances, std::size_t firstInstance, GlState& state) {
+  state.BindArrayBuffer(instances);
+  const std::size_t base = firstInstance * sizeof(Instance);
+  for (GLuint row = 0; row < 3; ++row) {
+    glEnableVertexAttribArray(3 + row);
+    glVertexAttribPointer(3 + row, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<const void*>(base + offsetof(Instance, rows) + row * 4 * sizeof(float)));
+    glVertexAttribDivisor(3 + row, 1);
+  }
+  glEnableVertexAttribArray(6);
+  glVertexAttribPointer(6, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Instance),
+                        reinterpret_cast<const void*>(base + offsetof(Instance, tint)));
+  glVertexAttribDivisor(6, 1);
+}
+
 // A vertex array drawing `mesh` with the instances from `firstInstance` on in `instances`.
 GLuint MakeInstancedArray(const Buffers& mesh, GLuint instances, std::size_t firstInstance, GlState& state) {
   GLuint array = 0;
@@ -295,18 +290,7 @@ GLuint MakeInstancedArray(const Buffers& mesh, GLuint instances, std::size_t fir
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex),
                         reinterpret_cast<const void*>(offsetof(MeshVertex, colour)));
-  state.BindArrayBuffer(instances);
-  const std::size_t base = firstInstance * sizeof(Instance);
-  for (GLuint row = 0; row < 3; ++row) {
-    glEnableVertexAttribArray(3 + row);
-    glVertexAttribPointer(3 + row, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                          reinterpret_cast<const void*>(base + offsetof(Instance, rows) + row * 4 * sizeof(float)));
-    glVertexAttribDivisor(3 + row, 1);
-  }
-  glEnableVertexAttribArray(6);
-  glVertexAttribPointer(6, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Instance),
-                        reinterpret_cast<const void*>(base + offsetof(Instance, tint)));
-  glVertexAttribDivisor(6, 1);
+  PointInstances(instances, firstInstance, state);
   state.BindVertexArray(0);
   return array;
 }
@@ -327,10 +311,13 @@ struct Group {
   BuiltInMesh mesh = BuiltInMesh::Cube;
 };
 
-// What one region holds this frame, and what its part of the buffer holds already.
+// What one region holds this frame, what its part of the buffer holds already, and where that
+// part lies (in instances from the buffer's start).
 struct Region {
   std::vector<Instance> instances;
   std::vector<Instance> uploaded;
+  std::size_t first = 0;
+  std::size_t capacity = 0;
 };
 
 bool SameInstance(const Instance& a, const Instance& b) { return std::memcmp(&a, &b, sizeof(Instance)) == 0; }
@@ -354,15 +341,24 @@ struct SceneRenderer::Impl {
   std::array<Region, RegionCount> regions;
   std::vector<Group> opaqueGroups;
   std::vector<Group> transparentGroups;
+  std::vector<std::uint32_t> opaquePlaces;
+  std::vector<std::uint32_t> transparentPlaces;
+  std::array<bool, RegionCount> regionChanged{};
+  bool grouped = false;
   GLuint instanceBuffer = 0;
   GLuint frameBuffer = 0;
   FrameBlock frame{};
+  FrameBlock uploadedFrame{};
+  bool frameUploaded = false;
   GLuint trailArray = 0;
   GLuint trailBuffer = 0;
   std::vector<TrailVertex> trailStrip;
+  // What the trail buffer holds: last frame's strip.
+  std::vector<TrailVertex> uploadedStrip;
   GLuint skyArray = 0;
   GLuint skyBuffer = 0;
   bool terrainOverflowReported = false;
+  bool regionOverflowReported = false;
 
   ~Impl() {
     if (!ready) return;
@@ -409,20 +405,19 @@ struct SceneRenderer::Impl {
     // uploads need no binding of their own.
     glGenBuffers(1, &instanceBuffer);
     glBindBuffer(GL_COPY_WRITE_BUFFER, instanceBuffer);
-    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(RegionCount * RegionCapacity * sizeof(Instance)),
-                 nullptr, GL_DYNAMIC_DRAW);
-    for (Region& region : regions) {
-      region.instances.reserve(RegionCapacity);
-      region.uploaded.reserve(RegionCapacity);
-    }
+    regions[TerrainRegion].capacity = MaximumTerrains;
+    for (std::size_t i = 0; i < TerrainRegion; ++i) regions[i].capacity = InitialRegionCapacity;
+    LayOutRegions();
     for (std::size_t i = 0; i < MeshCount; ++i) {
       meshes[i] = Upload(BuildMesh(static_cast<BuiltInMesh>(i)), state);
       for (bool transparent : {false, true}) {
         std::size_t region = RegionFor(static_cast<BuiltInMesh>(i), transparent);
-        meshArrays[region] = MakeInstancedArray(meshes[i], instanceBuffer, region * RegionCapacity, state);
+        meshArrays[region] = MakeInstancedArray(meshes[i], instanceBuffer, regions[region].first, state);
       }
     }
     opaqueGroups.reserve(MeshCount);
+    opaquePlaces.reserve(4096);
+    transparentPlaces.reserve(1024);
     transparentGroups.reserve(MeshCount);
 
     // Trails are drawn by the unlit program: their vertices carry world positions and colours,
@@ -457,6 +452,7 @@ struct SceneRenderer::Impl {
     state.BindArrayBuffer(trailBuffer);
     terrains.reserve(MaximumTerrains);
     trailStrip.reserve(RenderList::MaximumTrailVertices);
+    uploadedStrip.reserve(RenderList::MaximumTrailVertices);
     GLenum problem = glGetError();
     if (problem != GL_NO_ERROR) {
       error = "the graphics driver reported error " + std::to_string(problem) + " while setting up";
@@ -482,8 +478,12 @@ struct SceneRenderer::Impl {
     frame.forward = Four(v.cameraForward);
     // Wrapped so that the float keeps its precision through long sessions.
     frame.tanTime = {v.tanHalfFovX, v.tanHalfFovY, static_cast<float>(std::fmod(time, 3600.0)), 0.0f};
+    // Unchanged (a paused game, a still view), the driver already holds it.
+    if (frameUploaded && std::memcmp(&frame, &uploadedFrame, sizeof(FrameBlock)) == 0) return;
     glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(FrameBlock), &frame);
     state.Uploaded(sizeof(FrameBlock));
+    uploadedFrame = frame;
+    frameUploaded = true;
   }
 
   // The terrain's slot in the terrain region, or MaximumTerrains when it has none.
@@ -513,7 +513,7 @@ struct SceneRenderer::Impl {
     MeshData mesh = BuildTerrain(field);
     fresh.buffers = Upload(mesh, state);
     fresh.vertexArray =
-        MakeInstancedArray(fresh.buffers, instanceBuffer, TerrainRegion * RegionCapacity + slot, state);
+        MakeInstancedArray(fresh.buffers, instanceBuffer, regions[TerrainRegion].first + slot, state);
     state.Uploaded(mesh.vertices.size() * sizeof(MeshVertex) + mesh.indices.size() * sizeof(std::uint32_t));
     fresh.seen = true;
     return slot;
@@ -528,53 +528,139 @@ struct SceneRenderer::Impl {
   // Sorts the frame's items into their regions and the passes' draws: opaque meshes in the
   // list's order (terrain first, then by mesh), transparent meshes in the order in which each
   // first appears far to near, each one's instances far to near.
+  // Each item's region and place in it, as the last grouping put it, so that a frame in the
+  // same order only patches the recoloured ones.
+  static std::uint32_t Place(std::size_t region, std::size_t index) {
+    return static_cast<std::uint32_t>(region << 24 | index);
+  }
+
+  void GroupTerrains(std::span<const DrawItem> opaque) {
+    Region& terrainRegion = regions[TerrainRegion];
+    terrainRegion.instances.clear();
+    for (const DrawItem& item : opaque) {
+      if (!item.terrain) break;  // terrains come first
+      std::size_t slot = TerrainFor(*item.terrain);
+      if (slot >= MaximumTerrains) continue;
+      if (terrainRegion.instances.size() <= slot) terrainRegion.instances.resize(slot + 1);
+      terrainRegion.instances[slot] = item.instance;
+    }
+    regionChanged[TerrainRegion] = true;
+  }
+
   void GroupItems(std::span<const DrawItem> opaque, std::span<const DrawItem> transparent) {
     for (Region& region : regions) region.instances.clear();
+    regionChanged.fill(true);
     opaqueGroups.clear();
     transparentGroups.clear();
-    Region& terrainRegion = regions[TerrainRegion];
+    opaquePlaces.clear();
+    transparentPlaces.clear();
+    GroupTerrains(opaque);
     for (const DrawItem& item : opaque) {
       if (item.terrain) {
-        std::size_t slot = TerrainFor(*item.terrain);
-        if (slot >= MaximumTerrains) continue;
-        if (terrainRegion.instances.size() <= slot) terrainRegion.instances.resize(slot + 1);
-        terrainRegion.instances[slot] = MakeInstance(item);
+        opaquePlaces.push_back(Place(TerrainRegion, 0));
         continue;
       }
       std::size_t region = RegionFor(item.mesh, false);
       if (regions[region].instances.empty()) opaqueGroups.push_back({region, item.mesh});
-      regions[region].instances.push_back(MakeInstance(item));
+      opaquePlaces.push_back(Place(region, regions[region].instances.size()));
+      regions[region].instances.push_back(item.instance);
     }
     for (const DrawItem& item : transparent) {
       std::size_t region = RegionFor(item.mesh, true);
       if (regions[region].instances.empty()) transparentGroups.push_back({region, item.mesh});
-      regions[region].instances.push_back(MakeInstance(item));
+      transparentPlaces.push_back(Place(region, regions[region].instances.size()));
+      regions[region].instances.push_back(item.instance);
     }
   }
 
-  // Hands the driver only the part of each region that differs from what it holds: in a
-  // battle most of the scenery stands still between frames.
-  void UploadInstances(std::size_t index, std::size_t first, std::size_t count) {
-    Region& region = regions[index];
-    const std::size_t end = std::min(first + count, region.instances.size());
-    std::size_t from = first;
-    std::size_t to = end;
-    auto same = [&](std::size_t i) {
-      std::size_t slot = i - first;
-      return slot < region.uploaded.size() && SameInstance(region.instances[i], region.uploaded[slot]);
+  // The list kept last frame's order: the regions hold the same instances but for those
+  // recoloured, and only the regions those lie in are compared with the buffer.
+  void RegroupRecoloured() {
+    regionChanged.fill(false);
+    GroupTerrains(list.Opaque());
+    auto patch = [&](std::span<const DrawItem> items, std::span<const std::uint32_t> recoloured,
+                     const std::vector<std::uint32_t>& places) {
+      for (std::uint32_t i : recoloured) {
+        const std::size_t region = places[i] >> 24;
+        const std::size_t index = places[i] & 0xFFFFFF;
+        if (region == TerrainRegion || index >= regions[region].instances.size()) continue;
+        regions[region].instances[index].tint = items[i].instance.tint;
+        regionChanged[region] = true;
+      }
     };
-    while (from < to && same(from)) ++from;
-    while (to > from && same(to - 1)) --to;
-    if (from == to) return;
-    const std::size_t bytes = (to - from) * sizeof(Instance);
-    glBufferSubData(GL_COPY_WRITE_BUFFER,
-                    static_cast<GLintptr>((index * RegionCapacity + (from - first)) * sizeof(Instance)),
-                    static_cast<GLsizeiptr>(bytes), region.instances.data() + from);
-    state.Uploaded(bytes);
-    if (region.uploaded.size() < end - first) region.uploaded.resize(end - first);
-    std::copy(region.instances.begin() + static_cast<std::ptrdiff_t>(from),
-              region.instances.begin() + static_cast<std::ptrdiff_t>(to),
-              region.uploaded.begin() + static_cast<std::ptrdiff_t>(from - first));
+    patch(list.Opaque(), list.RecoloredOpaque(), opaquePlaces);
+    patch(list.Transparent(), list.RecoloredTransparent(), transparentPlaces);
+  }
+
+  // Terrains first (their arrays never move), then every mesh region with its capacity;
+  // allocates the buffer for that layout, its contents undefined until uploaded.
+  void LayOutRegions() {
+    std::size_t next = 0;
+    auto place = [&](Region& region) {
+      region.first = next;
+      next += region.capacity;
+      region.instances.reserve(region.capacity);
+      region.uploaded.reserve(region.capacity);
+      region.uploaded.clear();
+    };
+    place(regions[TerrainRegion]);
+    for (std::size_t i = 0; i < TerrainRegion; ++i) place(regions[i]);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, instanceBuffer);
+    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(next * sizeof(Instance)), nullptr, GL_DYNAMIC_DRAW);
+  }
+
+  // Makes room for every region's instances this frame: a region that outgrew its part doubles
+  // (or more), the buffer is laid out anew, and every mesh array points at its new place. The
+  // terrains' arrays stay: their region comes first and keeps its size.
+  void FitRegions() {
+    bool grown = false;
+    for (std::size_t i = 0; i < TerrainRegion; ++i) {
+      Region& region = regions[i];
+      if (region.instances.size() <= region.capacity) continue;
+      if (region.instances.size() > MaximumRegionCapacity) {
+        if (!regionOverflowReported)
+          Log::Warning("More items of one mesh than the renderer draws in one frame; the rest are left out.");
+        regionOverflowReported = true;
+        region.instances.resize(MaximumRegionCapacity);
+      }
+      while (region.capacity < region.instances.size()) region.capacity *= 2;
+      grown = true;
+    }
+    if (!grown) return;
+    LayOutRegions();
+    regionChanged.fill(true);
+    for (std::size_t i = 0; i < TerrainRegion; ++i) {
+      state.BindVertexArray(meshArrays[i]);
+      PointInstances(instanceBuffer, regions[i].first, state);
+    }
+    state.BindVertexArray(0);
+  }
+
+  // Hands the driver only the instances that differ from what the region's part of the buffer
+  // holds, in runs (those a few apart merged into one): in a battle most of the scenery stands
+  // still between frames and a moving unit changes only its own instances.
+  void UploadInstances(std::size_t index) {
+    Region& region = regions[index];
+    const std::size_t count = region.instances.size();
+    const std::size_t known = std::min(count, region.uploaded.size());
+    auto changed = [&](std::size_t i) { return i >= known || !SameInstance(region.instances[i], region.uploaded[i]); };
+    std::size_t i = 0;
+    while (i < count) {
+      while (i < count && !changed(i)) ++i;
+      if (i == count) break;
+      const std::size_t from = i;
+      std::size_t to = i + 1;
+      // The run goes on while the next change is at most the gap away (the bound moves with it).
+      for (std::size_t j = to; j < count && j < to + UploadMergeGap; ++j)
+        if (changed(j)) to = j + 1;
+      const std::size_t bytes = (to - from) * sizeof(Instance);
+      glBufferSubData(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>((region.first + from) * sizeof(Instance)),
+                      static_cast<GLsizeiptr>(bytes), region.instances.data() + from);
+      state.Uploaded(bytes);
+      i = to;
+    }
+    if (region.uploaded.size() < count) region.uploaded.resize(count);
+    std::copy(region.instances.begin(), region.instances.end(), region.uploaded.begin());
   }
 
   void DrawGroup(const Group& group, GLuint program) {
@@ -582,14 +668,8 @@ struct SceneRenderer::Impl {
     state.UseProgram(program);
     state.BindVertexArray(meshArrays[group.region]);
     const std::size_t total = regions[group.region].instances.size();
-    // A region fuller than its part of the buffer is drawn in turns, each refilling it (the
-    // first turn's instances went up with the others before the frame's first draw).
-    for (std::size_t first = 0; first < total; first += RegionCapacity) {
-      const std::size_t count = std::min(RegionCapacity, total - first);
-      if (first > 0) UploadInstances(group.region, first, count);
-      glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
-      state.Draw();
-    }
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(total));
+    state.Draw();
     stats.itemsDrawn += static_cast<int>(total);
   }
 
@@ -643,12 +723,16 @@ struct SceneRenderer::Impl {
     BuildTrailStrip(vertices);
     state.UseProgram(unlitProgram);
     state.BindVertexArray(trailArray);
-    state.BindArrayBuffer(trailBuffer);
-    std::size_t bytes = trailStrip.size() * sizeof(TrailVertex);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), trailStrip.data());
-    state.Uploaded(bytes);
+    const std::size_t bytes = trailStrip.size() * sizeof(TrailVertex);
+    // Trails that stood still (a paused game) are in the buffer already.
+    if (trailStrip.size() != uploadedStrip.size() || std::memcmp(trailStrip.data(), uploadedStrip.data(), bytes) != 0) {
+      state.BindArrayBuffer(trailBuffer);
+      glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), trailStrip.data());
+      state.Uploaded(bytes);
+      trailStrip.swap(uploadedStrip);
+    }
     state.SetCull(false);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(trailStrip.size()));
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(uploadedStrip.size()));
     state.Draw();
   }
 
@@ -672,11 +756,22 @@ struct SceneRenderer::Impl {
     state.SetSceneRasterRules();
     for (TerrainBuffers& t : terrains) t.seen = false;
     UploadFrame(v, time);
-    GroupItems(list.Opaque(), list.Transparent());
+    if (grouped && list.KeptOrder()) {
+      RegroupRecoloured();
+    } else {
+      GroupItems(list.Opaque(), list.Transparent());
+      grouped = true;
+    }
+    // The water (its own program) after the other opaque meshes: one program change fewer, and
+    // its costlier pixels are the ones most often hidden by what stands in front.
+    auto water = std::find_if(opaqueGroups.begin(), opaqueGroups.end(),
+                              [](const Group& g) { return g.mesh == BuiltInMesh::Water; });
+    if (water != opaqueGroups.end()) std::rotate(water, water + 1, opaqueGroups.end());
     // Every upload before the first draw: a driver may wait for the draws that read a buffer
     // before it lets any part of it change.
+    FitRegions();
     for (std::size_t i = 0; i < regions.size(); ++i)
-      if (!regions[i].instances.empty()) UploadInstances(i, 0, std::min(RegionCapacity, regions[i].instances.size()));
+      if (regionChanged[i] && !regions[i].instances.empty()) UploadInstances(i);
 
     state.SetDepthTest(true);
     state.SetCull(true);

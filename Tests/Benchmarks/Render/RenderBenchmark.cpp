@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Engine/Math/MathUtil.h"
+#include "Engine/Render/Camera.h"
 #include "Engine/Platform/MemoryPreferenceStorage.h"
 #include "Engine/Render/FontAtlas.h"
 #include "Engine/Runtime/FramePainter.h"
@@ -120,6 +121,30 @@ void GatherDrawList(benchmark::State& state) {
   state.counters["trail_vertices"] = static_cast<double>(list.TrailVertices().size());
 }
 
+// The same while the camera turns a little each frame, as it does while the player aims: no
+// order can be kept, every item is culled and sorted again.
+void GatherWhileAiming(benchmark::State& state) {
+  BusyBattle battle(static_cast<int>(state.range(0)));
+  Scene& scene = battle.world.GetScene();
+  Camera* camera = Camera::Main(scene);
+  if (!camera) {
+    state.SkipWithError("the battle has no main camera");
+    return;
+  }
+  SceneObject& eye = camera->Object();
+  const Quat rest = eye.LocalRotation();
+  RenderList list;
+  list.Gather(scene, 0.0, 1280, 720);
+  int frame = 0;
+  const TestSupport::AllocationMeter meter;
+  for (auto _ : state) {
+    eye.SetLocalRotation(rest * Quat::Euler(0.0f, (++frame & 1) ? 0.2f : -0.2f, 0.0f));
+    list.Gather(scene, battle.world.GetTime().gameTime, 1280, 720);
+  }
+  meter.Report(state);
+  state.counters["opaque"] = static_cast<double>(list.Opaque().size());
+}
+
 // The interface's triangles alone: every canvas, image, fill, outline and glyph of the
 // heads-up display laid out again.
 void BuildInterfaceBatch(benchmark::State& state) {
@@ -209,6 +234,7 @@ void PaintBattleWithoutInterface(benchmark::State& state) { PaintFrame(state, fa
 
 // The argument is the number of enemies on the field.
 BENCHMARK(GatherDrawList)->Arg(20)->Arg(320)->Unit(benchmark::kMicrosecond);
+BENCHMARK(GatherWhileAiming)->Arg(20)->Arg(320)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BuildInterfaceBatch)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PaintBattleWithInterface)->Arg(20)->Arg(320)->Unit(benchmark::kMillisecond);
 BENCHMARK(PaintBattleWithoutInterface)->Arg(20)->Arg(320)->Unit(benchmark::kMillisecond);

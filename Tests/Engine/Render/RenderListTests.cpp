@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <vector>
 
+#include "Engine/Math/MathUtil.h"
 #include "Engine/Physics/TerrainCollider.h"
 #include "Engine/Render/Camera.h"
 #include "Engine/Render/Light.h"
@@ -196,24 +199,19 @@ struct Expected {
   bool transparent = false;
 };
 
-bool Same(const Mat4& a, const Mat4& b) {
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c)
-      if (a.At(r, c) != b.At(r, c)) return false;
-  return true;
-}
-
 bool Matches(const DrawItem& item, const Expected& e) {
-  return Same(item.model, e.model) && item.normalMatrix == e.normalMatrix && item.color.r == e.color.r &&
+  const InstanceData fresh = PackInstance(e.model, e.normalMatrix, e.color);
+  return item.instance.rows == fresh.rows && item.instance.tint == fresh.tint && item.color.r == e.color.r &&
          item.color.g == e.color.g && item.color.b == e.color.b && item.color.a == e.color.a &&
          item.mesh == e.mesh && item.transparent == e.transparent;
 }
 
 }  // namespace
 
-// The draw list keeps each still renderer's placement and mesh between frames; every way the
-// game changes what a renderer shows between two frames must still be drawn exactly as the
-// scene now holds it.
+// The draw list keeps each still renderer's placement, mesh and packed colour between frames,
+// and the whole culled, sorted order while nothing but colours changed; every way the game
+// changes what a renderer shows between two frames must still be drawn exactly as the scene
+// now holds it, and exactly as a list that never drew the scene before draws it.
 TEST_F(RenderListTest, KeptPlacementsNeverGoStale) {
   SceneObject& base = test.GetScene().CreateObject("Base");
   base.SetPosition({0, 0, 20});
@@ -236,12 +234,16 @@ TEST_F(RenderListTest, KeptPlacementsNeverGoStale) {
   MeshRenderer* lamp = add("Lamp", {-1, 1, 10}, nullptr);
   SceneObject* spare = nullptr;
 
+  RenderList other;
+  // Whether the order must be kept (only colours changed), must be given up, or either.
+  enum Order { Either, Kept, Redone };
   struct Step {
     const char* what;
     std::function<void()> change;
+    Order order = Either;
   };
   const std::vector<Step> steps = {
-      {"nothing", [] {}},
+      {"nothing", [] {}, Kept},
       {"moved", [&] { wall->Object().SetPosition({-4, 0, 15}); }},
       {"moved twice between frames", [&] {
          rock->Object().SetPosition({3, 1, 12});
@@ -254,13 +256,18 @@ TEST_F(RenderListTest, KeptPlacementsNeverGoStale) {
        }},
       {"scaled flat", [&] { lamp->Object().SetLocalScale({1, 0, 1}); }},
       {"re-parented", [&] { rock->Object().SetParent(&turret); }},
-      {"material colour written", [&] { wall->materialColor = {0.2f, 0.3f, 0.4f, 1}; }},
-      {"block colour set", [&] { barrel->SetBlockColor("_Color", {1, 0, 0, 1}); }},
-      {"base colour set over it", [&] { barrel->SetBlockColor("_BaseColor", {0, 0, 1, 1}); }},
-      {"block cleared", [&] { barrel->ClearPropertyBlock(); }},
+      {"material colour written", [&] { wall->materialColor = {0.2f, 0.3f, 0.4f, 1}; }, Kept},
+      {"block colour set", [&] { barrel->SetBlockColor("_Color", {1, 0, 0, 1}); }, Kept},
+      {"base colour set over it", [&] { barrel->SetBlockColor("_BaseColor", {0, 0, 1, 1}); }, Kept},
+      {"block cleared", [&] { barrel->ClearPropertyBlock(); }, Kept},
       {"made transparent", [&] { wall->transparent = true; }},
       {"faded out", [&] { glow->materialColor = {1, 1, 1, 0}; }},
-      {"faded in", [&] { glow->materialColor = {1, 1, 1, 0.5f}; }},
+      {"faded in", [&] { glow->materialColor = {1, 1, 1, 0.5f}; }, Redone},
+      {"faded a little", [&] { glow->materialColor = {0.9f, 1, 1, 0.3f}; }, Kept},
+      {"moved and gathered by another list first", [&] {
+         wall->Object().SetPosition({-4, 1, 15});
+         other.Gather(test.GetScene(), 0.0, 1280, 720);
+       }, Redone},
       {"mesh renamed", [&] { rock->mesh = "Capsule"; }},
       {"mesh renamed to an unknown one", [&] { lamp->mesh = "Meshes/Nothing.obj"; }},
       {"mesh renamed back", [&] { lamp->mesh = "Cube"; }},
@@ -290,10 +297,29 @@ TEST_F(RenderListTest, KeptPlacementsNeverGoStale) {
          std::erase(renderers, rock);
        }},
   };
+  Gather();
   for (const Step& step : steps) {
     step.change();
     Gather();
     SCOPED_TRACE(step.what);
+    if (step.order != Either) {
+      EXPECT_EQ(list.KeptOrder(), step.order == Kept);
+    }
+    RenderList fresh;
+    fresh.Gather(test.GetScene(), test.world.GetTime().gameTime, 1280, 720);
+    EXPECT_EQ(list.CulledCount(), fresh.CulledCount());
+    EXPECT_EQ(list.RenderersSeen(), fresh.RenderersSeen());
+    auto same = [](std::span<const DrawItem> a, std::span<const DrawItem> b) {
+      if (a.size() != b.size()) return false;
+      for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::memcmp(&a[i].instance, &b[i].instance, sizeof(InstanceData)) != 0 || a[i].color != b[i].color ||
+            a[i].depth != b[i].depth || a[i].extent != b[i].extent || a[i].mesh != b[i].mesh ||
+            a[i].transparent != b[i].transparent || a[i].terrain != b[i].terrain)
+          return false;
+      return true;
+    };
+    EXPECT_TRUE(same(list.Opaque(), fresh.Opaque())) << "opaque items as a fresh list orders them";
+    EXPECT_TRUE(same(list.Transparent(), fresh.Transparent())) << "transparent items as a fresh list orders them";
     std::vector<Expected> expected;
     for (MeshRenderer* r : renderers) {
       std::optional<BuiltInMesh> mesh = FindBuiltInMesh(r->mesh);
@@ -313,5 +339,51 @@ TEST_F(RenderListTest, KeptPlacementsNeverGoStale) {
       ASSERT_NE(found, expected.end()) << "an item drawn as the scene no longer holds it";
       expected.erase(found);
     }
+  }
+}
+
+// The packed channel must round as the rounding function did: halves up, and a value just
+// under a half down, at every one of the 256 steps, with out-of-range values clamped.
+TEST(PackColor, RoundsEveryStepAsLroundDoes) {
+  auto reference = [](float v) { return static_cast<std::uint8_t>(std::lround(Clamp01(v) * 255.0f)); };
+  std::vector<float> values = {-1.0f, -0.0f, 0.0f, 1.0f, 1.5f, 1e-30f, 0.999999f};
+  for (int step = 0; step < 256; ++step) {
+    float v = (static_cast<float>(step) + 0.5f) / 255.0f;
+    for (int i = 0; i < 4; ++i) {
+      values.push_back(v);
+      v = std::nextafter(v, 0.0f);
+    }
+    v = (static_cast<float>(step) + 0.5f) / 255.0f;
+    for (int i = 0; i < 4; ++i) values.push_back(v = std::nextafter(v, 2.0f));
+  }
+  for (float v : values) {
+    const auto packed = PackColor({v, v, v, v});
+    ASSERT_EQ(packed[0], reference(v)) << v;
+    ASSERT_EQ(packed[3], reference(v)) << v;
+  }
+}
+
+// Each frame's order starts from the last one's. Turned round, the camera sees a row of cubes
+// in the reverse order: far too many moves to put right one by one, so the list orders them
+// afresh, exactly as a list that never drew them would; half turned back, the same again.
+TEST_F(RenderListTest, AnOrderTurnedRoundIsTheOrderOfAFreshList) {
+  camera->Object().SetPosition({0, 0, 100});
+  for (int i = 0; i < 300; ++i) {
+    const float along = static_cast<float>(i);
+    Add("Cube", {std::sin(along) * 3.0f, 0, along * 0.6f + 1.0f}, i % 3 ? "Cube" : "Sphere");
+  }
+  auto sameAsFresh = [&] {
+    RenderList fresh;
+    fresh.Gather(test.GetScene(), 0.0, 1280, 720);
+    if (fresh.Opaque().size() != list.Opaque().size() || fresh.Opaque().empty()) return false;
+    for (std::size_t i = 0; i < fresh.Opaque().size(); ++i)
+      if (std::memcmp(&fresh.Opaque()[i].instance, &list.Opaque()[i].instance, sizeof(InstanceData)) != 0) return false;
+    return true;
+  };
+  for (float yaw : {0.0f, 180.0f, 90.0f, 95.0f}) {
+    camera->Object().SetRotation(Quat::Euler(0, yaw, 0));
+    if (yaw == 90.0f) camera->Object().SetPosition({-200, 0, 90});
+    Gather();
+    EXPECT_TRUE(sameAsFresh()) << "looking at " << yaw << " degrees";
   }
 }

@@ -146,6 +146,14 @@ TEST(SceneRenderer, EveryFrameOfAStillSceneIsTheSameAndUploadsNoGeometryTwice) {
   EXPECT_EQ(stats.itemsDrawn, 8);
   EXPECT_LT(stats.bytesUploaded, firstStats.bytesUploaded) << "the terrain is uploaded once";
   EXPECT_LT(stats.stateChanges, 40);
+  // Nothing moved and no time passed: the driver holds the frame's values, instances and
+  // trails already. Once time passes the water and the trail's age change, and go up again.
+  EXPECT_EQ(capture.Painter()->Scene().Stats().bytesUploaded, 0u);
+  tiny.test.Frames(1, 0.1f);
+  Picture later;
+  ASSERT_TRUE(capture.Render(tiny.test.world, later, error)) << error;
+  EXPECT_GT(capture.Painter()->Scene().Stats().bytesUploaded, 272u) << "the frame's values and the trail";
+  EXPECT_GT(TestSupport::Compare(third, later, 0).largest, 0) << "the water moved";
 }
 
 TEST(SceneRenderer, ResizedTargetsAndNoCameraStillGivePictures) {
@@ -164,11 +172,13 @@ TEST(SceneRenderer, ResizedTargetsAndNoCameraStillGivePictures) {
   EXPECT_EQ(TestSupport::Measure(image).distinctColours, 1);
 }
 
-// Items sharing a mesh are one instanced draw, however many: 2,100 grey cubes in a wall and a
-// red one behind and above it, farthest away, so that it is the very last instance (past the
-// 2,048 one draw takes, in the second turn). With most of the wall put away, a frame after the
-// red cube moved shows it in its new place only and hands the driver only the moved instance.
-TEST(SceneRenderer, ThousandsOfCubesAreFewDrawsAndAMovedOneIsRedrawnWhereItWent) {
+// Items sharing a mesh are one instanced draw, however many: a red cube and a green ball, then
+// 2,100 grey cubes in a wall in front of the red one, which stays the farthest away and so the
+// very last instance. The cubes outgrow their part of the instance buffer, which moves the
+// ball's part too: both must still be drawn from the right instances. With most of the wall put
+// away, a frame after the red cube and two wall cubes moved shows the red one in its new place
+// only and hands the driver exactly the three moved instances, not the span between them.
+TEST(SceneRenderer, ThousandsOfCubesAreOneDrawAndAMovedOneIsRedrawnWhereItWent) {
   TestSupport::TestWorld test;
   Scene& scene = test.GetScene();
   test.world.GetDevice().SetScreenSize(160, 90);
@@ -176,47 +186,63 @@ TEST(SceneRenderer, ThousandsOfCubesAreFewDrawsAndAMovedOneIsRedrawnWhereItWent)
   eye.SetTag(std::string(Camera::MainCameraTag));
   eye.AddComponent<Camera>();
   scene.CreateObject("Sun").AddComponent<Light>();
-  auto cube = [&](Vec3 position, float size, Rgba colour) {
-    SceneObject& o = scene.CreateObject("Cube");
+  auto add = [&](const char* mesh, Vec3 position, float size, Rgba colour) {
+    SceneObject& o = scene.CreateObject(mesh);
     o.SetPosition(position);
     o.SetLocalScale({size, size, size});
     auto* r = o.AddComponent<MeshRenderer>();
-    r->mesh = "Cube";
+    r->mesh = mesh;
     r->materialColor = colour;
     return &o;
   };
-  std::vector<SceneObject*> wall;
-  for (int row = 0; row < 30; ++row)
-    for (int column = 0; column < 70; ++column)
-      wall.push_back(cube({-17.5f + 0.5f * static_cast<float>(column), -9.0f + 0.3f * static_cast<float>(row), 30.0f},
-                          0.45f, {0.5f, 0.5f, 0.5f, 1}));
-  SceneObject* red = cube({4.0f, 6.0f, 40.0f}, 3.0f, {0.9f, 0.1f, 0.1f, 1});
-
+  SceneObject* red = add("Cube", {4.0f, 6.0f, 40.0f}, 3.0f, {0.9f, 0.1f, 0.1f, 1});
+  add("Sphere", {-8.0f, 5.0f, 35.0f}, 3.0f, {0.1f, 0.8f, 0.1f, 1});
+  auto isRed = [](const std::uint8_t* p) { return p[0] > p[1] + 60 && p[0] > p[2] + 60; };
+  auto isGreen = [](const std::uint8_t* p) { return p[1] > p[0] + 60 && p[1] > p[2] + 60; };
   OffscreenCapture capture;
   Picture image;
   std::string error;
   ASSERT_TRUE(capture.Render(test.world, image, error)) << error;
+  EXPECT_TRUE(isGreen(PixelAt(image, test.world, {-8.0f, 5.0f, 33.5f})));
+
+  std::vector<SceneObject*> wall;
+  for (int row = 0; row < 30; ++row)
+    for (int column = 0; column < 70; ++column)
+      wall.push_back(add("Cube", {-17.5f + 0.5f * static_cast<float>(column), -9.0f + 0.3f * static_cast<float>(row), 30.0f},
+                         0.45f, {0.5f, 0.5f, 0.5f, 1}));
+  ASSERT_TRUE(capture.Render(test.world, image, error)) << error;
   const RenderStats first = capture.Painter()->Scene().Stats();
-  EXPECT_EQ(first.itemsDrawn, 2101);
-  EXPECT_EQ(first.drawCalls, 3) << "two turns of cubes and the sky";
-  auto isRed = [](const std::uint8_t* p) { return p[0] > p[1] + 60 && p[0] > p[2] + 60; };
+  EXPECT_EQ(first.itemsDrawn, 2102);
+  EXPECT_EQ(first.drawCalls, 3) << "the cubes, the ball and the sky";
   EXPECT_TRUE(isRed(PixelAt(image, test.world, {4.0f, 6.0f, 38.5f}))) << "the last instance is drawn";
+  EXPECT_TRUE(isGreen(PixelAt(image, test.world, {-8.0f, 5.0f, 33.5f}))) << "the ball's instances moved with its part";
   EXPECT_FALSE(isRed(PixelAt(image, test.world, {-4.0f, 6.0f, 38.5f})));
   EXPECT_FALSE(isRed(PixelAt(image, test.world, {0.0f, -5.0f, 29.7f}))) << "the wall is grey";
 
-  // Down to one turn (the upper rows of the wall put away), then still, then the red one moved.
+  // Most of the wall put away, then a still frame, then three cubes moved at their depth (the
+  // order stays): the red one (last) and two wall cubes 300 instances apart.
   for (std::size_t i = 0; i < 1600; ++i) wall[i]->SetActive(false);
   ASSERT_TRUE(capture.Render(test.world, image, error)) << error;
-  EXPECT_EQ(capture.Painter()->Scene().Stats().drawCalls, 2);
+  EXPECT_EQ(capture.Painter()->Scene().Stats().drawCalls, 3);
   ASSERT_TRUE(capture.Render(test.world, image, error)) << error;
   const RenderStats still = capture.Painter()->Scene().Stats();
   red->SetPosition({-4.0f, 6.0f, 40.0f});
+  for (std::size_t i : {1700u, 2000u}) wall[i]->SetPosition(wall[i]->Position() + Vec3{0.1f, 0, 0});
   ASSERT_TRUE(capture.Render(test.world, image, error)) << error;
   const RenderStats moved = capture.Painter()->Scene().Stats();
   EXPECT_TRUE(isRed(PixelAt(image, test.world, {-4.0f, 6.0f, 38.5f}))) << "drawn where it went";
   EXPECT_FALSE(isRed(PixelAt(image, test.world, {4.0f, 6.0f, 38.5f}))) << "and no longer where it was";
   EXPECT_LT(still.bytesUploaded, 400u) << "a still frame sends the frame's values only";
-  EXPECT_LT(moved.bytesUploaded, still.bytesUploaded + 2 * 64) << "one instance went up, not the wall";
+  EXPECT_EQ(moved.bytesUploaded - still.bytesUploaded, 3 * sizeof(InstanceData)) << "the three moved instances";
+
+  // Only colours changed (the order is kept): the top row of the wall turns red.
+  ASSERT_TRUE(capture.Render(test.world, image, error)) << error;
+  EXPECT_FALSE(isRed(PixelAt(image, test.world, {0.0f, -0.2f, 29.7f})));
+  for (std::size_t i = 2030; i < 2100; ++i) wall[i]->GetComponent<MeshRenderer>()->materialColor = {0.9f, 0.1f, 0.1f, 1};
+  ASSERT_TRUE(capture.Render(test.world, image, error)) << error;
+  EXPECT_TRUE(capture.Painter()->Scene().List().KeptOrder());
+  EXPECT_TRUE(isRed(PixelAt(image, test.world, {0.0f, -0.2f, 29.7f}))) << "recoloured in place";
+  EXPECT_EQ(capture.Painter()->Scene().Stats().bytesUploaded - still.bytesUploaded, 70 * sizeof(InstanceData));
 }
 
 // The page draws the scene at a lower resolution and stretches it. The viewports it sets there
