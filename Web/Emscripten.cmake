@@ -38,3 +38,18 @@ endif()
 add_library(HarrowmarkWebGraphics STATIC "${CMAKE_SOURCE_DIR}/Web/StbImplementation.cpp")
 target_include_directories(HarrowmarkWebGraphics SYSTEM PUBLIC "${HARROWMARK_HOST_STB_INCLUDE}")
 target_compile_options(HarrowmarkWebGraphics PRIVATE -w)
+
+# WebAssembly SIMD: every current browser has it, and the engine's SSE2 lane code goes through
+# Emscripten's SSE2 headers onto it. A page built without it (OFF) is the fallback the page loads
+# where a browser refuses SIMD.
+option(HARROWMARK_WEB_SIMD "Build the browser code with WebAssembly SIMD" ON)
+if(HARROWMARK_WEB_SIMD)
+  add_compile_options(-msimd128 -msse2)
+  add_link_options(-msimd128)
+endif()
+# Link-time optimisation, from the prebuilt LTO system libraries Debian's Emscripten ships.
+option(HARROWMARK_WEB_LTO "Optimise the browser code across files at link time" OFF)
+if(HARROWMARK_WEB_LTO)
+  add_compile_options(-flto)
+  add_link_options(-flto)
+endif()

@@ -41,6 +41,7 @@ class OpenALBackend final : public AudioBackend {
     }
     for (CachedBuffer& cached : buffers) alDeleteBuffers(1, &cached.buffer);
     alcMakeContextCurrent(nullptr);
+    madeCurrent = nullptr;
     alcDestroyContext(context);
     alcCloseDevice(device);
   }
@@ -52,7 +53,7 @@ class OpenALBackend final : public AudioBackend {
     MakeCurrent();
     const ALuint buffer = BufferFor(clip);
     if (buffer == 0) return 0;
-    Slot* slot = FreeSlot();
+    Slot* slot = FreeSlot(buffer);
     if (!slot) return 0;
     slot->clip = clip;
     slot->busy = true;
@@ -83,23 +84,28 @@ class OpenALBackend final : public AudioBackend {
   }
 
   bool IsPlaying(SoundId id) const override {
-    const Slot* slot = const_cast<OpenALBackend*>(this)->Find(id);
+    Slot* slot = const_cast<OpenALBackend*>(this)->Find(id);
     if (!slot) return false;
     MakeCurrent();
     ALint state = AL_STOPPED;
     alGetSourcei(slot->source, AL_SOURCE_STATE, &state);
-    return state == AL_PLAYING || state == AL_INITIAL;
+    const bool playing = state == AL_PLAYING || state == AL_INITIAL;
+    if (playing) slot->seenPlaying = updates;
+    return playing;
   }
 
   void Update(float) override {
     MakeCurrent();
-    // Finished sources go back to the pool and let go of their clips.
+    // Finished sources go back to the pool and let go of their clips. The audio system has just
+    // asked after every sound it plays; one seen playing since the last update is asked again
+    // at the next (a sound ending in between is let go a frame later, which nobody hears).
     for (Slot& slot : slots) {
-      if (!slot.busy) continue;
+      if (!slot.busy || slot.seenPlaying == updates) continue;
       ALint state = AL_STOPPED;
       alGetSourcei(slot.source, AL_SOURCE_STATE, &state);
       if (state == AL_STOPPED) Release(slot, false);
     }
+    ++updates;
   }
 
  private:
@@ -113,6 +119,8 @@ class OpenALBackend final : public AudioBackend {
     SoundMix sent;
     bool told = false;
     ALuint attached = 0;
+    // The update count when IsPlaying last found it playing.
+    mutable std::uint64_t seenPlaying = ~std::uint64_t{0};
   };
   struct CachedBuffer {
     std::weak_ptr<const AudioClip> clip;
@@ -120,8 +128,12 @@ class OpenALBackend final : public AudioBackend {
     ALuint buffer = 0;
   };
 
+  // Only the backends make OpenAL contexts current, so the one made current last is known
+  // without asking the library at every call.
   void MakeCurrent() const {
-    if (alcGetCurrentContext() != context) alcMakeContextCurrent(context);
+    if (madeCurrent == context) return;
+    alcMakeContextCurrent(context);
+    madeCurrent = context;
   }
 
   Slot* Find(SoundId id) {
@@ -131,9 +143,15 @@ class OpenALBackend final : public AudioBackend {
     return slot.busy && slot.generation == static_cast<std::uint32_t>(id >> 32) ? &slot : nullptr;
   }
 
-  Slot* FreeSlot() {
-    for (Slot& slot : slots)
-      if (!slot.busy) return &slot;
+  // An idle voice that holds `buffer` already (the same shot again) needs the fewest calls.
+  Slot* FreeSlot(ALuint buffer) {
+    Slot* idle = nullptr;
+    for (Slot& slot : slots) {
+      if (slot.busy) continue;
+      if (slot.attached == buffer) return &slot;
+      if (!idle) idle = &slot;
+    }
+    if (idle) return idle;
     if (slots.size() >= MaximumSources) {
       if (!warnedFull) Log::Warning("Audio: every OpenAL source is busy; further sounds are dropped.");
       warnedFull = true;
@@ -149,7 +167,7 @@ class OpenALBackend final : public AudioBackend {
     }
     alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
     alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
-    slots.push_back({source, nullptr, 0, false, {}, false, 0});
+    slots.push_back({source, nullptr, 0, false, {}, false, 0, ~std::uint64_t{0}});
     return &slots.back();
   }
 
@@ -211,7 +229,11 @@ class OpenALBackend final : public AudioBackend {
   ALCcontext* context;
   std::vector<Slot> slots;
   std::vector<CachedBuffer> buffers;
+  std::uint64_t updates = 0;
   bool warnedFull = false;
+
+ public:
+  static inline ALCcontext* madeCurrent = nullptr;
 };
 
 }  // namespace
@@ -229,6 +251,7 @@ std::unique_ptr<AudioBackend> CreateOpenALAudioBackend(std::string& whyNot) {
     whyNot = "the audio output device gives no playback context";
     return nullptr;
   }
+  OpenALBackend::madeCurrent = context;
   return std::make_unique<OpenALBackend>(device, context);
 }
 

@@ -1,6 +1,7 @@
 #include "Engine/Render/InterfaceBatch.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "Engine/Core/Log.h"
 #include "Engine/Math/MathUtil.h"
@@ -57,7 +58,10 @@ InterfaceBatch::InterfaceBatch() {
 }
 
 void InterfaceBatch::Build(const Scene& scene, const FontAtlas* font) {
-  vertices.clear();
+  ++builds;
+  lastCount = vertices.size();
+  written = 0;
+  changedCount = 0;
   graphics = 0;
   glyphs = 0;
   textsDrawn = 0;
@@ -69,10 +73,33 @@ void InterfaceBatch::Build(const Scene& scene, const FontAtlas* font) {
     else
       AddText(static_cast<const TextLabel&>(drawn.graphic), drawn.screen, drawn.outline, drawn.pixelsPerUnit);
   });
+  vertices.resize(written);
+}
+
+void InterfaceBatch::MarkChanged(std::size_t from, std::size_t to) {
+  // Writes come in order: a stretch close behind the last one joins it (a gap is not worth a
+  // call of its own), as does everything once the list is full.
+  constexpr std::size_t SmallestGap = 96;
+  if (changedCount > 0 && (from <= changed[changedCount - 1].to + SmallestGap || changedCount == MaximumChangedSpans)) {
+    changed[changedCount - 1].to = to;
+    return;
+  }
+  changed[changedCount++] = {from, to};
+}
+
+void InterfaceBatch::Emit(const InterfaceVertex* from, std::size_t count) {
+  const std::size_t at = written;
+  written += count;
+  if (vertices.size() < written) vertices.resize(written);
+  InterfaceVertex* to = vertices.data() + at;
+  // Past the last build's end nothing is as it was, whatever the bytes there say.
+  if (at + count <= lastCount && std::memcmp(to, from, count * sizeof(InterfaceVertex)) == 0) return;
+  std::memcpy(to, from, count * sizeof(InterfaceVertex));
+  MarkChanged(at, written);
 }
 
 bool InterfaceBatch::Room(std::size_t count) {
-  if (vertices.size() + count <= MaximumVertices) return true;
+  if (written + count <= MaximumVertices) return true;
   if (!overflowReported) {
     Log::Warning("The interface holds more than the renderer draws in one frame; the rest is left out.");
     overflowReported = true;
@@ -90,21 +117,16 @@ void InterfaceBatch::Quad(Rect r, float u0, float v0, float u1, float v1, Rgba c
 
 void InterfaceBatch::PushQuad(const InterfaceVertex& bl, const InterfaceVertex& br, const InterfaceVertex& tl,
                               const InterfaceVertex& tr) {
-  vertices.push_back(bl);
-  vertices.push_back(br);
-  vertices.push_back(tr);
-  vertices.push_back(bl);
-  vertices.push_back(tr);
-  vertices.push_back(tl);
+  const InterfaceVertex quad[6] = {bl, br, tr, bl, tr, tl};
+  Emit(quad, 6);
 }
 
 void InterfaceBatch::Triangle(Vec2 a, Vec2 b, Vec2 c, Rgba colour) {
   if (!Room(3)) return;
   auto packed = Pack(colour);
   float u = atlas ? atlas->WhiteU() : 0.0f, v = atlas ? atlas->WhiteV() : 0.0f;
-  vertices.push_back({a, u, v, packed});
-  vertices.push_back({b, u, v, packed});
-  vertices.push_back({c, u, v, packed});
+  const InterfaceVertex triangle[3] = {{a, u, v, packed}, {b, u, v, packed}, {c, u, v, packed}};
+  Emit(triangle, 3);
 }
 
 void InterfaceBatch::AddRadial(const Image& image, Rect r, Vec2 shift, Rgba colour) {
@@ -195,20 +217,33 @@ void InterfaceBatch::AddText(const TextLabel& label, Rect screen, const Outline*
       }
   LaidOutText& cached = texts[textsDrawn++];
   if (same(cached)) {
-    if (!Room(cached.vertices.size())) return;
-    vertices.insert(vertices.end(), cached.vertices.begin(), cached.vertices.end());
+    const std::size_t count = cached.vertices.size();
+    if (!Room(count)) return;
     glyphs += cached.glyphs;
+    const bool drawnLastBuild = cached.build + 1 == builds;
+    const std::size_t drawnAt = cached.at;
+    cached.build = builds;
+    cached.at = written;
+    // Drawn at this very place by the last build, and nothing has been written there since.
+    if (drawnLastBuild && drawnAt == written && written + count <= lastCount) {
+      written += count;
+      return;
+    }
+    Emit(cached.vertices.data(), count);
     return;
   }
-  const std::size_t firstVertex = vertices.size();
+  const std::size_t firstVertex = written;
   const int glyphsBefore = glyphs;
   if (outline) AddTextRun(label, screen, outlineColour, scale, reach, true);
   AddTextRun(label, screen, colour, scale);
   cached.atlas = atlas;
   cached.key = key;
   cached.text = label.Text();
-  cached.vertices.assign(vertices.begin() + static_cast<std::ptrdiff_t>(firstVertex), vertices.end());
+  cached.vertices.assign(vertices.begin() + static_cast<std::ptrdiff_t>(firstVertex),
+                         vertices.begin() + static_cast<std::ptrdiff_t>(written));
   cached.glyphs = glyphs - glyphsBefore;
+  cached.at = firstVertex;
+  cached.build = builds;
 }
 
 void InterfaceBatch::OutlineQuad(Rect r, const Glyph& g, Vec2 reach, Rgba colour) {

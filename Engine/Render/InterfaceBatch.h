@@ -40,7 +40,9 @@ struct InterfaceVertex {
 // covers wherever any of the four copies would (the same picture for a fifth of the glyphs
 // four copies take).
 // Filled images are cut to their fill (a radial fill as a fan clockwise from the top). The
-// buffer keeps its capacity, so a steady frame allocates nothing.
+// buffer keeps its capacity, so a steady frame allocates nothing. Each build writes over the
+// last one's triangles and notes the stretches where anything differs, so a renderer compares
+// and uploads only those; a text drawn where it was is not even copied.
 class InterfaceBatch {
  public:
   static constexpr std::size_t MaximumVertices = 6 * 32768;
@@ -50,6 +52,14 @@ class InterfaceBatch {
   void Build(const Scene& scene, const FontAtlas* font);
 
   std::span<const InterfaceVertex> Vertices() const { return vertices; }
+  // Half-open ranges of Vertices(), in order, outside which every vertex is as the last build
+  // left it (a first build, or one grown past the last, has everything new among them).
+  struct Span {
+    std::size_t from = 0;
+    std::size_t to = 0;
+  };
+  static constexpr std::size_t MaximumChangedSpans = 8;
+  std::span<const Span> Changed() const { return std::span<const Span>(changed.data(), changedCount); }
   int GraphicsDrawn() const { return graphics; }
   int GlyphsDrawn() const { return glyphs; }
 
@@ -67,6 +77,10 @@ class InterfaceBatch {
   void PushQuad(const InterfaceVertex& bl, const InterfaceVertex& br, const InterfaceVertex& tl,
                 const InterfaceVertex& tr);
   bool Room(std::size_t count);
+  // Writes `count` vertices at the cursor over what the last build left there, noting them
+  // changed where they differ.
+  void Emit(const InterfaceVertex* from, std::size_t count);
+  void MarkChanged(std::size_t from, std::size_t to);
 
   // A text as the last frame laid it out, with what its triangles follow from.
   struct LaidOutText {
@@ -75,9 +89,17 @@ class InterfaceBatch {
     std::string text;
     std::vector<InterfaceVertex> vertices;
     int glyphs = 0;
+    // Where the last build that drew it put it, and that build's number.
+    std::size_t at = 0;
+    std::uint64_t build = ~std::uint64_t{0};
   };
 
   std::vector<InterfaceVertex> vertices;
+  std::size_t written = 0;
+  std::size_t lastCount = 0;
+  std::uint64_t builds = 0;
+  std::array<Span, MaximumChangedSpans> changed{};
+  std::size_t changedCount = 0;
   std::vector<LaidOutText> texts;
   std::size_t textsDrawn = 0;
   const FontAtlas* atlas = nullptr;

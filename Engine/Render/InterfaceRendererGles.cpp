@@ -185,7 +185,7 @@ struct InterfaceRenderer::Impl {
     state->SetBlend(true);
     state->SetOverBlendFunction();
     state->BindVertexArray(vertexArray);
-    Upload(vertices);
+    Upload(vertices, batch.Changed());
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
     state->Draw();
     stats.itemsDrawn = batch.GraphicsDrawn();
@@ -201,24 +201,29 @@ struct InterfaceRenderer::Impl {
   static constexpr std::size_t MaximumSpans = 4;
   static constexpr std::size_t SmallestGap = 96;  // vertices, about 2 KB
 
-  void Upload(std::span<const InterfaceVertex> vertices) {
+  // Only where the batch changed anything can the buffer differ: what the last frame's
+  // upload left there is what the batch held then.
+  void Upload(std::span<const InterfaceVertex> vertices, std::span<const InterfaceBatch::Span> changed) {
     auto same = [&](std::size_t i) {
       return i < uploaded.size() && std::memcmp(&vertices[i], &uploaded[i], sizeof(InterfaceVertex)) == 0;
     };
     std::array<std::pair<std::size_t, std::size_t>, MaximumSpans> spans{};
     std::size_t count = 0;
-    for (std::size_t i = 0; i < vertices.size();) {
-      if (same(i)) {
-        ++i;
-        continue;
+    for (const InterfaceBatch::Span& stretch : changed) {
+      const std::size_t last = std::min(stretch.to, vertices.size());
+      for (std::size_t i = stretch.from; i < last;) {
+        if (same(i)) {
+          ++i;
+          continue;
+        }
+        std::size_t end = i + 1;
+        while (end < last && !same(end)) ++end;
+        if (count > 0 && (i - spans[count - 1].second < SmallestGap || count == MaximumSpans))
+          spans[count - 1].second = end;
+        else
+          spans[count++] = {i, end};
+        i = end;
       }
-      std::size_t end = i + 1;
-      while (end < vertices.size() && !same(end)) ++end;
-      if (count > 0 && (i - spans[count - 1].second < SmallestGap || count == MaximumSpans))
-        spans[count - 1].second = end;
-      else
-        spans[count++] = {i, end};
-      i = end;
     }
     if (uploaded.size() < vertices.size()) uploaded.resize(vertices.size());
     for (std::size_t k = 0; k < count; ++k) {

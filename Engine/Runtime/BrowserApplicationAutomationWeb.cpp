@@ -86,6 +86,7 @@ const std::string& Touches(BrowserApplicationShell& app) {
 
 const std::string& FrameStats(BrowserApplicationShell& app, bool clear) {
   FrameTimes& times = app.Frames();
+  times.Watch();
   frameStatsText = Json{{"frames", times.Count()}, {"meanMs", times.Mean()}, {"maxMs", times.Max()}}.dump();
   if (clear) times.Clear();
   return frameStatsText;
@@ -131,7 +132,8 @@ EMSCRIPTEN_KEEPALIVE const char* engine_press_point(const char* path) {
 }
 
 // The work of the recent frames on the main thread (simulation and drawing commands), in
-// milliseconds: {"frames": N, "meanMs": M, "maxMs": X}. `clear`: count afresh after this read.
+// milliseconds: {"frames": N, "meanMs": M, "maxMs": X}, counted from the first time they are
+// asked for. `clear`: count afresh after this read.
 EMSCRIPTEN_KEEPALIVE const char* engine_frame_stats(int clear) {
   auto* app = Engine::RunningBrowserApplication();
   return app ? Engine::FrameStats(*app, clear != 0).c_str() : "null";

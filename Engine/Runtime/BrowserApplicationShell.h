@@ -46,10 +46,15 @@ class PendingLog {
   std::deque<LogEntry> lines;
 };
 
-// The last frames' durations in a fixed ring: measuring allocates nothing.
+// The last frames' durations in a fixed ring: measuring allocates nothing. Frames are timed
+// only once someone has asked for the figures (a test, the automation interface): timing
+// reads the clock a second time in every frame, which a player's page need not pay for.
 class FrameTimes {
  public:
   static constexpr int Capacity = 600;
+
+  bool Watched() const { return watched; }
+  void Watch() { watched = true; }
 
   void Add(double milliseconds) {
     times[static_cast<std::size_t>(next)] = milliseconds;
@@ -73,6 +78,7 @@ class FrameTimes {
   std::array<double, Capacity> times{};
   int next = 0;
   int count = 0;
+  bool watched = false;
 };
 
 class BrowserApplicationShell {

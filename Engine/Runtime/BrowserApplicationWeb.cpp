@@ -100,7 +100,7 @@ void BrowserApplicationShell::Frame() {
   if (options.driver && !options.driver(world)) options.driver = nullptr;
   world.Tick(realDelta);
   Paint();
-  frameTimes.Add(emscripten_get_now() - now * 1000.0);
+  if (frameTimes.Watched()) frameTimes.Add(emscripten_get_now() - now * 1000.0);
   KeepScreenOnAsAsked();
   if (world.GetDevice().QuitRequested()) ShowQuitScreen();
 }

@@ -1,11 +1,42 @@
 #include "Engine/UI/InterfaceRaycast.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "Engine/UI/Canvas.h"
 #include "Engine/UI/Selectable.h"
 
 namespace Engine {
+
+namespace Detail {
+
+namespace {
+std::ptrdiff_t OffsetOf(const Component& component, const void* part) {
+  return part ? reinterpret_cast<const char*>(part) - reinterpret_cast<const char*>(&component) : -1;
+}
+}  // namespace
+
+InterfaceRoles RolesOf(const Component& component) {
+  // Per thread: the simulator runs battles side by side. A few dozen classes at most carry
+  // interface objects; past the table's end every class is simply asked each time.
+  struct Known {
+    const std::type_info* type;
+    InterfaceRoles roles;
+  };
+  constexpr std::size_t Capacity = 64;
+  thread_local std::array<Known, Capacity> known{};
+  thread_local std::size_t count = 0;
+  const std::type_info* type = &typeid(component);
+  for (std::size_t i = 0; i < count; ++i)
+    if (known[i].type == type) return known[i].roles;
+  const InterfaceRoles roles{OffsetOf(component, dynamic_cast<const Graphic*>(&component)),
+                             OffsetOf(component, dynamic_cast<const Outline*>(&component)),
+                             OffsetOf(component, dynamic_cast<const LayoutRect*>(&component))};
+  if (count < Capacity) known[count++] = {type, roles};
+  return roles;
+}
+
+}  // namespace Detail
 
 void RaycastInterface(const Scene& scene, Vec2 screenPoint, std::vector<InterfaceRaycastResult>& results) {
   results.clear();

@@ -1,5 +1,7 @@
 #pragma once
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <span>
 #include <type_traits>
 #include <vector>
@@ -56,36 +58,52 @@ struct DrawnGraphic {
 };
 
 namespace Detail {
-inline const Outline* OutlineOf(const SceneObject& object) {
-  const Outline* outline = nullptr;
-  for (const auto& c : object.Components())
-    if (auto* o = dynamic_cast<const Outline*>(c.get()); o && o->IsActiveAndEnabled()) outline = o;
-  return outline;
+// What the walk looks for among an object's components, by the component's class: where its
+// Graphic, Outline and LayoutRect parts sit from the Component part, or -1. A class's bases
+// never change, so each class is asked once (a dynamic_cast walks the bases every time, for
+// every component of every interface object every frame).
+struct InterfaceRoles {
+  std::ptrdiff_t graphic = -1;
+  std::ptrdiff_t outline = -1;
+  std::ptrdiff_t layout = -1;
+};
+InterfaceRoles RolesOf(const Component& component);
+
+template <class T>
+T* Part(const Component& component, std::ptrdiff_t offset) {
+  return reinterpret_cast<T*>(reinterpret_cast<std::uintptr_t>(&component) + static_cast<std::uintptr_t>(offset));
 }
 
 template <class F>
-void VisitGraphics(SceneObject& object, const LayoutFrame& frame, float pixelsPerUnit, F& visit) {
+void VisitGraphics(SceneObject& object, const LayoutFrame& parentFrame, bool root, float pixelsPerUnit, F& visit) {
   if (!object.ActiveSelf()) return;
-  Rect screen = frame.ToScreen(pixelsPerUnit);
+  constexpr bool wantsOutline = !std::is_invocable_v<F&, Graphic&, const Rect&>;
+  // One pass for the layout (the first one not being destroyed, enabled or not), the outline
+  // (the last active one) and whether any graphic is here; a second visits the graphics in order.
+  const LayoutRect* layout = nullptr;
   const Outline* outline = nullptr;
-  bool outlineFound = false;
+  bool anyGraphic = false;
   for (const auto& c : object.Components()) {
-    auto* graphic = dynamic_cast<Graphic*>(c.get());
-    if (!graphic || !graphic->IsDrawn()) continue;
-    if constexpr (std::is_invocable_v<F&, Graphic&, const Rect&>) {
-      visit(*graphic, screen);
-    } else {
-      if (!outlineFound) {
-        outline = OutlineOf(object);
-        outlineFound = true;
-      }
-      visit(DrawnGraphic{*graphic, screen, pixelsPerUnit, outline});
+    const InterfaceRoles roles = RolesOf(*c);
+    if (roles.layout >= 0 && !layout && !c->IsPendingDestroy()) layout = Part<const LayoutRect>(*c, roles.layout);
+    if (wantsOutline && roles.outline >= 0 && c->IsActiveAndEnabled()) outline = Part<const Outline>(*c, roles.outline);
+    anyGraphic = anyGraphic || roles.graphic >= 0;
+  }
+  const LayoutFrame frame = root ? parentFrame : ChildFrame(parentFrame, object, layout);
+  if (anyGraphic) {
+    const Rect screen = frame.ToScreen(pixelsPerUnit);
+    for (const auto& c : object.Components()) {
+      const std::ptrdiff_t offset = RolesOf(*c).graphic;
+      if (offset < 0) continue;
+      Graphic* graphic = Part<Graphic>(*c, offset);
+      if (!graphic->IsDrawn()) continue;
+      if constexpr (wantsOutline)
+        visit(DrawnGraphic{*graphic, screen, pixelsPerUnit, outline});
+      else
+        visit(*graphic, screen);
     }
   }
-  for (std::size_t i = 0; i < object.ChildCount(); ++i) {
-    SceneObject& child = *object.Child(i);
-    if (child.ActiveSelf()) VisitGraphics(child, ChildFrame(frame, child), pixelsPerUnit, visit);
-  }
+  for (std::size_t i = 0; i < object.ChildCount(); ++i) VisitGraphics(*object.Child(i), frame, false, pixelsPerUnit, visit);
 }
 }  // namespace Detail
 
@@ -98,7 +116,7 @@ void ForEachGraphicInDrawOrder(const Scene& scene, F&& visit) {
   int count = CollectCanvases(scene, canvases);
   for (int i = 0; i < count; ++i) {
     Canvas& canvas = *canvases[static_cast<std::size_t>(i)];
-    Detail::VisitGraphics(canvas.Object(), CanvasFrame(canvas), canvas.ScaleFactor(), visit);
+    Detail::VisitGraphics(canvas.Object(), CanvasFrame(canvas), true, canvas.ScaleFactor(), visit);
   }
 }
 

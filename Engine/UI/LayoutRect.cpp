@@ -67,7 +67,10 @@ LayoutFrame CanvasFrame(const Canvas& canvas) {
 }
 
 LayoutFrame ChildFrame(const LayoutFrame& parent, const SceneObject& child) {
-  const LayoutRect* layout = child.GetComponent<LayoutRect>();
+  return ChildFrame(parent, child, child.GetComponent<LayoutRect>());
+}
+
+LayoutFrame ChildFrame(const LayoutFrame& parent, const SceneObject& child, const LayoutRect* layout) {
   if (!layout) return parent;
   Vec3 s = child.LocalScale();
   return ApplyLayout(parent, *layout, {s.x, s.y});

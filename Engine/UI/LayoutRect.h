@@ -58,6 +58,8 @@ LayoutFrame CanvasFrame(const Canvas& canvas);
 // The frame of `child` inside its parent's frame: its layout rectangle applied, or the parent's
 // frame unchanged when it has none.
 LayoutFrame ChildFrame(const LayoutFrame& parent, const SceneObject& child);
+// The same with the child's layout rectangle already found (null for none).
+LayoutFrame ChildFrame(const LayoutFrame& parent, const SceneObject& child, const LayoutRect* layout);
 
 // The rectangle of any object under a canvas in screen pixels: its own layout rectangle, or
 // that of its nearest ancestor with one, or the canvas; empty outside any canvas.

@@ -10,6 +10,8 @@
 #                                            WebAssembly keeping function names for a browser's
 #                                            profiler (HARROWMARK_WEB_SITE=... picks it for tests)
 # The build is incremental: only what changed is compiled again.
+# The page's code is built twice, with WebAssembly SIMD (build-web) and without it for browsers
+# that lack it (build-web-nosimd, whose game.wasm joins the site as game-nosimd.wasm).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 . "$root/Tools/setup/packages.sh"
@@ -25,12 +27,40 @@ if [ "$command" = profile ]; then
   build="$root/build-web-profile"
   profiling=ON
 fi
-if [ ! -f "$build/build.ninja" ]; then
-  emcmake cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHARROWMARK_WEB_PROFILING=$profiling
+jobs="${HARROWMARK_JOBS:-$(nproc)}"
+# Debian's Emscripten has its system libraries built already; one it lacks is an error, never
+# a build into the system's cache.
+export EM_FROZEN_CACHE=1
+
+# The same game without WebAssembly SIMD, for browsers without it: a tree of its own (every
+# file compiles differently), of which the page takes game.wasm. Not for the profiling variant,
+# which is measured in a browser that has SIMD.
+fallback=""
+if [ "$profiling" = OFF ]; then
+  fallbackBuild="$root/build-web-nosimd"
+  if [ ! -f "$fallbackBuild/build.ninja" ]; then
+    emcmake cmake -S "$root" -B "$fallbackBuild" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHARROWMARK_WEB_SIMD=OFF \
+      -DHARROWMARK_NODE_TESTS=OFF
+  fi
+  cmake --build "$fallbackBuild" --target harrowmark-web -j "$jobs"
+  fallback="$fallbackBuild/site/game.wasm"
+fi
+if [ ! -f "$build/build.ninja" ] || ! grep -qxF "HARROWMARK_WEB_FALLBACK:FILEPATH=$fallback" "$build/CMakeCache.txt"; then
+  emcmake cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHARROWMARK_WEB_PROFILING=$profiling \
+    "-DHARROWMARK_WEB_FALLBACK=$fallback"
 fi
 targets="harrowmark-web"
 [ "$command" = test ] && targets="$targets harrowmark-node-tests"
-cmake --build "$build" --target $targets -j "${HARROWMARK_JOBS:-$(nproc)}"
+cmake --build "$build" --target $targets -j "$jobs"
+if [ -n "$fallback" ]; then
+  # The fallback runs under this build's game.js: the two must agree but for the data
+  # package's random id.
+  glue() { sed -E 's/"package_uuid":"[^"]*"//' "$1"; }
+  if ! cmp -s <(glue "$build/site/game.js") <(glue "$fallbackBuild/site/game.js"); then
+    echo "web.sh: the builds with and without WebAssembly SIMD made different game.js files; the page cannot share one" >&2
+    exit 1
+  fi
+fi
 
 case "$command" in
   build) echo "Built $build/site; serve it with: bash Tools/setup/web.sh serve" ;;

@@ -189,9 +189,21 @@
     return next();
   }
   var data = fetch('game.data', { credentials: 'same-origin' }).then(function (r) { return readCounting(r, 'data'); });
+  // The code comes in two builds: with WebAssembly SIMD, which every current browser runs, and
+  // without it for one that refuses it (told by the smallest module using a SIMD instruction),
+  // so such a browser still plays instead of failing to compile the code.
+  var simdProbe = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0,
+    65, 0, 253, 15, 253, 98, 11]);
+  var hasSimd = false;
+  try {
+    hasSimd = WebAssembly.validate(simdProbe);
+  } catch (e) {
+    hasSimd = false;
+  }
+  var codeFile = hasSimd ? 'game.wasm' : 'game-nosimd.wasm';
   // The code compiles while it downloads (served as application/wasm); a server that says
   // otherwise gets the slower way.
-  var wasm = fetch('game.wasm', { credentials: 'same-origin' }).then(function (response) {
+  var wasm = fetch(codeFile, { credentials: 'same-origin' }).then(function (response) {
     if (!response.ok) throw new Error(response.url + ': ' + response.status);
     if (!WebAssembly.compileStreaming) return response.arrayBuffer().then(WebAssembly.compile);
     return WebAssembly.compileStreaming(response.clone()).catch(function () {
@@ -236,7 +248,9 @@
   // so its copying does not compete with the first download.
   ready.then(function () {
     if ('serviceWorker' in navigator && window.isSecureContext) {
-      navigator.serviceWorker.register('service-worker.js').catch(function (e) { console.warn('No offline copy: ' + e); });
+      // The worker keeps the build this browser runs, and only that one.
+      var worker = hasSimd ? 'service-worker.js' : 'service-worker.js?code=' + codeFile;
+      navigator.serviceWorker.register(worker).catch(function (e) { console.warn('No offline copy: ' + e); });
     }
   }, function () {});
 })();

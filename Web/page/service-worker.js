@@ -6,8 +6,11 @@
 'use strict';
 
 var CacheName = 'harrowmark-game';
+// The page names the code it runs when it is not the usual build (a browser without
+// WebAssembly SIMD runs game-nosimd.wasm); only the known names are taken.
+var Code = new URL(self.location.href).searchParams.get('code') === 'game-nosimd.wasm' ? 'game-nosimd.wasm' : 'game.wasm';
 var Files = [
-  './', 'index.html', 'page.js', 'page.css', 'game.js', 'game.wasm', 'game.data', 'manifest.webmanifest',
+  './', 'index.html', 'page.js', 'page.css', 'game.js', Code, 'game.data', 'manifest.webmanifest',
   'icon-180.png', 'icon-192.png', 'icon-512.png', 'icon-maskable-512.png',
 ];
 

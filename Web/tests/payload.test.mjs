@@ -140,6 +140,62 @@ async function visitAndKeep(context, url) {
   return page;
 }
 
+// A browser that refuses WebAssembly SIMD, as the page asks it: the probe module is refused.
+const withoutSimd = () => {
+  WebAssembly.validate = () => false;
+};
+// The code files asked for (the offline copy's revalidation asks again for the same one).
+const codeFiles = (sent) => [...new Set(sent.filter((s) => /\.wasm$/.test(s.path)).map((s) => s.path))];
+
+test('this browser runs the code built with WebAssembly SIMD', async () => {
+  const server = await countingServer();
+  const context = await browser.newContext(phone);
+  try {
+    const page = await context.newPage();
+    await page.goto(server.url);
+    await reachMenu(page);
+    assert.deepEqual(codeFiles(server.sent), ['/game.wasm']);
+  } finally {
+    await context.close();
+    await server.stop();
+  }
+});
+
+test('a browser without WebAssembly SIMD gets the build without it: at most 1 MiB, it plays and keeps that build offline', async () => {
+  const server = await countingServer();
+  const context = await browser.newContext(phone);
+  try {
+    await context.addInitScript(withoutSimd);
+    const page = await context.newPage();
+    const messages = [];
+    page.on('pageerror', (e) => messages.push(e.message));
+    await page.goto(server.url);
+    await reachMenu(page);
+    const bytes = server.total();
+    console.log(`first visit without SIMD: ${bytes} bytes`);
+    assert.ok(bytes <= FirstVisitBytes, `a first visit moved ${bytes} bytes: ${JSON.stringify(server.sent)}`);
+    assert.deepEqual(codeFiles(server.sent), ['/game-nosimd.wasm']);
+    const fingers = await Fingers.on(page);
+    await startGameByTouch(page, fingers);
+    const startedAt = (await state(page, ['-'])).gameTime;
+    await frames(page, 30);
+    assert.ok((await state(page, ['-'])).gameTime > startedAt, 'game time runs');
+    assert.equal((await gameManager(page)).state, 'Playing');
+    assert.deepEqual(messages, []);
+    // The offline copy holds the build this browser runs, not the other one.
+    const kept = await waitFor(() => page.evaluate(async () => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      if (!registration || !registration.active) return null;
+      const keys = (await (await caches.open('harrowmark-game')).keys()).map((r) => new URL(r.url).pathname);
+      return keys.length >= 12 ? keys : null;
+    }), { what: 'the offline copy', timeout: 20000 });
+    assert.ok(kept.includes('/game-nosimd.wasm') && !kept.includes('/game.wasm'), JSON.stringify(kept));
+  } finally {
+    await context.close();
+    await server.stop();
+  }
+});
+
 test('a return visit moves at most 50 KB: every file is revalidated, none sent again', async () => {
   const server = await countingServer();
   const context = await browser.newContext(phone);

@@ -51,6 +51,25 @@ float AreaOf(std::span<const InterfaceVertex> vertices) {
   return area;
 }
 
+// Whether every vertex of `now` that differs from `before` (or lies past its end) is inside one
+// of the batch's changed stretches, and the stretches are in order and inside the vertices.
+::testing::AssertionResult ChangesAreReported(const InterfaceBatch& batch, const std::vector<InterfaceVertex>& before) {
+  auto now = batch.Vertices();
+  std::size_t end = 0;
+  for (const InterfaceBatch::Span& span : batch.Changed()) {
+    if (span.from < end || span.to <= span.from || span.to > now.size())
+      return ::testing::AssertionFailure() << "stretch " << span.from << ".." << span.to << " out of order or bounds";
+    end = span.to;
+  }
+  for (std::size_t i = 0; i < now.size(); ++i) {
+    if (i < before.size() && std::memcmp(&now[i], &before[i], sizeof(InterfaceVertex)) == 0) continue;
+    bool reported = false;
+    for (const InterfaceBatch::Span& span : batch.Changed()) reported = reported || (i >= span.from && i < span.to);
+    if (!reported) return ::testing::AssertionFailure() << "vertex " << i << " changed unreported";
+  }
+  return ::testing::AssertionSuccess();
+}
+
 // On a 960 x 540 screen the 1920 x 1080 canvas is drawn at half size.
 struct InterfaceBatchTest : ::testing::Test {
   TestSupport::InterfaceScene ui{960, 540};
@@ -186,9 +205,12 @@ TEST_F(InterfaceBatchTest, TextOutlineIsOneWidenedRunBehindTheText) {
 TEST_F(InterfaceBatchTest, ATextCopiedFromTheLastFrameFollowsEveryChangeOfItsLabel) {
   TextLabel& label = AddLabel({400, 200}, "Score 120", TextAlignment::MiddleCenter);
   auto* outline = label.Object().AddComponent<Outline>();
+  std::vector<InterfaceVertex> last;
   auto vertices = [&] {
     Build();
-    return std::vector<InterfaceVertex>(batch.Vertices().begin(), batch.Vertices().end());
+    EXPECT_TRUE(ChangesAreReported(batch, last));
+    last.assign(batch.Vertices().begin(), batch.Vertices().end());
+    return last;
   };
   auto fresh = [&] {
     InterfaceBatch other;
@@ -200,6 +222,7 @@ TEST_F(InterfaceBatchTest, ATextCopiedFromTheLastFrameFollowsEveryChangeOfItsLab
   };
   const auto first = vertices();
   EXPECT_TRUE(same(vertices(), first)) << "unchanged";
+  EXPECT_TRUE(batch.Changed().empty()) << "a still text is not reported changed";
   struct Change {
     const char* what;
     std::function<void()> apply;
@@ -235,8 +258,11 @@ TEST_F(InterfaceBatchTest, ALabelShownOrHiddenBeforeOthersLeavesEveryTextRight) 
     label->fontSize = 40;
     labels.push_back(label);
   }
+  std::vector<InterfaceVertex> last;
   auto matchesFresh = [&] {
     Build();
+    EXPECT_TRUE(ChangesAreReported(batch, last));
+    last.assign(batch.Vertices().begin(), batch.Vertices().end());
     InterfaceBatch other;
     other.Build(ui.w.GetScene(), &Font());
     return batch.Vertices().size() == other.Vertices().size() &&
@@ -261,6 +287,20 @@ TEST_F(InterfaceBatchTest, ALabelShownOrHiddenBeforeOthersLeavesEveryTextRight) 
     EXPECT_TRUE(matchesFresh()) << step.what;
   }
   EXPECT_EQ(batch.Vertices().size(), all);
+  // New words on the last label are all that changes: the stretch reported starts past the
+  // labels before it.
+  ASSERT_TRUE(matchesFresh());
+  const std::size_t lastStart = all - [&] {
+    InterfaceBatch alone;
+    for (int i = 0; i < 3; ++i) labels[static_cast<std::size_t>(i)]->Object().SetActive(false);
+    alone.Build(ui.w.GetScene(), &Font());
+    for (int i = 0; i < 3; ++i) labels[static_cast<std::size_t>(i)]->Object().SetActive(true);
+    return alone.Vertices().size();
+  }();
+  labels[3]->SetText("Ammo 39");
+  ASSERT_TRUE(matchesFresh());
+  ASSERT_EQ(batch.Changed().size(), 1u);
+  EXPECT_GE(batch.Changed()[0].from, lastStart);
 }
 
 TEST_F(InterfaceBatchTest, TextIsPlacedByItsAlignmentInsideItsRectangle) {
