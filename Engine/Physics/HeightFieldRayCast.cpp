@@ -112,6 +112,18 @@ unsigned CrossedSquareWide(const float* lo, const float* hi, const SquareRay& r,
 #endif
 #endif
 
+// The squares set in `crossed`, in the order the ray enters them, into `order`; their count.
+[[maybe_unused]] int OrderByEntry(unsigned crossed, const float* enter, int* order) {
+  int n = 0;
+  for (unsigned m = crossed; m != 0; m &= m - 1) {
+    const int i = std::countr_zero(m);
+    int j = n++;
+    for (; j > 0 && enter[order[j - 1]] > enter[i]; --j) order[j] = order[j - 1];
+    order[j] = i;
+  }
+  return n;
+}
+
 }  // namespace
 
 void HeightFieldRayCast::Build(const HeightField& field) {
@@ -257,13 +269,7 @@ bool HeightFieldRayCast::RayCastBlock(int blockX, int blockZ, Vec3 o, Vec3 d, Ve
   crossed &= tiles.valid;
   // In the order the ray enters them (few: about one a block).
   int order[Side * Side];
-  int n = 0;
-  for (unsigned m = crossed; m != 0; m &= m - 1) {
-    const int i = std::countr_zero(m);
-    int j = n++;
-    for (; j > 0 && enter[order[j - 1]] > enter[i]; --j) order[j] = order[j - 1];
-    order[j] = i;
-  }
+  const int n = OrderByEntry(crossed, enter, order);
   for (int k = 0; k < n; ++k) {
     const int i = order[k];
     const int x = firstX + i % Side, z = firstZ + i / Side;
@@ -330,13 +336,7 @@ bool HeightFieldRayCast::RayCastTile(int tileX, int tileZ, Vec3 o, Vec3 d, Vec3 
     const unsigned crossed = HasWideLanes ? CrossedSquareWide(lows, highs, ray, enter, exit)
                                           : CrossedSquare(lows, highs, ray, enter, exit);
     int order[Side * Side];
-    int n = 0;
-    for (unsigned m = crossed; m != 0; m &= m - 1) {
-      const int i = std::countr_zero(m);
-      int j = n++;
-      for (; j > 0 && enter[order[j - 1]] > enter[i]; --j) order[j] = order[j - 1];
-      order[j] = i;
-    }
+    const int n = OrderByEntry(crossed, enter, order);
     for (int k = 0; k < n; ++k) {
       const int i = order[k];
       if (RayHeightsMiss(o.y, d.y, enter[i], exit[i], lows[i], highs[i])) continue;
