@@ -199,8 +199,10 @@ test(`a phone's main thread in phase ${phase} of an autoplayed battle, the CPU s
     );
     // The counts do not depend on the CPU's speed, so they are taken at full speed, where the
     // wrapped context slows the game least.
+    // At least two seconds, and on a slow machine until enough frames were drawn to count.
     await page.evaluate(() => window.harrowmarkPerf.start());
     await page.waitForTimeout(2000);
+    await page.waitForFunction(() => window.harrowmarkPerf.frames.length >= 30, null, { timeout: 30000, polling: 250 }).catch(() => {});
     const counted = await page.evaluate(() => window.harrowmarkPerf.stop());
     const cdp = await context.newCDPSession(page);
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: throttling });
