@@ -1,6 +1,8 @@
 #pragma once
+#include <cstddef>
 #include <span>
 #include <string_view>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -73,7 +75,19 @@ class ServiceSlots {
 
 // The lists a world keeps of its scene's components, reached through the scene's services:
 // what the renderer draws, what the interface lays out and hits, where sound is heard from.
+// Where a component class's interface parts (Graphic, Outline, LayoutRect) sit from its
+// Component part, -1 for none: the interface walk asks at every component of every interface
+// object every frame, and a class's bases never change.
+struct InterfaceParts {
+  const std::type_info* type = nullptr;
+  std::ptrdiff_t graphic = -1;
+  std::ptrdiff_t outline = -1;
+  std::ptrdiff_t layout = -1;
+};
+
 struct SceneRegistries {
+  SceneRegistries() { interfaceParts.reserve(32); }
+
   ComponentList<MeshRenderer> meshes{1024};
   ComponentList<TrailRenderer> trails{256};
   ComponentList<HeightFieldSource> terrains{4};
@@ -84,6 +98,8 @@ struct SceneRegistries {
   ComponentList<EventDispatcher> eventDispatchers{4};
   ComponentList<AudioListener> audioListeners{4};
   ServiceSlots services;
+  // By class, as the interface walk first met each (a few dozen at most).
+  std::vector<InterfaceParts> interfaceParts;
 
   // The main camera: of the live cameras on objects tagged MainCameraTag and not being
   // destroyed, the first in scene order; null when there is none.

@@ -16,24 +16,16 @@ std::ptrdiff_t OffsetOf(const Component& component, const void* part) {
 }
 }  // namespace
 
-InterfaceRoles RolesOf(const Component& component) {
-  // Per thread: the simulator runs battles side by side. A few dozen classes at most carry
-  // interface objects; past the table's end every class is simply asked each time.
-  struct Known {
-    const std::type_info* type;
-    InterfaceRoles roles;
-  };
-  constexpr std::size_t Capacity = 64;
-  thread_local std::array<Known, Capacity> known{};
-  thread_local std::size_t count = 0;
+InterfaceParts RolesOf(const Component& component, SceneRegistries* registries) {
   const std::type_info* type = &typeid(component);
-  for (std::size_t i = 0; i < count; ++i)
-    if (known[i].type == type) return known[i].roles;
-  const InterfaceRoles roles{OffsetOf(component, dynamic_cast<const Graphic*>(&component)),
+  if (registries)
+    for (const InterfaceParts& known : registries->interfaceParts)
+      if (known.type == type) return known;
+  const InterfaceParts parts{type, OffsetOf(component, dynamic_cast<const Graphic*>(&component)),
                              OffsetOf(component, dynamic_cast<const Outline*>(&component)),
                              OffsetOf(component, dynamic_cast<const LayoutRect*>(&component))};
-  if (count < Capacity) known[count++] = {type, roles};
-  return roles;
+  if (registries) registries->interfaceParts.push_back(parts);
+  return parts;
 }
 
 }  // namespace Detail

@@ -9,6 +9,7 @@
 #include "Engine/Math/Vec2.h"
 #include "Engine/Scene/Scene.h"
 #include "Engine/Scene/SceneObject.h"
+#include "Engine/Scene/SceneRegistries.h"
 #include "Engine/UI/Canvas.h"
 #include "Engine/UI/Graphic.h"
 #include "Engine/UI/LayoutRect.h"
@@ -58,16 +59,10 @@ struct DrawnGraphic {
 };
 
 namespace Detail {
-// What the walk looks for among an object's components, by the component's class: where its
-// Graphic, Outline and LayoutRect parts sit from the Component part, or -1. A class's bases
-// never change, so each class is asked once (a dynamic_cast walks the bases every time, for
-// every component of every interface object every frame).
-struct InterfaceRoles {
-  std::ptrdiff_t graphic = -1;
-  std::ptrdiff_t outline = -1;
-  std::ptrdiff_t layout = -1;
-};
-InterfaceRoles RolesOf(const Component& component);
+// What the walk looks for among an object's components: where the component's Graphic,
+// Outline and LayoutRect parts sit, asked once per class and world (a dynamic_cast walks the
+// bases every time). Without a world, asked each time.
+InterfaceParts RolesOf(const Component& component, SceneRegistries* registries);
 
 template <class T>
 T* Part(const Component& component, std::ptrdiff_t offset) {
@@ -75,7 +70,8 @@ T* Part(const Component& component, std::ptrdiff_t offset) {
 }
 
 template <class F>
-void VisitGraphics(SceneObject& object, const LayoutFrame& parentFrame, bool root, float pixelsPerUnit, F& visit) {
+void VisitGraphics(SceneObject& object, const LayoutFrame& parentFrame, bool root, float pixelsPerUnit,
+                   SceneRegistries* registries, F& visit) {
   if (!object.ActiveSelf()) return;
   constexpr bool wantsOutline = !std::is_invocable_v<F&, Graphic&, const Rect&>;
   // One pass for the layout (the first one not being destroyed, enabled or not), the outline
@@ -84,7 +80,7 @@ void VisitGraphics(SceneObject& object, const LayoutFrame& parentFrame, bool roo
   const Outline* outline = nullptr;
   bool anyGraphic = false;
   for (const auto& c : object.Components()) {
-    const InterfaceRoles roles = RolesOf(*c);
+    const InterfaceParts roles = RolesOf(*c, registries);
     if (roles.layout >= 0 && !layout && !c->IsPendingDestroy()) layout = Part<const LayoutRect>(*c, roles.layout);
     if (wantsOutline && roles.outline >= 0 && c->IsActiveAndEnabled()) outline = Part<const Outline>(*c, roles.outline);
     anyGraphic = anyGraphic || roles.graphic >= 0;
@@ -93,7 +89,7 @@ void VisitGraphics(SceneObject& object, const LayoutFrame& parentFrame, bool roo
   if (anyGraphic) {
     const Rect screen = frame.ToScreen(pixelsPerUnit);
     for (const auto& c : object.Components()) {
-      const std::ptrdiff_t offset = RolesOf(*c).graphic;
+      const std::ptrdiff_t offset = RolesOf(*c, registries).graphic;
       if (offset < 0) continue;
       Graphic* graphic = Part<Graphic>(*c, offset);
       if (!graphic->IsDrawn()) continue;
@@ -103,7 +99,8 @@ void VisitGraphics(SceneObject& object, const LayoutFrame& parentFrame, bool roo
         visit(*graphic, screen);
     }
   }
-  for (std::size_t i = 0; i < object.ChildCount(); ++i) VisitGraphics(*object.Child(i), frame, false, pixelsPerUnit, visit);
+  for (std::size_t i = 0; i < object.ChildCount(); ++i)
+    VisitGraphics(*object.Child(i), frame, false, pixelsPerUnit, registries, visit);
 }
 }  // namespace Detail
 
@@ -116,7 +113,8 @@ void ForEachGraphicInDrawOrder(const Scene& scene, F&& visit) {
   int count = CollectCanvases(scene, canvases);
   for (int i = 0; i < count; ++i) {
     Canvas& canvas = *canvases[static_cast<std::size_t>(i)];
-    Detail::VisitGraphics(canvas.Object(), CanvasFrame(canvas), true, canvas.ScaleFactor(), visit);
+    Detail::VisitGraphics(canvas.Object(), CanvasFrame(canvas), true, canvas.ScaleFactor(), scene.Services().registries,
+                          visit);
   }
 }
 
