@@ -129,21 +129,23 @@ TEST_F(AudioBackendOpenAL, APlayingLoopFollowsItsMoveAndItsVolume) {
   source->SetLoop(true);
   source->SetSpatialBlend(1.0f);
   source->SetMinDistance(6.0f);
+  // Each stretch is long enough that its window keeps well clear of the changes even when a
+  // loaded machine runs the frames or the device's mixing late.
   source->Play();
-  RunFor(w, 0.5);
+  RunFor(w, 0.8);
   object.SetPosition({-2.0f, 0.0f, 0.0f});
-  RunFor(w, 0.5);
+  RunFor(w, 0.8);
   source->SetVolume(0.0f);
-  RunFor(w, 0.4);
+  RunFor(w, 0.6);
   w.world.GetAudio().SetBackend(nullptr);
 
   Engine::AudioClip recording;
   std::string error;
   ASSERT_TRUE(recording.LoadFromFile(recordingFile, error)) << error;
   // Each window stays clear of the moments of change, which the device's buffering smears.
-  const Energy right = EnergyBetween(recording, 0.1, 0.4);
-  const Energy left = EnergyBetween(recording, 0.65, 0.9);
-  const Energy quiet = EnergyBetween(recording, 1.15, 1.35);
+  const Energy right = EnergyBetween(recording, 0.2, 0.6);
+  const Energy left = EnergyBetween(recording, 1.0, 1.4);
+  const Energy quiet = EnergyBetween(recording, 1.8, 2.1);
   ASSERT_GT(right.right, 1.0) << "the loop came out";
   EXPECT_GT(right.right, 3.0 * right.left);
   EXPECT_GT(left.left, 3.0 * left.right);
