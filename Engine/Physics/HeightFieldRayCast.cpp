@@ -112,17 +112,39 @@ unsigned CrossedSquareWide(const float* lo, const float* hi, const SquareRay& r,
 #endif
 #endif
 
-// The squares set in `crossed`, in the order the ray enters them, into `order`; their count.
-[[maybe_unused]] int OrderByEntry(unsigned crossed, const float* enter, int* order) {
-  int n = 0;
-  for (unsigned m = crossed; m != 0; m &= m - 1) {
-    const int i = std::countr_zero(m);
-    int j = n++;
-    for (; j > 0 && enter[order[j - 1]] > enter[i]; --j) order[j] = order[j - 1];
-    order[j] = i;
-  }
-  return n;
+// The bits of `crossed`, lane i = 4 z + x of a 4 x 4 square, moved to i ^ flip: counted from
+// the lowest, they are then in the order the ray enters their squares. A ray meets a square's
+// rows one after another in the direction it goes along z, and a row's squares in its direction
+// along x, so no sort is needed (flip: 3 where it goes towards -x, 12 towards -z).
+[[maybe_unused]] unsigned EntryOrder(unsigned crossed, unsigned flip) {
+  unsigned m = crossed;
+  unsigned x = ((m & 0x5555u) << 1) | ((m >> 1) & 0x5555u);
+  x = ((x & 0x3333u) << 2) | ((x >> 2) & 0x3333u);
+  m = (flip & 3u) != 0 ? x : m;
+  const unsigned z = ((m & 0x000Fu) << 12) | ((m & 0x00F0u) << 4) | ((m >> 4) & 0x00F0u) | ((m >> 12) & 0x000Fu);
+  return (flip & 12u) != 0 ? z : m;
 }
+
+#if defined(HARROWMARK_LANES)
+// The squares of a 4 x 4 whose heights `lo..hi` the ray's segment [tIn, tOut] meets, each
+// handed to `enter(i, tIn, tOut)` with its part of the segment, in the order the ray enters
+// them, until one says it was struck. `ox`, `oz`: the ray's origin from the square's corner.
+template <class Enter>
+bool EnterSquares(const float* lo, const float* hi, unsigned valid, Vec3 o, Vec3 inverse, unsigned flip, float ox,
+                  float oz, float size, float tIn, float tOut, Enter&& enterSquare) {
+  alignas(64) float enter[16];
+  alignas(64) float exit[16];
+  const SquareRay ray{ox, o.y, oz, inverse, size, tIn, tOut};
+  const unsigned crossed = (HasWideLanes ? CrossedSquareWide(lo, hi, ray, enter, exit)
+                                         : CrossedSquare(lo, hi, ray, enter, exit)) & valid;
+  for (unsigned m = EntryOrder(crossed, flip); m != 0; m &= m - 1) {
+    const int i = std::countr_zero(m) ^ static_cast<int>(flip);
+    if (enterSquare(i, enter[i], exit[i])) return true;
+  }
+  return false;
+}
+
+#endif
 
 }  // namespace
 
@@ -139,7 +161,9 @@ void HeightFieldRayCast::Build(const HeightField& field) {
   blockRanges.clear();
   tileRanges.clear();
   blockTiles.clear();
-  blocksX = blocksZ = tilesX = tilesZ = 0;
+  regionRanges.clear();
+  regionBlocks.clear();
+  blocksX = blocksZ = tilesX = tilesZ = regionsX = regionsZ = 0;
   if (field.Empty()) return;
   auto ranges = [&](int cells, int& countX, int& countZ, std::vector<HeightRange>& out) {
     countX = (cellsX + cells - 1) / cells;
@@ -166,22 +190,30 @@ void HeightFieldRayCast::Build(const HeightField& field) {
   ranges(BlockCells, blocksX, blocksZ, blockRanges);
   ranges(TileCells, tilesX, tilesZ, tileRanges);
 #if defined(HARROWMARK_LANES)
-  constexpr int Side = BlockTiles::Side;
-  blockTiles.assign(static_cast<std::size_t>(blocksX) * static_cast<std::size_t>(blocksZ), {});
-  for (int bz = 0; bz < blocksZ; ++bz)
-    for (int bx = 0; bx < blocksX; ++bx) {
-      BlockTiles& b = blockTiles[static_cast<std::size_t>(bz) * static_cast<std::size_t>(blocksX) + bx];
-      for (int lz = 0; lz < Side; ++lz)
-        for (int lx = 0; lx < Side; ++lx) {
-          const int x = bx * Side + lx, z = bz * Side + lz, i = lz * Side + lx;
-          const bool inside = x < tilesX && z < tilesZ;
-          const HeightRange r =
-              inside ? tileRanges[static_cast<std::size_t>(z) * static_cast<std::size_t>(tilesX) + x] : HeightRange{0, 0};
-          b.min[i] = r.min;
-          b.max[i] = r.max;
-          if (inside) b.valid |= 1u << i;
-        }
-    }
+  ranges(RegionCells, regionsX, regionsZ, regionRanges);
+  // Each parent's 4 x 4 children's ranges row by row; children past the border are not valid.
+  auto squares = [](int parentsX, int parentsZ, const std::vector<HeightRange>& children, int childrenX, int childrenZ,
+                    std::vector<SquareRanges>& out) {
+    constexpr int Side = SquareRanges::Side;
+    out.assign(static_cast<std::size_t>(parentsX) * static_cast<std::size_t>(parentsZ), {});
+    for (int pz = 0; pz < parentsZ; ++pz)
+      for (int px = 0; px < parentsX; ++px) {
+        SquareRanges& b = out[static_cast<std::size_t>(pz) * static_cast<std::size_t>(parentsX) + px];
+        for (int lz = 0; lz < Side; ++lz)
+          for (int lx = 0; lx < Side; ++lx) {
+            const int x = px * Side + lx, z = pz * Side + lz, i = lz * Side + lx;
+            const bool inside = x < childrenX && z < childrenZ;
+            const HeightRange r = inside
+                                      ? children[static_cast<std::size_t>(z) * static_cast<std::size_t>(childrenX) + x]
+                                      : HeightRange{0, 0};
+            b.min[i] = r.min;
+            b.max[i] = r.max;
+            if (inside) b.valid |= 1u << i;
+          }
+      }
+  };
+  squares(blocksX, blocksZ, tileRanges, tilesX, tilesZ, blockTiles);
+  squares(regionsX, regionsZ, blockRanges, blocksX, blocksZ, regionBlocks);
 #endif
 }
 
@@ -215,17 +247,18 @@ bool HeightFieldRayCast::RayCast(Vec3 rayOrigin, Vec3 direction, Vec3 inverse, f
   float t1 = std::min(std::min(std::max(x1, x2), std::max(y1, y2)), std::min(std::max(z1, z2), maxDistance));
   if (!(t0 <= t1)) return false;
 
-  const float blockSize = cellSize * static_cast<float>(BlockCells);
-  const float inverseBlock = inverseCellSize / static_cast<float>(BlockCells);
-  const float invDx = direction.x != 0.0f ? inverse.x : 0.0f;
-  const float invDz = direction.z != 0.0f ? inverse.z : 0.0f;
-  auto block = [&](int bx, int bz, float tIn, float tOut) {
-    const HeightRange& r = blockRanges[static_cast<std::size_t>(bz) * static_cast<std::size_t>(blocksX) + bx];
-    if (RayHeightsMiss(o.y, direction.y, tIn, tOut, r.min, r.max)) return false;
-    return RayCastBlock(bx, bz, o, direction, inverse, invDx, invDz, tIn, tOut, maxDistance, hit);
+  const Cast c{o,
+               direction,
+               inverse,
+               direction.x != 0.0f ? inverse.x : 0.0f,
+               direction.z != 0.0f ? inverse.z : 0.0f,
+               maxDistance,
+               (direction.x < 0.0f ? 3u : 0u) | (direction.z < 0.0f ? 12u : 0u)};
+  auto missesRange = [&](const HeightRange& r, float tIn, float tOut) {
+    return RayHeightsMiss(o.y, direction.y, tIn, tOut, r.min, r.max);
   };
   // Both ends in one tile, as most short rays' are: straight to its cells. Both ends in one
-  // block: no walk over blocks.
+  // block or region: no walk above it.
   const float x0 = o.x + direction.x * t0, z0 = o.z + direction.z * t0;
   const float x1e = o.x + direction.x * t1, z1e = o.z + direction.z * t1;
   const float inverseTile = inverseCellSize / static_cast<float>(TileCells);
@@ -233,92 +266,114 @@ bool HeightFieldRayCast::RayCast(Vec3 rayOrigin, Vec3 direction, Vec3 inverse, f
   int tz0 = std::clamp(FloorToInt(z0 * inverseTile), 0, tilesZ - 1);
   if (tx0 == std::clamp(FloorToInt(x1e * inverseTile), 0, tilesX - 1) &&
       tz0 == std::clamp(FloorToInt(z1e * inverseTile), 0, tilesZ - 1)) {
-    const HeightRange& r = tileRanges[static_cast<std::size_t>(tz0) * static_cast<std::size_t>(tilesX) + tx0];
-    if (RayHeightsMiss(o.y, direction.y, t0, t1, r.min, r.max)) return false;
-    return RayCastTile(tx0, tz0, o, direction, inverse, invDx, invDz, t0, t1, maxDistance, hit);
+    if (missesRange(tileRanges[static_cast<std::size_t>(tz0) * static_cast<std::size_t>(tilesX) + tx0], t0, t1))
+      return false;
+    return CastTile(tx0, tz0, c, t0, t1, hit);
   }
+  const float inverseBlock = inverseCellSize / static_cast<float>(BlockCells);
   int bx0 = std::clamp(FloorToInt(x0 * inverseBlock), 0, blocksX - 1);
   int bz0 = std::clamp(FloorToInt(z0 * inverseBlock), 0, blocksZ - 1);
-  int bx1 = std::clamp(FloorToInt(x1e * inverseBlock), 0, blocksX - 1);
-  int bz1 = std::clamp(FloorToInt(z1e * inverseBlock), 0, blocksZ - 1);
-  if (bx0 == bx1 && bz0 == bz1) return block(bx0, bz0, t0, t1);
-  return WalkGrid(o.x, o.z, direction.x, direction.z, invDx, invDz, t0, t1, blockSize, inverseBlock, blocksX, blocksZ,
-                  block);
-}
-
-bool HeightFieldRayCast::RayCastBlock(int blockX, int blockZ, Vec3 o, Vec3 d, Vec3 inverse, float invDx, float invDz,
-                                      float tIn, float tOut, float maxDistance, Geometry::SurfaceHit& hit) const {
-#if defined(HARROWMARK_LANES)
-  // The block's 16 tiles tested against the ray side by side (all at once where the
-  // processor has 16 lanes, a row of four at a time elsewhere) in place of a walk over them:
-  // each lane the ray's segment in [tIn, tOut] crosses in x and z within the tile's heights.
-  // The few left are taken in the order the ray enters them, each with the interval a walk
-  // would give it, so the tiles searched and their order are the walk's.
-  constexpr int Side = BlockTiles::Side;
-  const int firstX = blockX * Side;
-  const int firstZ = blockZ * Side;
-  const float tileSize = cellSize * static_cast<float>(TileCells);
-  const float ox = o.x - static_cast<float>(firstX) * tileSize;
-  const float oz = o.z - static_cast<float>(firstZ) * tileSize;
-  const BlockTiles& tiles = blockTiles[static_cast<std::size_t>(blockZ) * static_cast<std::size_t>(blocksX) + blockX];
-  alignas(16) float enter[Side * Side];
-  alignas(16) float exit[Side * Side];
-  const SquareRay ray{ox, o.y, oz, inverse, tileSize, tIn, tOut};
-  unsigned crossed = HasWideLanes ? CrossedSquareWide(tiles.min, tiles.max, ray, enter, exit)
-                                  : CrossedSquare(tiles.min, tiles.max, ray, enter, exit);
-  crossed &= tiles.valid;
-  // In the order the ray enters them (few: about one a block).
-  int order[Side * Side];
-  const int n = OrderByEntry(crossed, enter, order);
-  for (int k = 0; k < n; ++k) {
-    const int i = order[k];
-    const int x = firstX + i % Side, z = firstZ + i / Side;
-    const HeightRange& r = tileRanges[static_cast<std::size_t>(z) * static_cast<std::size_t>(tilesX) + x];
-    if (RayHeightsMiss(o.y, d.y, enter[i], exit[i], r.min, r.max)) continue;
-    if (RayCastTile(x, z, o, d, inverse, invDx, invDz, enter[i], exit[i], maxDistance, hit)) return true;
+  if (bx0 == std::clamp(FloorToInt(x1e * inverseBlock), 0, blocksX - 1) &&
+      bz0 == std::clamp(FloorToInt(z1e * inverseBlock), 0, blocksZ - 1)) {
+    if (missesRange(blockRanges[static_cast<std::size_t>(bz0) * static_cast<std::size_t>(blocksX) + bx0], t0, t1))
+      return false;
+    return CastBlock(bx0, bz0, c, t0, t1, hit);
   }
-  return false;
+#if defined(HARROWMARK_LANES)
+  // A walk over regions (a long ray over the battlefield crosses two or three), each entered
+  // testing its 16 blocks at once.
+  const float inverseRegion = inverseCellSize / static_cast<float>(RegionCells);
+  auto region = [&](int rx, int rz, float tIn, float tOut) {
+    if (missesRange(regionRanges[static_cast<std::size_t>(rz) * static_cast<std::size_t>(regionsX) + rx], tIn, tOut))
+      return false;
+    return CastRegion(rx, rz, c, tIn, tOut, hit);
+  };
+  const int rx0 = std::clamp(FloorToInt(x0 * inverseRegion), 0, regionsX - 1);
+  const int rz0 = std::clamp(FloorToInt(z0 * inverseRegion), 0, regionsZ - 1);
+  if (rx0 == std::clamp(FloorToInt(x1e * inverseRegion), 0, regionsX - 1) &&
+      rz0 == std::clamp(FloorToInt(z1e * inverseRegion), 0, regionsZ - 1))
+    return region(rx0, rz0, t0, t1);
+  return WalkGrid(o.x, o.z, direction.x, direction.z, c.invDx, c.invDz, t0, t1,
+                  cellSize * static_cast<float>(RegionCells), inverseRegion, regionsX, regionsZ, region);
 #else
-  // Without the lanes, a walk over the tiles: one at a time, the side-by-side test loses.
-  constexpr int TilesPerBlock = BlockCells / TileCells;
-  (void)inverse;
-  int firstX = blockX * TilesPerBlock;
-  int firstZ = blockZ * TilesPerBlock;
-  float tileSize = cellSize * static_cast<float>(TileCells);
-  float offsetX = static_cast<float>(firstX) * tileSize;
-  float offsetZ = static_cast<float>(firstZ) * tileSize;
-  int nx = std::min(TilesPerBlock, tilesX - firstX);
-  int nz = std::min(TilesPerBlock, tilesZ - firstZ);
-  return WalkGrid(o.x - offsetX, o.z - offsetZ, d.x, d.z, invDx, invDz, tIn, tOut, tileSize,
-                  inverseCellSize / static_cast<float>(TileCells), nx, nz,
-                  [&](int lx, int lz, float tileIn, float tileOut) {
-                    int x = firstX + lx;
-                    int z = firstZ + lz;
-                    const HeightRange& r = tileRanges[static_cast<std::size_t>(z) * static_cast<std::size_t>(tilesX) + x];
-                    if (RayHeightsMiss(o.y, d.y, tileIn, tileOut, r.min, r.max)) return false;
-                    return RayCastTile(x, z, o, d, inverse, invDx, invDz, tileIn, tileOut, maxDistance, hit);
+  return WalkGrid(o.x, o.z, direction.x, direction.z, c.invDx, c.invDz, t0, t1,
+                  cellSize * static_cast<float>(BlockCells), inverseBlock, blocksX, blocksZ,
+                  [&](int bx, int bz, float tIn, float tOut) {
+                    if (missesRange(blockRanges[static_cast<std::size_t>(bz) * static_cast<std::size_t>(blocksX) + bx],
+                                    tIn, tOut))
+                      return false;
+                    return CastBlock(bx, bz, c, tIn, tOut, hit);
                   });
 #endif
 }
 
-bool HeightFieldRayCast::RayCastTile(int tileX, int tileZ, Vec3 o, Vec3 d, Vec3 inverse, float invDx, float invDz,
-                                     float tIn, float tOut, float maxDistance, Geometry::SurfaceHit& hit) const {
-  int firstX = tileX * TileCells;
-  int firstZ = tileZ * TileCells;
-  float offsetX = static_cast<float>(firstX) * cellSize;
-  float offsetZ = static_cast<float>(firstZ) * cellSize;
-  int nx = std::min(TileCells, cellsX - firstX);
-  int nz = std::min(TileCells, cellsZ - firstZ);
+#if defined(HARROWMARK_LANES)
+
+bool HeightFieldRayCast::CastRegion(int regionX, int regionZ, const Cast& c, float tIn, float tOut,
+                                    Geometry::SurfaceHit& hit) const {
+  constexpr int Side = SquareRanges::Side;
+  const int firstX = regionX * Side;
+  const int firstZ = regionZ * Side;
+  const float blockSize = cellSize * static_cast<float>(BlockCells);
+  const SquareRanges& blocks =
+      regionBlocks[static_cast<std::size_t>(regionZ) * static_cast<std::size_t>(regionsX) + regionX];
+  return EnterSquares(blocks.min, blocks.max, blocks.valid, c.o, c.inverse, c.flip,
+                      c.o.x - static_cast<float>(firstX) * blockSize, c.o.z - static_cast<float>(firstZ) * blockSize,
+                      blockSize, tIn, tOut, [&](int i, float blockIn, float blockOut) {
+                        return CastBlock(firstX + i % Side, firstZ + i / Side, c, blockIn, blockOut, hit);
+                      });
+}
+#endif
+
+bool HeightFieldRayCast::CastBlock(int blockX, int blockZ, const Cast& c, float tIn, float tOut,
+                                   Geometry::SurfaceHit& hit) const {
+  constexpr int Side = BlockCells / TileCells;
+  const int firstX = blockX * Side;
+  const int firstZ = blockZ * Side;
+  const float tileSize = cellSize * static_cast<float>(TileCells);
+  const float ox = c.o.x - static_cast<float>(firstX) * tileSize;
+  const float oz = c.o.z - static_cast<float>(firstZ) * tileSize;
+#if defined(HARROWMARK_LANES)
+  // The block's 16 tiles tested against the ray side by side (all at once where the
+  // processor has 16 lanes, a row of four at a time elsewhere) in place of a walk over them:
+  // each lane the ray's segment in [tIn, tOut] crosses in x and z within the tile's heights,
+  // with twice the culling's slack, so no tile the walk would search is left out.
+  const SquareRanges& tiles = blockTiles[static_cast<std::size_t>(blockZ) * static_cast<std::size_t>(blocksX) + blockX];
+  return EnterSquares(tiles.min, tiles.max, tiles.valid, c.o, c.inverse, c.flip, ox, oz, tileSize, tIn, tOut,
+                      [&](int i, float tileIn, float tileOut) {
+                        return CastTile(firstX + i % Side, firstZ + i / Side, c, tileIn, tileOut, hit);
+                      });
+#else
+  // Without the lanes, a walk over the tiles: one at a time, the side-by-side test loses.
+  const int nx = std::min(Side, tilesX - firstX);
+  const int nz = std::min(Side, tilesZ - firstZ);
+  return WalkGrid(ox, oz, c.d.x, c.d.z, c.invDx, c.invDz, tIn, tOut, tileSize,
+                  inverseCellSize / static_cast<float>(TileCells), nx, nz,
+                  [&](int lx, int lz, float tileIn, float tileOut) {
+                    const int x = firstX + lx;
+                    const int z = firstZ + lz;
+                    const HeightRange& r = tileRanges[static_cast<std::size_t>(z) * static_cast<std::size_t>(tilesX) + x];
+                    if (RayHeightsMiss(c.o.y, c.d.y, tileIn, tileOut, r.min, r.max)) return false;
+                    return CastTile(x, z, c, tileIn, tileOut, hit);
+                  });
+#endif
+}
+
+bool HeightFieldRayCast::CastTile(int tileX, int tileZ, const Cast& c, float tIn, float tOut,
+                                  Geometry::SurfaceHit& hit) const {
+  const int firstX = tileX * TileCells;
+  const int firstZ = tileZ * TileCells;
+  const float offsetX = static_cast<float>(firstX) * cellSize;
+  const float offsetZ = static_cast<float>(firstZ) * cellSize;
+  const int nx = std::min(TileCells, cellsX - firstX);
+  const int nz = std::min(TileCells, cellsZ - firstZ);
 #if defined(HARROWMARK_LANES)
   if (nx == TileCells && nz == TileCells) {
     // The tile's 16 cells tested side by side, as the block's tiles are, each with the height
-    // range of its four corners, so the cells searched and their order are the walk's.
-    // Border tiles, short of a row, keep the walk.
+    // range of its four corners. Border tiles, short of a row, keep the walk.
     constexpr int Side = TileCells;
-    alignas(16) float enter[Side * Side];
-    alignas(16) float exit[Side * Side];
-    alignas(16) float lows[Side * Side];
-    alignas(16) float highs[Side * Side];
+    alignas(64) float lows[Side * Side];
+    alignas(64) float highs[Side * Side];
     {
       // min(min(h00, h10), min(h01, h11)) and the same for max, as the walk takes them: a
       // row of cells from two rows of five samples.
@@ -332,29 +387,21 @@ bool HeightFieldRayCast::RayCastTile(int tileX, int tileZ, Vec3 o, Vec3 d, Vec3 
         a = b, a1 = b1;
       }
     }
-    const SquareRay ray{o.x - offsetX, o.y, o.z - offsetZ, inverse, cellSize, tIn, tOut};
-    const unsigned crossed = HasWideLanes ? CrossedSquareWide(lows, highs, ray, enter, exit)
-                                          : CrossedSquare(lows, highs, ray, enter, exit);
-    int order[Side * Side];
-    const int n = OrderByEntry(crossed, enter, order);
-    for (int k = 0; k < n; ++k) {
-      const int i = order[k];
-      if (RayHeightsMiss(o.y, d.y, enter[i], exit[i], lows[i], highs[i])) continue;
-      if (RayCastCell(firstX + i % Side, firstZ + i / Side, o, d, maxDistance, hit)) return true;
-    }
-    return false;
+    return EnterSquares(lows, highs, 0xFFFFu, c.o, c.inverse, c.flip, c.o.x - offsetX, c.o.z - offsetZ, cellSize, tIn,
+                        tOut, [&](int i, float, float) {
+                          return RayCastCell(firstX + i % Side, firstZ + i / Side, c.o, c.d, c.maxDistance, hit);
+                        });
   }
 #endif
-  (void)inverse;
-  return WalkGrid(o.x - offsetX, o.z - offsetZ, d.x, d.z, invDx, invDz, tIn, tOut, cellSize, inverseCellSize, nx, nz,
-                  [&](int lx, int lz, float cellIn, float cellOut) {
-                    int x = firstX + lx;
-                    int z = firstZ + lz;
-                    float h00 = At(x, z), h10 = At(x + 1, z), h01 = At(x, z + 1), h11 = At(x + 1, z + 1);
-                    float lo = std::min(std::min(h00, h10), std::min(h01, h11));
-                    float hi = std::max(std::max(h00, h10), std::max(h01, h11));
-                    if (RayHeightsMiss(o.y, d.y, cellIn, cellOut, lo, hi)) return false;
-                    return RayCastCell(x, z, o, d, maxDistance, hit);
+  return WalkGrid(c.o.x - offsetX, c.o.z - offsetZ, c.d.x, c.d.z, c.invDx, c.invDz, tIn, tOut, cellSize,
+                  inverseCellSize, nx, nz, [&](int lx, int lz, float cellIn, float cellOut) {
+                    const int x = firstX + lx;
+                    const int z = firstZ + lz;
+                    const float h00 = At(x, z), h10 = At(x + 1, z), h01 = At(x, z + 1), h11 = At(x + 1, z + 1);
+                    const float lo = std::min(std::min(h00, h10), std::min(h01, h11));
+                    const float hi = std::max(std::max(h00, h10), std::max(h01, h11));
+                    if (RayHeightsMiss(c.o.y, c.d.y, cellIn, cellOut, lo, hi)) return false;
+                    return RayCastCell(x, z, c.o, c.d, c.maxDistance, hit);
                   });
 }
 

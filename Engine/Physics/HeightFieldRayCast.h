@@ -16,8 +16,10 @@ class HeightField;
 // changed field needs Build again (the terrain collider does both). Casts allocate nothing.
 class HeightFieldRayCast {
  public:
-  // Cells per side of the blocks, and of the tiles within them, whose height ranges let a ray
-  // skip them whole: a long ray skims most blocks it crosses, but few of their tiles.
+  // Cells per side of the regions, of the blocks within them and of the tiles within those,
+  // whose height ranges let a ray skip them whole: a long ray skims most blocks it crosses,
+  // but few of their tiles. Each holds 4 x 4 of the next, which a ray's lane test takes at once.
+  static constexpr int RegionCells = 64;
   static constexpr int BlockCells = 16;
   static constexpr int TileCells = 4;
 
@@ -49,11 +51,22 @@ class HeightFieldRayCast {
     float max;
   };
 
+  // One cast's ray in grid space, handed down the levels by reference: `flip` turns a 4 x 4
+  // square's lane index into the order the ray enters them (3 where dx < 0, 12 where dz < 0).
+  struct Cast {
+    Vec3 o;
+    Vec3 d;
+    Vec3 inverse;
+    float invDx;
+    float invDz;
+    float maxDistance;
+    unsigned flip;
+  };
+
   bool VerticalRayCastLocal(Vec3 o, float dy, float maxDistance, Geometry::SurfaceHit& hit) const;
-  bool RayCastBlock(int blockX, int blockZ, Vec3 o, Vec3 d, Vec3 inverse, float invDx, float invDz, float tIn,
-                    float tOut, float maxDistance, Geometry::SurfaceHit& hit) const;
-  bool RayCastTile(int tileX, int tileZ, Vec3 o, Vec3 d, Vec3 inverse, float invDx, float invDz, float tIn, float tOut,
-                   float maxDistance, Geometry::SurfaceHit& hit) const;
+  bool CastRegion(int regionX, int regionZ, const Cast& c, float tIn, float tOut, Geometry::SurfaceHit& hit) const;
+  bool CastBlock(int blockX, int blockZ, const Cast& c, float tIn, float tOut, Geometry::SurfaceHit& hit) const;
+  bool CastTile(int tileX, int tileZ, const Cast& c, float tIn, float tOut, Geometry::SurfaceHit& hit) const;
   bool RayCastCell(int x, int z, Vec3 o, Vec3 d, float maxDistance, Geometry::SurfaceHit& hit) const;
   // Barycentric slack, in cells, so that a ray through a shared edge or the diagonal is
   // caught by at least one of the triangles despite rounding (0.1 mm on a 1 m cell).
@@ -75,15 +88,19 @@ class HeightFieldRayCast {
   int tilesX = 0;
   int tilesZ = 0;
   std::vector<HeightRange> tileRanges;
-  // Per block, its tiles' height ranges row by row, for testing all of them against the ray
-  // side by side; tiles past the field's border are left out of `valid`.
-  struct alignas(16) BlockTiles {
-    static constexpr int Side = BlockCells / TileCells;
+  // Per block its tiles', and per region its blocks', height ranges row by row, for testing
+  // all 16 against the ray side by side; those past the field's border are left out of `valid`.
+  struct alignas(16) SquareRanges {
+    static constexpr int Side = 4;
     float min[Side * Side];
     float max[Side * Side];
     unsigned valid = 0;
   };
-  std::vector<BlockTiles> blockTiles;
+  std::vector<SquareRanges> blockTiles;
+  int regionsX = 0;
+  int regionsZ = 0;
+  std::vector<HeightRange> regionRanges;
+  std::vector<SquareRanges> regionBlocks;
 };
 
 inline bool HeightFieldRayCast::VerticalRayCastLocal(Vec3 o, float dy, float maxDistance, Geometry::SurfaceHit& hit) const {

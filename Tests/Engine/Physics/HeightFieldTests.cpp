@@ -311,6 +311,59 @@ TEST(HeightField, GridWalkAgreesWithEveryTriangleOnRandomRays) {
   EXPECT_GT(shortHits, 300);
 }
 
+// 140 x 70 cells span three regions of 64 by two, the last ones partial: long rays from every
+// side walk over regions and test their blocks side by side in the order they enter them,
+// and rays lying exactly on a region's border line (x or z constant) take both neighbours.
+TEST(HeightField, LongRaysOverRegionsAgreeWithEveryTriangle) {
+  constexpr int CellsX = 140, CellsZ = 70;
+  constexpr float Cell = 1.5f;
+  HeightFieldNoise noise;
+  noise.seed = 3;
+  noise.amplitude = 12.0f;
+  noise.frequency = 0.02f;
+  std::string error;
+  const auto made = HeightField::FromNoise(CellsX, CellsZ, Cell, noise, {-40.0f, 2.0f, 25.0f}, error);
+  ASSERT_TRUE(made.has_value()) << error;
+  const HeightField& f = *made;
+  const HeightFieldRayCast cast(f);
+  const Vec3 org = f.Origin();
+  std::mt19937 rng(77);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  struct Ray {
+    Vec3 o, d;
+    float length;
+  };
+  std::vector<Ray> rays;
+  for (int i = 0; i < 120; ++i) {
+    const Vec3 o = org + Vec3{-10 + (CellsX * Cell + 20) * unit(rng), f.MaxHeight() - org.y + 1 - 8 * unit(rng),
+                              -10 + (CellsZ * Cell + 20) * unit(rng)};
+    const Vec3 d = Normalized(Vec3{unit(rng) - 0.5f, -0.25f * unit(rng) + (i % 4 == 0 ? 0.1f : 0.0f), unit(rng) - 0.5f});
+    rays.push_back({o, d, 40 + 200 * unit(rng)});
+  }
+  for (float sign : {1.0f, -1.0f}) {
+    for (float drop : {0.02f, 0.08f}) {
+      const float borderX = org.x + 64 * Cell, borderZ = org.z + 64 * Cell;
+      const float startX = sign > 0 ? org.x - 5 : org.x + CellsX * Cell + 5;
+      const float startZ = sign > 0 ? org.z - 5 : org.z + CellsZ * Cell + 5;
+      rays.push_back({{borderX, f.MaxHeight(), startZ}, Normalized(Vec3{0, -drop, sign}), 300});
+      rays.push_back({{startX, f.MaxHeight(), borderZ}, Normalized(Vec3{sign, -drop, 0}), 300});
+    }
+  }
+  int hits = 0;
+  for (std::size_t i = 0; i < rays.size(); ++i) {
+    const Ray& r = rays[i];
+    double expected = 0;
+    const bool reference = BruteForce(f, r.o, r.d, r.length, expected);
+    Geometry::SurfaceHit hit;
+    const bool got = cast.RayCast(r.o, r.d, r.length, hit);
+    ASSERT_EQ(got, reference) << "ray " << i;
+    if (!got) continue;
+    ++hits;
+    EXPECT_NEAR(hit.distance, expected, 2e-4 * (1 + expected)) << "ray " << i;
+  }
+  EXPECT_GT(hits, 60) << "the sample should mostly strike the hills";
+}
+
 TEST(HeightField, NoiseIsDeterministicPerSeedAndBounded) {
   HeightField a = Noise(16, 2.0f, 3);
   HeightField b = Noise(16, 2.0f, 3);
