@@ -18,9 +18,10 @@ inline int FloorToInt(float v) {
 // visit(ix, iz, tIn, tOut) returns true to stop; the walk returns what the last visit said.
 // The start cell is clamped into the grid, so a caller clips the ray to the grid first.
 // `invDx` and `invDz` are 1 / dx and 1 / dz (any value where that component is zero).
+// Always inlined, so that a caller built for wider lanes builds the walk and its visits so too.
 template <class Visit>
-bool WalkGrid(float ox, float oz, float dx, float dz, float invDx, float invDz, float t0, float t1, float size,
-              float invSize, int nx, int nz, Visit&& visit) {
+[[gnu::always_inline]] inline bool WalkGrid(float ox, float oz, float dx, float dz, float invDx, float invDz, float t0,
+                                            float t1, float size, float invSize, int nx, int nz, Visit&& visit) {
   constexpr float Infinity = std::numeric_limits<float>::infinity();
   int ix = std::clamp(FloorToInt((ox + dx * t0) * invSize), 0, nx - 1);
   int iz = std::clamp(FloorToInt((oz + dz * t0) * invSize), 0, nz - 1);

@@ -14,6 +14,10 @@
 #define HARROWMARK_WIDE_LANES 1
 #endif
 
+// The levels of the descent are written apart but run as one routine: inlined, so that the
+// ray's values stay in registers and the wide form is built for the wide lanes throughout.
+#define HARROWMARK_ALWAYS_INLINE __attribute__((always_inline))
+
 namespace Engine {
 
 namespace {
@@ -24,7 +28,7 @@ constexpr float HeightSlack = 1e-3f;
 // A zero direction component gets a huge finite inverse: 0 * inverse stays 0, free of NaN.
 constexpr float HugeInverse = 1e30f;
 
-bool RayHeightsMiss(float oy, float dy, float tIn, float tOut, float lo, float hi) {
+inline HARROWMARK_ALWAYS_INLINE bool RayHeightsMiss(float oy, float dy, float tIn, float tOut, float lo, float hi) {
   float y0 = oy + dy * tIn;
   float y1 = oy + dy * tOut;
   return std::max(y0, y1) < lo - HeightSlack || std::min(y0, y1) > hi + HeightSlack;
@@ -43,7 +47,8 @@ struct SquareRay {
 // heights lo..hi (with twice the culling's slack, so the exact check after has the last
 // word), and each lane's part, enter..exit. Borders are index times size, as the walk
 // computes them, so the parts are the walk's.
-unsigned CrossedSquare(const float* lo, const float* hi, const SquareRay& r, float* enter, float* exit) {
+inline HARROWMARK_ALWAYS_INLINE unsigned CrossedSquare(const float* lo, const float* hi, const SquareRay& r, float* enter,
+                                                        float* exit) {
   using namespace Lanes;
   const float s = r.size;
   const F ix = Splat(r.inverse.x), iy = Splat(r.inverse.y);
@@ -116,7 +121,7 @@ unsigned CrossedSquareWide(const float* lo, const float* hi, const SquareRay& r,
 // the lowest, they are then in the order the ray enters their squares. A ray meets a square's
 // rows one after another in the direction it goes along z, and a row's squares in its direction
 // along x, so no sort is needed (flip: 3 where it goes towards -x, 12 towards -z).
-[[maybe_unused]] unsigned EntryOrder(unsigned crossed, unsigned flip) {
+[[maybe_unused]] inline HARROWMARK_ALWAYS_INLINE unsigned EntryOrder(unsigned crossed, unsigned flip) {
   unsigned m = crossed;
   unsigned x = ((m & 0x5555u) << 1) | ((m >> 1) & 0x5555u);
   x = ((x & 0x3333u) << 2) | ((x >> 2) & 0x3333u);
@@ -129,14 +134,18 @@ unsigned CrossedSquareWide(const float* lo, const float* hi, const SquareRay& r,
 // The squares of a 4 x 4 whose heights `lo..hi` the ray's segment [tIn, tOut] meets, each
 // handed to `enter(i, tIn, tOut)` with its part of the segment, in the order the ray enters
 // them, until one says it was struck. `ox`, `oz`: the ray's origin from the square's corner.
-template <class Enter>
-bool EnterSquares(const float* lo, const float* hi, unsigned valid, Vec3 o, Vec3 inverse, unsigned flip, float ox,
-                  float oz, float size, float tIn, float tOut, Enter&& enterSquare) {
-  alignas(64) float enter[16];
-  alignas(64) float exit[16];
+template <bool Wide, class Enter>
+inline HARROWMARK_ALWAYS_INLINE bool EnterSquares(const float* lo, const float* hi, unsigned valid, Vec3 o, Vec3 inverse,
+                                                  unsigned flip, float ox, float oz, float size, float tIn, float tOut,
+                                                  Enter&& enterSquare) {
+  alignas(16) float enter[16];
+  alignas(16) float exit[16];
   const SquareRay ray{ox, o.y, oz, inverse, size, tIn, tOut};
-  const unsigned crossed = (HasWideLanes ? CrossedSquareWide(lo, hi, ray, enter, exit)
-                                         : CrossedSquare(lo, hi, ray, enter, exit)) & valid;
+  unsigned crossed;
+  if constexpr (Wide)
+    crossed = CrossedSquareWide(lo, hi, ray, enter, exit) & valid;
+  else
+    crossed = CrossedSquare(lo, hi, ray, enter, exit) & valid;
   for (unsigned m = EntryOrder(crossed, flip); m != 0; m &= m - 1) {
     const int i = std::countr_zero(m) ^ static_cast<int>(flip);
     if (enterSquare(i, enter[i], exit[i])) return true;
@@ -224,188 +233,11 @@ bool HeightFieldRayCast::RayCast(Vec3 rayOrigin, Vec3 direction, float maxDistan
   return RayCast(rayOrigin, direction, inverse, maxDistance, hit);
 }
 
-bool HeightFieldRayCast::RayCast(Vec3 rayOrigin, Vec3 direction, Vec3 inverse, float maxDistance,
-                                 Geometry::SurfaceHit& hit) const {
-  if (Empty() || !(maxDistance >= 0.0f)) return false;
-  // Cell indices come from positions along the ray: they must be numbers.
-  if (!std::isfinite(rayOrigin.x + rayOrigin.y + rayOrigin.z) || !std::isfinite(direction.x + direction.y + direction.z))
-    return false;
-  // The rest works in grid space: corner (0, 0) at the origin, heights relative to origin.y.
-  Vec3 o = rayOrigin - origin;
-  if (direction.x == 0.0f && direction.z == 0.0f) return VerticalRayCastLocal(o, direction.y, maxDistance, hit);
-
-  // Clipped to the field's box (with the slack of its edges), so the walk covers only the
-  // part of the ray that can meet the surface: a short ray walks one or two cells.
-  const float slack = EdgeSlack * cellSize;
-  const Vec3 lo{-slack, minHeight - HeightSlack, -slack};
-  const Vec3 hi{static_cast<float>(cellsX) * cellSize + slack, maxHeight + HeightSlack,
-                static_cast<float>(cellsZ) * cellSize + slack};
-  float x1 = (lo.x - o.x) * inverse.x, x2 = (hi.x - o.x) * inverse.x;
-  float y1 = (lo.y - o.y) * inverse.y, y2 = (hi.y - o.y) * inverse.y;
-  float z1 = (lo.z - o.z) * inverse.z, z2 = (hi.z - o.z) * inverse.z;
-  float t0 = std::max(std::max(std::min(x1, x2), std::min(y1, y2)), std::max(std::min(z1, z2), 0.0f));
-  float t1 = std::min(std::min(std::max(x1, x2), std::max(y1, y2)), std::min(std::max(z1, z2), maxDistance));
-  if (!(t0 <= t1)) return false;
-
-  const Cast c{o,
-               direction,
-               inverse,
-               direction.x != 0.0f ? inverse.x : 0.0f,
-               direction.z != 0.0f ? inverse.z : 0.0f,
-               maxDistance,
-               (direction.x < 0.0f ? 3u : 0u) | (direction.z < 0.0f ? 12u : 0u)};
-  auto missesRange = [&](const HeightRange& r, float tIn, float tOut) {
-    return RayHeightsMiss(o.y, direction.y, tIn, tOut, r.min, r.max);
-  };
-  // Both ends in one tile, as most short rays' are: straight to its cells. Both ends in one
-  // block or region: no walk above it.
-  const float x0 = o.x + direction.x * t0, z0 = o.z + direction.z * t0;
-  const float x1e = o.x + direction.x * t1, z1e = o.z + direction.z * t1;
-  const float inverseTile = inverseCellSize / static_cast<float>(TileCells);
-  int tx0 = std::clamp(FloorToInt(x0 * inverseTile), 0, tilesX - 1);
-  int tz0 = std::clamp(FloorToInt(z0 * inverseTile), 0, tilesZ - 1);
-  if (tx0 == std::clamp(FloorToInt(x1e * inverseTile), 0, tilesX - 1) &&
-      tz0 == std::clamp(FloorToInt(z1e * inverseTile), 0, tilesZ - 1)) {
-    if (missesRange(tileRanges[static_cast<std::size_t>(tz0) * static_cast<std::size_t>(tilesX) + tx0], t0, t1))
-      return false;
-    return CastTile(tx0, tz0, c, t0, t1, hit);
-  }
-  const float inverseBlock = inverseCellSize / static_cast<float>(BlockCells);
-  int bx0 = std::clamp(FloorToInt(x0 * inverseBlock), 0, blocksX - 1);
-  int bz0 = std::clamp(FloorToInt(z0 * inverseBlock), 0, blocksZ - 1);
-  if (bx0 == std::clamp(FloorToInt(x1e * inverseBlock), 0, blocksX - 1) &&
-      bz0 == std::clamp(FloorToInt(z1e * inverseBlock), 0, blocksZ - 1)) {
-    if (missesRange(blockRanges[static_cast<std::size_t>(bz0) * static_cast<std::size_t>(blocksX) + bx0], t0, t1))
-      return false;
-    return CastBlock(bx0, bz0, c, t0, t1, hit);
-  }
-#if defined(HARROWMARK_LANES)
-  // A walk over regions (a long ray over the battlefield crosses two or three), each entered
-  // testing its 16 blocks at once.
-  const float inverseRegion = inverseCellSize / static_cast<float>(RegionCells);
-  auto region = [&](int rx, int rz, float tIn, float tOut) {
-    if (missesRange(regionRanges[static_cast<std::size_t>(rz) * static_cast<std::size_t>(regionsX) + rx], tIn, tOut))
-      return false;
-    return CastRegion(rx, rz, c, tIn, tOut, hit);
-  };
-  const int rx0 = std::clamp(FloorToInt(x0 * inverseRegion), 0, regionsX - 1);
-  const int rz0 = std::clamp(FloorToInt(z0 * inverseRegion), 0, regionsZ - 1);
-  if (rx0 == std::clamp(FloorToInt(x1e * inverseRegion), 0, regionsX - 1) &&
-      rz0 == std::clamp(FloorToInt(z1e * inverseRegion), 0, regionsZ - 1))
-    return region(rx0, rz0, t0, t1);
-  return WalkGrid(o.x, o.z, direction.x, direction.z, c.invDx, c.invDz, t0, t1,
-                  cellSize * static_cast<float>(RegionCells), inverseRegion, regionsX, regionsZ, region);
-#else
-  return WalkGrid(o.x, o.z, direction.x, direction.z, c.invDx, c.invDz, t0, t1,
-                  cellSize * static_cast<float>(BlockCells), inverseBlock, blocksX, blocksZ,
-                  [&](int bx, int bz, float tIn, float tOut) {
-                    if (missesRange(blockRanges[static_cast<std::size_t>(bz) * static_cast<std::size_t>(blocksX) + bx],
-                                    tIn, tOut))
-                      return false;
-                    return CastBlock(bx, bz, c, tIn, tOut, hit);
-                  });
-#endif
-}
-
-#if defined(HARROWMARK_LANES)
-
-bool HeightFieldRayCast::CastRegion(int regionX, int regionZ, const Cast& c, float tIn, float tOut,
-                                    Geometry::SurfaceHit& hit) const {
-  constexpr int Side = SquareRanges::Side;
-  const int firstX = regionX * Side;
-  const int firstZ = regionZ * Side;
-  const float blockSize = cellSize * static_cast<float>(BlockCells);
-  const SquareRanges& blocks =
-      regionBlocks[static_cast<std::size_t>(regionZ) * static_cast<std::size_t>(regionsX) + regionX];
-  return EnterSquares(blocks.min, blocks.max, blocks.valid, c.o, c.inverse, c.flip,
-                      c.o.x - static_cast<float>(firstX) * blockSize, c.o.z - static_cast<float>(firstZ) * blockSize,
-                      blockSize, tIn, tOut, [&](int i, float blockIn, float blockOut) {
-                        return CastBlock(firstX + i % Side, firstZ + i / Side, c, blockIn, blockOut, hit);
-                      });
-}
-#endif
-
-bool HeightFieldRayCast::CastBlock(int blockX, int blockZ, const Cast& c, float tIn, float tOut,
-                                   Geometry::SurfaceHit& hit) const {
-  constexpr int Side = BlockCells / TileCells;
-  const int firstX = blockX * Side;
-  const int firstZ = blockZ * Side;
-  const float tileSize = cellSize * static_cast<float>(TileCells);
-  const float ox = c.o.x - static_cast<float>(firstX) * tileSize;
-  const float oz = c.o.z - static_cast<float>(firstZ) * tileSize;
-#if defined(HARROWMARK_LANES)
-  // The block's 16 tiles tested against the ray side by side (all at once where the
-  // processor has 16 lanes, a row of four at a time elsewhere) in place of a walk over them:
-  // each lane the ray's segment in [tIn, tOut] crosses in x and z within the tile's heights,
-  // with twice the culling's slack, so no tile the walk would search is left out.
-  const SquareRanges& tiles = blockTiles[static_cast<std::size_t>(blockZ) * static_cast<std::size_t>(blocksX) + blockX];
-  return EnterSquares(tiles.min, tiles.max, tiles.valid, c.o, c.inverse, c.flip, ox, oz, tileSize, tIn, tOut,
-                      [&](int i, float tileIn, float tileOut) {
-                        return CastTile(firstX + i % Side, firstZ + i / Side, c, tileIn, tileOut, hit);
-                      });
-#else
-  // Without the lanes, a walk over the tiles: one at a time, the side-by-side test loses.
-  const int nx = std::min(Side, tilesX - firstX);
-  const int nz = std::min(Side, tilesZ - firstZ);
-  return WalkGrid(ox, oz, c.d.x, c.d.z, c.invDx, c.invDz, tIn, tOut, tileSize,
-                  inverseCellSize / static_cast<float>(TileCells), nx, nz,
-                  [&](int lx, int lz, float tileIn, float tileOut) {
-                    const int x = firstX + lx;
-                    const int z = firstZ + lz;
-                    const HeightRange& r = tileRanges[static_cast<std::size_t>(z) * static_cast<std::size_t>(tilesX) + x];
-                    if (RayHeightsMiss(c.o.y, c.d.y, tileIn, tileOut, r.min, r.max)) return false;
-                    return CastTile(x, z, c, tileIn, tileOut, hit);
-                  });
-#endif
-}
-
-bool HeightFieldRayCast::CastTile(int tileX, int tileZ, const Cast& c, float tIn, float tOut,
-                                  Geometry::SurfaceHit& hit) const {
-  const int firstX = tileX * TileCells;
-  const int firstZ = tileZ * TileCells;
-  const float offsetX = static_cast<float>(firstX) * cellSize;
-  const float offsetZ = static_cast<float>(firstZ) * cellSize;
-  const int nx = std::min(TileCells, cellsX - firstX);
-  const int nz = std::min(TileCells, cellsZ - firstZ);
-#if defined(HARROWMARK_LANES)
-  if (nx == TileCells && nz == TileCells) {
-    // The tile's 16 cells tested side by side, as the block's tiles are, each with the height
-    // range of its four corners. Border tiles, short of a row, keep the walk.
-    constexpr int Side = TileCells;
-    alignas(64) float lows[Side * Side];
-    alignas(64) float highs[Side * Side];
-    {
-      // min(min(h00, h10), min(h01, h11)) and the same for max, as the walk takes them: a
-      // row of cells from two rows of five samples.
-      const float* row = heights + static_cast<std::ptrdiff_t>(firstZ) * stride + firstX;
-      Lanes::F a = Lanes::LoadUnaligned(row), a1 = Lanes::LoadUnaligned(row + 1);
-      for (int lz = 0; lz < Side; ++lz) {
-        row += stride;
-        const Lanes::F b = Lanes::LoadUnaligned(row), b1 = Lanes::LoadUnaligned(row + 1);
-        Lanes::Store(lows + lz * Side, Lanes::Min(Lanes::Min(a, a1), Lanes::Min(b, b1)));
-        Lanes::Store(highs + lz * Side, Lanes::Max(Lanes::Max(a, a1), Lanes::Max(b, b1)));
-        a = b, a1 = b1;
-      }
-    }
-    return EnterSquares(lows, highs, 0xFFFFu, c.o, c.inverse, c.flip, c.o.x - offsetX, c.o.z - offsetZ, cellSize, tIn,
-                        tOut, [&](int i, float, float) {
-                          return RayCastCell(firstX + i % Side, firstZ + i / Side, c.o, c.d, c.maxDistance, hit);
-                        });
-  }
-#endif
-  return WalkGrid(c.o.x - offsetX, c.o.z - offsetZ, c.d.x, c.d.z, c.invDx, c.invDz, tIn, tOut, cellSize,
-                  inverseCellSize, nx, nz, [&](int lx, int lz, float cellIn, float cellOut) {
-                    const int x = firstX + lx;
-                    const int z = firstZ + lz;
-                    const float h00 = At(x, z), h10 = At(x + 1, z), h01 = At(x, z + 1), h11 = At(x + 1, z + 1);
-                    const float lo = std::min(std::min(h00, h10), std::min(h01, h11));
-                    const float hi = std::max(std::max(h00, h10), std::max(h01, h11));
-                    if (RayHeightsMiss(c.o.y, c.d.y, cellIn, cellOut, lo, hi)) return false;
-                    return RayCastCell(x, z, c.o, c.d, c.maxDistance, hit);
-                  });
-}
-
-bool HeightFieldRayCast::RayCastCell(int x, int z, Vec3 o, Vec3 d, float maxDistance, Geometry::SurfaceHit& hit) const {
+// Out of line, built for the baseline processor wherever it is called from: a form built for
+// wider lanes would fuse its multiplies and adds, and its crossings would differ in the last
+// bit from the other targets' and from the walk's.
+__attribute__((noinline)) bool HeightFieldRayCast::RayCastCell(int x, int z, Vec3 o, Vec3 d, float maxDistance,
+                                                               Geometry::SurfaceHit& hit) const {
   // In cell units: u along x, v along z, both 0..1 over the cell. Each triangle is the plane
   // y = h(u, v); the ray's height above it is linear in t, so the crossing is one division.
   float inv = inverseCellSize;
@@ -454,6 +286,232 @@ bool HeightFieldRayCast::RayCastCell(int x, int z, Vec3 o, Vec3 d, float maxDist
   }
   if (found) hit = {best, normal};
   return found;
+}
+
+#if defined(HARROWMARK_LANES)
+
+template <bool Wide>
+inline HARROWMARK_ALWAYS_INLINE bool HeightFieldRayCast::CastRegion(int regionX, int regionZ, const Cast& c, float tIn,
+                                                                    float tOut, Geometry::SurfaceHit& hit) const {
+  constexpr int Side = SquareRanges::Side;
+  const int firstX = regionX * Side;
+  const int firstZ = regionZ * Side;
+  const float blockSize = cellSize * static_cast<float>(BlockCells);
+  const SquareRanges& blocks =
+      regionBlocks[static_cast<std::size_t>(regionZ) * static_cast<std::size_t>(regionsX) + regionX];
+  return EnterSquares<Wide>(blocks.min, blocks.max, blocks.valid, c.o, c.inverse, c.flip,
+                      c.o.x - static_cast<float>(firstX) * blockSize, c.o.z - static_cast<float>(firstZ) * blockSize,
+                      blockSize, tIn, tOut, [&](int i, float blockIn, float blockOut) HARROWMARK_ALWAYS_INLINE {
+                        return CastBlock<Wide>(firstX + i % Side, firstZ + i / Side, c, blockIn, blockOut, hit);
+                      });
+}
+#endif
+
+template <bool Wide>
+inline HARROWMARK_ALWAYS_INLINE bool HeightFieldRayCast::CastBlock(int blockX, int blockZ, const Cast& c, float tIn,
+                                                                   float tOut, Geometry::SurfaceHit& hit) const {
+  constexpr int Side = BlockCells / TileCells;
+  const int firstX = blockX * Side;
+  const int firstZ = blockZ * Side;
+  const float tileSize = cellSize * static_cast<float>(TileCells);
+  const float ox = c.o.x - static_cast<float>(firstX) * tileSize;
+  const float oz = c.o.z - static_cast<float>(firstZ) * tileSize;
+#if defined(HARROWMARK_LANES)
+  // The block's 16 tiles tested against the ray side by side (all at once where the
+  // processor has 16 lanes, a row of four at a time elsewhere) in place of a walk over them:
+  // each lane the ray's segment in [tIn, tOut] crosses in x and z within the tile's heights,
+  // with twice the culling's slack, so no tile the walk would search is left out.
+  const SquareRanges& tiles = blockTiles[static_cast<std::size_t>(blockZ) * static_cast<std::size_t>(blocksX) + blockX];
+  return EnterSquares<Wide>(tiles.min, tiles.max, tiles.valid, c.o, c.inverse, c.flip, ox, oz, tileSize, tIn, tOut,
+                      [&](int i, float tileIn, float tileOut) HARROWMARK_ALWAYS_INLINE {
+                        return CastTile<Wide>(firstX + i % Side, firstZ + i / Side, c, tileIn, tileOut, hit);
+                      });
+#else
+  // Without the lanes, a walk over the tiles: one at a time, the side-by-side test loses.
+  const int nx = std::min(Side, tilesX - firstX);
+  const int nz = std::min(Side, tilesZ - firstZ);
+  return WalkGrid(ox, oz, c.d.x, c.d.z, c.invDx, c.invDz, tIn, tOut, tileSize,
+                  inverseCellSize / static_cast<float>(TileCells), nx, nz,
+                  [&](int lx, int lz, float tileIn, float tileOut) HARROWMARK_ALWAYS_INLINE {
+                    const int x = firstX + lx;
+                    const int z = firstZ + lz;
+                    const HeightRange& r = tileRanges[static_cast<std::size_t>(z) * static_cast<std::size_t>(tilesX) + x];
+                    if (RayHeightsMiss(c.o.y, c.d.y, tileIn, tileOut, r.min, r.max)) return false;
+                    return CastTile<Wide>(x, z, c, tileIn, tileOut, hit);
+                  });
+#endif
+}
+
+template <bool Wide>
+inline HARROWMARK_ALWAYS_INLINE bool HeightFieldRayCast::CastTile(int tileX, int tileZ, const Cast& c, float tIn,
+                                                                  float tOut, Geometry::SurfaceHit& hit) const {
+  const int firstX = tileX * TileCells;
+  const int firstZ = tileZ * TileCells;
+  const float offsetX = static_cast<float>(firstX) * cellSize;
+  const float offsetZ = static_cast<float>(firstZ) * cellSize;
+  const int nx = std::min(TileCells, cellsX - firstX);
+  const int nz = std::min(TileCells, cellsZ - firstZ);
+#if defined(HARROWMARK_LANES)
+  if (nx == TileCells && nz == TileCells) {
+    // The tile's 16 cells tested side by side, as the block's tiles are, each with the height
+    // range of its four corners. Border tiles, short of a row, keep the walk.
+    constexpr int Side = TileCells;
+    alignas(16) float lows[Side * Side];
+    alignas(16) float highs[Side * Side];
+    {
+      // min(min(h00, h10), min(h01, h11)) and the same for max, as the walk takes them: a
+      // row of cells from two rows of five samples.
+      const float* row = heights + static_cast<std::ptrdiff_t>(firstZ) * stride + firstX;
+      Lanes::F a = Lanes::LoadUnaligned(row), a1 = Lanes::LoadUnaligned(row + 1);
+      for (int lz = 0; lz < Side; ++lz) {
+        row += stride;
+        const Lanes::F b = Lanes::LoadUnaligned(row), b1 = Lanes::LoadUnaligned(row + 1);
+        Lanes::Store(lows + lz * Side, Lanes::Min(Lanes::Min(a, a1), Lanes::Min(b, b1)));
+        Lanes::Store(highs + lz * Side, Lanes::Max(Lanes::Max(a, a1), Lanes::Max(b, b1)));
+        a = b, a1 = b1;
+      }
+    }
+    return EnterSquares<Wide>(lows, highs, 0xFFFFu, c.o, c.inverse, c.flip, c.o.x - offsetX, c.o.z - offsetZ, cellSize,
+                              tIn, tOut, [&](int i, float, float) HARROWMARK_ALWAYS_INLINE {
+                          return RayCastCell(firstX + i % Side, firstZ + i / Side, c.o, c.d, c.maxDistance, hit);
+                        });
+  }
+#endif
+  return WalkGrid(c.o.x - offsetX, c.o.z - offsetZ, c.d.x, c.d.z, c.invDx, c.invDz, tIn, tOut, cellSize,
+                  inverseCellSize, nx, nz, [&](int lx, int lz, float cellIn, float cellOut) HARROWMARK_ALWAYS_INLINE {
+                    const int x = firstX + lx;
+                    const int z = firstZ + lz;
+                    const float h00 = At(x, z), h10 = At(x + 1, z), h01 = At(x, z + 1), h11 = At(x + 1, z + 1);
+                    const float lo = std::min(std::min(h00, h10), std::min(h01, h11));
+                    const float hi = std::max(std::max(h00, h10), std::max(h01, h11));
+                    if (RayHeightsMiss(c.o.y, c.d.y, cellIn, cellOut, lo, hi)) return false;
+                    return RayCastCell(x, z, c.o, c.d, c.maxDistance, hit);
+                  });
+}
+
+template <bool Wide>
+inline HARROWMARK_ALWAYS_INLINE bool HeightFieldRayCast::CastClipped(const Cast& c, float t0, float t1,
+                                                   Geometry::SurfaceHit& hit) const {
+  auto missesRange = [&](const HeightRange& r, float tIn, float tOut) HARROWMARK_ALWAYS_INLINE {
+    return RayHeightsMiss(c.o.y, c.d.y, tIn, tOut, r.min, r.max);
+  };
+  // Both ends in one block or region: no walk above it.
+  const float x0 = c.o.x + c.d.x * t0, z0 = c.o.z + c.d.z * t0;
+  const float x1e = c.o.x + c.d.x * t1, z1e = c.o.z + c.d.z * t1;
+  const float inverseBlock = inverseCellSize / static_cast<float>(BlockCells);
+  int bx0 = std::clamp(FloorToInt(x0 * inverseBlock), 0, blocksX - 1);
+  int bz0 = std::clamp(FloorToInt(z0 * inverseBlock), 0, blocksZ - 1);
+  if (bx0 == std::clamp(FloorToInt(x1e * inverseBlock), 0, blocksX - 1) &&
+      bz0 == std::clamp(FloorToInt(z1e * inverseBlock), 0, blocksZ - 1)) {
+    if (missesRange(blockRanges[static_cast<std::size_t>(bz0) * static_cast<std::size_t>(blocksX) + bx0], t0, t1))
+      return false;
+    return CastBlock<Wide>(bx0, bz0, c, t0, t1, hit);
+  }
+#if defined(HARROWMARK_LANES)
+  // A walk over regions (a long ray over the battlefield crosses two or three), each entered
+  // testing its 16 blocks at once.
+  const float inverseRegion = inverseCellSize / static_cast<float>(RegionCells);
+  auto region = [&](int rx, int rz, float tIn, float tOut) HARROWMARK_ALWAYS_INLINE {
+    if (missesRange(regionRanges[static_cast<std::size_t>(rz) * static_cast<std::size_t>(regionsX) + rx], tIn, tOut))
+      return false;
+    return CastRegion<Wide>(rx, rz, c, tIn, tOut, hit);
+  };
+  const int rx0 = std::clamp(FloorToInt(x0 * inverseRegion), 0, regionsX - 1);
+  const int rz0 = std::clamp(FloorToInt(z0 * inverseRegion), 0, regionsZ - 1);
+  if (rx0 == std::clamp(FloorToInt(x1e * inverseRegion), 0, regionsX - 1) &&
+      rz0 == std::clamp(FloorToInt(z1e * inverseRegion), 0, regionsZ - 1))
+    return region(rx0, rz0, t0, t1);
+  return WalkGrid(c.o.x, c.o.z, c.d.x, c.d.z, c.invDx, c.invDz, t0, t1,
+                  cellSize * static_cast<float>(RegionCells), inverseRegion, regionsX, regionsZ, region);
+#else
+  return WalkGrid(c.o.x, c.o.z, c.d.x, c.d.z, c.invDx, c.invDz, t0, t1,
+                  cellSize * static_cast<float>(BlockCells), inverseBlock, blocksX, blocksZ,
+                  [&](int bx, int bz, float tIn, float tOut) HARROWMARK_ALWAYS_INLINE {
+                    if (missesRange(blockRanges[static_cast<std::size_t>(bz) * static_cast<std::size_t>(blocksX) + bx],
+                                    tIn, tOut))
+                      return false;
+                    return CastBlock<Wide>(bx, bz, c, tIn, tOut, hit);
+                  });
+#endif
+}
+
+// Each descent apart from the cast's entry, so that the checks and the clip, all a probe or a
+// ray above the hills needs, stay a small routine.
+__attribute__((noinline)) bool HeightFieldRayCast::CastClippedPlain(const Cast& c, float t0, float t1,
+                                                                    Geometry::SurfaceHit& hit) const {
+  return CastClipped<false>(c, t0, t1, hit);
+}
+
+__attribute__((noinline)) bool HeightFieldRayCast::CastTilePlain(int tileX, int tileZ, const Cast& c, float tIn,
+                                                                 float tOut, Geometry::SurfaceHit& hit) const {
+  return CastTile<false>(tileX, tileZ, c, tIn, tOut, hit);
+}
+
+#if defined(HARROWMARK_WIDE_LANES)
+// The same built for the processor's 16 lanes, every level inlined into one routine, so the
+// ray's values stay in registers from the regions down to the cell.
+__attribute__((target("avx512f"), noinline)) bool HeightFieldRayCast::CastClippedWide(const Cast& c, float t0,
+                                                                                       float t1,
+                                                                                       Geometry::SurfaceHit& hit) const {
+  return CastClipped<true>(c, t0, t1, hit);
+}
+
+__attribute__((target("avx512f"), noinline)) bool HeightFieldRayCast::CastTileWide(int tileX, int tileZ, const Cast& c,
+                                                                                    float tIn, float tOut,
+                                                                                    Geometry::SurfaceHit& hit) const {
+  return CastTile<true>(tileX, tileZ, c, tIn, tOut, hit);
+}
+#endif
+
+bool HeightFieldRayCast::RayCast(Vec3 rayOrigin, Vec3 direction, Vec3 inverse, float maxDistance,
+                                 Geometry::SurfaceHit& hit) const {
+  if (Empty() || !(maxDistance >= 0.0f)) return false;
+  // Cell indices come from positions along the ray: they must be numbers.
+  if (!std::isfinite(rayOrigin.x + rayOrigin.y + rayOrigin.z) || !std::isfinite(direction.x + direction.y + direction.z))
+    return false;
+  // The rest works in grid space: corner (0, 0) at the origin, heights relative to origin.y.
+  Vec3 o = rayOrigin - origin;
+  if (direction.x == 0.0f && direction.z == 0.0f) return VerticalRayCastLocal(o, direction.y, maxDistance, hit);
+
+  // Clipped to the field's box (with the slack of its edges), so the walk covers only the
+  // part of the ray that can meet the surface: a short ray walks one or two cells.
+  const float slack = EdgeSlack * cellSize;
+  const Vec3 lo{-slack, minHeight - HeightSlack, -slack};
+  const Vec3 hi{static_cast<float>(cellsX) * cellSize + slack, maxHeight + HeightSlack,
+                static_cast<float>(cellsZ) * cellSize + slack};
+  float x1 = (lo.x - o.x) * inverse.x, x2 = (hi.x - o.x) * inverse.x;
+  float y1 = (lo.y - o.y) * inverse.y, y2 = (hi.y - o.y) * inverse.y;
+  float z1 = (lo.z - o.z) * inverse.z, z2 = (hi.z - o.z) * inverse.z;
+  float t0 = std::max(std::max(std::min(x1, x2), std::min(y1, y2)), std::max(std::min(z1, z2), 0.0f));
+  float t1 = std::min(std::min(std::max(x1, x2), std::max(y1, y2)), std::min(std::max(z1, z2), maxDistance));
+  if (!(t0 <= t1)) return false;
+
+  // Both ends in one tile, as most short rays' are: straight to its cells.
+  const float x0 = o.x + direction.x * t0, z0 = o.z + direction.z * t0;
+  const float x1e = o.x + direction.x * t1, z1e = o.z + direction.z * t1;
+  const float inverseTile = inverseCellSize / static_cast<float>(TileCells);
+  const int tx0 = std::clamp(FloorToInt(x0 * inverseTile), 0, tilesX - 1);
+  const int tz0 = std::clamp(FloorToInt(z0 * inverseTile), 0, tilesZ - 1);
+  const Cast c{o,
+               direction,
+               inverse,
+               direction.x != 0.0f ? inverse.x : 0.0f,
+               direction.z != 0.0f ? inverse.z : 0.0f,
+               maxDistance,
+               (direction.x < 0.0f ? 3u : 0u) | (direction.z < 0.0f ? 12u : 0u)};
+  if (tx0 == std::clamp(FloorToInt(x1e * inverseTile), 0, tilesX - 1) &&
+      tz0 == std::clamp(FloorToInt(z1e * inverseTile), 0, tilesZ - 1)) {
+    const HeightRange& r = tileRanges[static_cast<std::size_t>(tz0) * static_cast<std::size_t>(tilesX) + tx0];
+    if (RayHeightsMiss(o.y, direction.y, t0, t1, r.min, r.max)) return false;
+#if defined(HARROWMARK_WIDE_LANES)
+    if (HasWideLanes) return CastTileWide(tx0, tz0, c, t0, t1, hit);
+#endif
+    return CastTilePlain(tx0, tz0, c, t0, t1, hit);
+  }
+#if defined(HARROWMARK_WIDE_LANES)
+  if (HasWideLanes) return CastClippedWide(c, t0, t1, hit);
+#endif
+  return CastClippedPlain(c, t0, t1, hit);
 }
 
 }  // namespace Engine

@@ -64,8 +64,19 @@ class HeightFieldRayCast {
   };
 
   bool VerticalRayCastLocal(Vec3 o, float dy, float maxDistance, Geometry::SurfaceHit& hit) const;
+  // The ray clipped to the field's box, t0..t1, down through the levels; Wide for the
+  // processor's 16 lanes, which the ...Wide forms are built for.
+  template <bool Wide>
+  bool CastClipped(const Cast& c, float t0, float t1, Geometry::SurfaceHit& hit) const;
+  bool CastClippedPlain(const Cast& c, float t0, float t1, Geometry::SurfaceHit& hit) const;
+  bool CastClippedWide(const Cast& c, float t0, float t1, Geometry::SurfaceHit& hit) const;
+  bool CastTilePlain(int tileX, int tileZ, const Cast& c, float tIn, float tOut, Geometry::SurfaceHit& hit) const;
+  bool CastTileWide(int tileX, int tileZ, const Cast& c, float tIn, float tOut, Geometry::SurfaceHit& hit) const;
+  template <bool Wide>
   bool CastRegion(int regionX, int regionZ, const Cast& c, float tIn, float tOut, Geometry::SurfaceHit& hit) const;
+  template <bool Wide>
   bool CastBlock(int blockX, int blockZ, const Cast& c, float tIn, float tOut, Geometry::SurfaceHit& hit) const;
+  template <bool Wide>
   bool CastTile(int tileX, int tileZ, const Cast& c, float tIn, float tOut, Geometry::SurfaceHit& hit) const;
   bool RayCastCell(int x, int z, Vec3 o, Vec3 d, float maxDistance, Geometry::SurfaceHit& hit) const;
   // Barycentric slack, in cells, so that a ray through a shared edge or the diagonal is
