@@ -18,6 +18,21 @@ namespace {
 // box is huge or infinite, never NaN, and its entry lies past any ray's end or behind it.
 constexpr float Unreachable = 3e38f;
 
+// Per axis the face a ray meets first and the one it leaves by: the minimum where its inverse
+// direction is positive or zero (the huge inverse of a zero component is positive), else the
+// maximum. The slab products of the two are then already in order, (lo - o) * inverse <=
+// (hi - o) * inverse, as rounding keeps, so the lane tests need no min and max to sort them
+// and their answers are those of the one-by-one test bit for bit.
+struct Faces {
+  const float *nearX, *nearY, *nearZ, *farX, *farY, *farZ;
+  Faces(const FlatBoxes& b, const BoxRay& r) {
+    const bool px = r.inverse.x >= 0.0f, py = r.inverse.y >= 0.0f, pz = r.inverse.z >= 0.0f;
+    nearX = px ? b.minX() : b.maxX(), farX = px ? b.maxX() : b.minX();
+    nearY = py ? b.minY() : b.maxY(), farY = py ? b.maxY() : b.minY();
+    nearZ = pz ? b.minZ() : b.maxZ(), farZ = pz ? b.maxZ() : b.minZ();
+  }
+};
+
 std::uint64_t OneByOne(const FlatBoxes& b, std::size_t first, const BoxRay& r) {
   std::uint64_t mask = 0;
   for (std::size_t i = 0; i < FlatBoxes::BlockSlots; ++i) {
@@ -39,17 +54,18 @@ std::uint64_t Sse2(const FlatBoxes& b, std::size_t first, const BoxRay& r) {
   const __m128 ox = _mm_set1_ps(r.origin.x), oy = _mm_set1_ps(r.origin.y), oz = _mm_set1_ps(r.origin.z);
   const __m128 ix = _mm_set1_ps(r.inverse.x), iy = _mm_set1_ps(r.inverse.y), iz = _mm_set1_ps(r.inverse.z);
   const __m128 zero = _mm_setzero_ps(), length = _mm_set1_ps(r.maxDistance);
+  const Faces f(b, r);
   std::uint64_t mask = 0;
   for (std::size_t k = 0; k < FlatBoxes::BlockSlots; k += 4) {
     const std::size_t s = first + k;
-    __m128 x1 = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(b.minX() + s), ox), ix);
-    __m128 x2 = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(b.maxX() + s), ox), ix);
-    __m128 y1 = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(b.minY() + s), oy), iy);
-    __m128 y2 = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(b.maxY() + s), oy), iy);
-    __m128 z1 = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(b.minZ() + s), oz), iz);
-    __m128 z2 = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(b.maxZ() + s), oz), iz);
-    __m128 enter = _mm_max_ps(_mm_max_ps(_mm_min_ps(x1, x2), _mm_min_ps(y1, y2)), _mm_max_ps(_mm_min_ps(z1, z2), zero));
-    __m128 exit = _mm_min_ps(_mm_min_ps(_mm_max_ps(x1, x2), _mm_max_ps(y1, y2)), _mm_min_ps(_mm_max_ps(z1, z2), length));
+    __m128 x1 = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(f.nearX + s), ox), ix);
+    __m128 x2 = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(f.farX + s), ox), ix);
+    __m128 y1 = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(f.nearY + s), oy), iy);
+    __m128 y2 = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(f.farY + s), oy), iy);
+    __m128 z1 = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(f.nearZ + s), oz), iz);
+    __m128 z2 = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(f.farZ + s), oz), iz);
+    __m128 enter = _mm_max_ps(_mm_max_ps(x1, y1), _mm_max_ps(z1, zero));
+    __m128 exit = _mm_min_ps(_mm_min_ps(x2, y2), _mm_min_ps(z2, length));
     mask |= static_cast<std::uint64_t>(_mm_movemask_ps(_mm_cmple_ps(enter, exit))) << k;
   }
   return mask;
@@ -59,19 +75,18 @@ __attribute__((target("avx2"))) std::uint64_t Avx2(const FlatBoxes& b, std::size
   const __m256 ox = _mm256_set1_ps(r.origin.x), oy = _mm256_set1_ps(r.origin.y), oz = _mm256_set1_ps(r.origin.z);
   const __m256 ix = _mm256_set1_ps(r.inverse.x), iy = _mm256_set1_ps(r.inverse.y), iz = _mm256_set1_ps(r.inverse.z);
   const __m256 zero = _mm256_setzero_ps(), length = _mm256_set1_ps(r.maxDistance);
+  const Faces f(b, r);
   std::uint64_t mask = 0;
   for (std::size_t k = 0; k < FlatBoxes::BlockSlots; k += 8) {
     const std::size_t s = first + k;
-    __m256 x1 = _mm256_mul_ps(_mm256_sub_ps(_mm256_loadu_ps(b.minX() + s), ox), ix);
-    __m256 x2 = _mm256_mul_ps(_mm256_sub_ps(_mm256_loadu_ps(b.maxX() + s), ox), ix);
-    __m256 y1 = _mm256_mul_ps(_mm256_sub_ps(_mm256_loadu_ps(b.minY() + s), oy), iy);
-    __m256 y2 = _mm256_mul_ps(_mm256_sub_ps(_mm256_loadu_ps(b.maxY() + s), oy), iy);
-    __m256 z1 = _mm256_mul_ps(_mm256_sub_ps(_mm256_loadu_ps(b.minZ() + s), oz), iz);
-    __m256 z2 = _mm256_mul_ps(_mm256_sub_ps(_mm256_loadu_ps(b.maxZ() + s), oz), iz);
-    __m256 enter = _mm256_max_ps(_mm256_max_ps(_mm256_min_ps(x1, x2), _mm256_min_ps(y1, y2)),
-                                 _mm256_max_ps(_mm256_min_ps(z1, z2), zero));
-    __m256 exit = _mm256_min_ps(_mm256_min_ps(_mm256_max_ps(x1, x2), _mm256_max_ps(y1, y2)),
-                                _mm256_min_ps(_mm256_max_ps(z1, z2), length));
+    __m256 x1 = _mm256_mul_ps(_mm256_sub_ps(_mm256_loadu_ps(f.nearX + s), ox), ix);
+    __m256 x2 = _mm256_mul_ps(_mm256_sub_ps(_mm256_loadu_ps(f.farX + s), ox), ix);
+    __m256 y1 = _mm256_mul_ps(_mm256_sub_ps(_mm256_loadu_ps(f.nearY + s), oy), iy);
+    __m256 y2 = _mm256_mul_ps(_mm256_sub_ps(_mm256_loadu_ps(f.farY + s), oy), iy);
+    __m256 z1 = _mm256_mul_ps(_mm256_sub_ps(_mm256_loadu_ps(f.nearZ + s), oz), iz);
+    __m256 z2 = _mm256_mul_ps(_mm256_sub_ps(_mm256_loadu_ps(f.farZ + s), oz), iz);
+    __m256 enter = _mm256_max_ps(_mm256_max_ps(x1, y1), _mm256_max_ps(z1, zero));
+    __m256 exit = _mm256_min_ps(_mm256_min_ps(x2, y2), _mm256_min_ps(z2, length));
     mask |= static_cast<std::uint64_t>(_mm256_movemask_ps(_mm256_cmp_ps(enter, exit, _CMP_LE_OQ))) << k;
   }
   return mask;
@@ -84,19 +99,18 @@ __attribute__((target("avx512f"))) std::uint64_t Avx512(const FlatBoxes& b, std:
   const __m512 ox = _mm512_set1_ps(r.origin.x), oy = _mm512_set1_ps(r.origin.y), oz = _mm512_set1_ps(r.origin.z);
   const __m512 ix = _mm512_set1_ps(r.inverse.x), iy = _mm512_set1_ps(r.inverse.y), iz = _mm512_set1_ps(r.inverse.z);
   const __m512 zero = _mm512_setzero_ps(), length = _mm512_set1_ps(r.maxDistance);
+  const Faces f(b, r);
   std::uint64_t mask = 0;
   for (std::size_t k = 0; k < FlatBoxes::BlockSlots; k += 16) {
     const std::size_t s = first + k;
-    __m512 x1 = _mm512_mul_ps(_mm512_sub_ps(_mm512_loadu_ps(b.minX() + s), ox), ix);
-    __m512 x2 = _mm512_mul_ps(_mm512_sub_ps(_mm512_loadu_ps(b.maxX() + s), ox), ix);
-    __m512 y1 = _mm512_mul_ps(_mm512_sub_ps(_mm512_loadu_ps(b.minY() + s), oy), iy);
-    __m512 y2 = _mm512_mul_ps(_mm512_sub_ps(_mm512_loadu_ps(b.maxY() + s), oy), iy);
-    __m512 z1 = _mm512_mul_ps(_mm512_sub_ps(_mm512_loadu_ps(b.minZ() + s), oz), iz);
-    __m512 z2 = _mm512_mul_ps(_mm512_sub_ps(_mm512_loadu_ps(b.maxZ() + s), oz), iz);
-    __m512 enter = _mm512_max_ps(_mm512_max_ps(_mm512_min_ps(x1, x2), _mm512_min_ps(y1, y2)),
-                                 _mm512_max_ps(_mm512_min_ps(z1, z2), zero));
-    __m512 exit = _mm512_min_ps(_mm512_min_ps(_mm512_max_ps(x1, x2), _mm512_max_ps(y1, y2)),
-                                _mm512_min_ps(_mm512_max_ps(z1, z2), length));
+    __m512 x1 = _mm512_mul_ps(_mm512_sub_ps(_mm512_loadu_ps(f.nearX + s), ox), ix);
+    __m512 x2 = _mm512_mul_ps(_mm512_sub_ps(_mm512_loadu_ps(f.farX + s), ox), ix);
+    __m512 y1 = _mm512_mul_ps(_mm512_sub_ps(_mm512_loadu_ps(f.nearY + s), oy), iy);
+    __m512 y2 = _mm512_mul_ps(_mm512_sub_ps(_mm512_loadu_ps(f.farY + s), oy), iy);
+    __m512 z1 = _mm512_mul_ps(_mm512_sub_ps(_mm512_loadu_ps(f.nearZ + s), oz), iz);
+    __m512 z2 = _mm512_mul_ps(_mm512_sub_ps(_mm512_loadu_ps(f.farZ + s), oz), iz);
+    __m512 enter = _mm512_max_ps(_mm512_max_ps(x1, y1), _mm512_max_ps(z1, zero));
+    __m512 exit = _mm512_min_ps(_mm512_min_ps(x2, y2), _mm512_min_ps(z2, length));
     mask |= static_cast<std::uint64_t>(_mm512_cmp_ps_mask(enter, exit, _CMP_LE_OQ)) << k;
   }
   return mask;
@@ -107,20 +121,19 @@ std::uint64_t Simd128(const FlatBoxes& b, std::size_t first, const BoxRay& r) {
   const v128_t ox = wasm_f32x4_splat(r.origin.x), oy = wasm_f32x4_splat(r.origin.y), oz = wasm_f32x4_splat(r.origin.z);
   const v128_t ix = wasm_f32x4_splat(r.inverse.x), iy = wasm_f32x4_splat(r.inverse.y), iz = wasm_f32x4_splat(r.inverse.z);
   const v128_t zero = wasm_f32x4_splat(0.0f), length = wasm_f32x4_splat(r.maxDistance);
+  const Faces f(b, r);
   // pmin and pmax are b < a ? b : a and a < b ? b : a, as std::min and std::max.
   std::uint64_t mask = 0;
   for (std::size_t k = 0; k < FlatBoxes::BlockSlots; k += 4) {
     const std::size_t s = first + k;
-    v128_t x1 = wasm_f32x4_mul(wasm_f32x4_sub(wasm_v128_load(b.minX() + s), ox), ix);
-    v128_t x2 = wasm_f32x4_mul(wasm_f32x4_sub(wasm_v128_load(b.maxX() + s), ox), ix);
-    v128_t y1 = wasm_f32x4_mul(wasm_f32x4_sub(wasm_v128_load(b.minY() + s), oy), iy);
-    v128_t y2 = wasm_f32x4_mul(wasm_f32x4_sub(wasm_v128_load(b.maxY() + s), oy), iy);
-    v128_t z1 = wasm_f32x4_mul(wasm_f32x4_sub(wasm_v128_load(b.minZ() + s), oz), iz);
-    v128_t z2 = wasm_f32x4_mul(wasm_f32x4_sub(wasm_v128_load(b.maxZ() + s), oz), iz);
-    v128_t enter = wasm_f32x4_pmax(wasm_f32x4_pmax(wasm_f32x4_pmin(x1, x2), wasm_f32x4_pmin(y1, y2)),
-                                   wasm_f32x4_pmax(wasm_f32x4_pmin(z1, z2), zero));
-    v128_t exit = wasm_f32x4_pmin(wasm_f32x4_pmin(wasm_f32x4_pmax(x1, x2), wasm_f32x4_pmax(y1, y2)),
-                                  wasm_f32x4_pmin(wasm_f32x4_pmax(z1, z2), length));
+    v128_t x1 = wasm_f32x4_mul(wasm_f32x4_sub(wasm_v128_load(f.nearX + s), ox), ix);
+    v128_t x2 = wasm_f32x4_mul(wasm_f32x4_sub(wasm_v128_load(f.farX + s), ox), ix);
+    v128_t y1 = wasm_f32x4_mul(wasm_f32x4_sub(wasm_v128_load(f.nearY + s), oy), iy);
+    v128_t y2 = wasm_f32x4_mul(wasm_f32x4_sub(wasm_v128_load(f.farY + s), oy), iy);
+    v128_t z1 = wasm_f32x4_mul(wasm_f32x4_sub(wasm_v128_load(f.nearZ + s), oz), iz);
+    v128_t z2 = wasm_f32x4_mul(wasm_f32x4_sub(wasm_v128_load(f.farZ + s), oz), iz);
+    v128_t enter = wasm_f32x4_pmax(wasm_f32x4_pmax(x1, y1), wasm_f32x4_pmax(z1, zero));
+    v128_t exit = wasm_f32x4_pmin(wasm_f32x4_pmin(x2, y2), wasm_f32x4_pmin(z2, length));
     mask |= static_cast<std::uint64_t>(wasm_i32x4_bitmask(wasm_f32x4_le(enter, exit))) << k;
   }
   return mask;
