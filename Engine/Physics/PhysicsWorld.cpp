@@ -478,11 +478,16 @@ int PhysicsWorld::RayCast(Vec3 origin, Vec3 direction, float maxDistance, std::s
   if (static_cast<std::size_t>(cellsCrossed * FlatBoxes::Width()) >= flat.Blocks() * FlatCellsTimesLanesPerBlock &&
       std::fabs(origin.x) < GridReach && std::fabs(origin.y) < GridReach && std::fabs(origin.z) < GridReach) {
     const BoxRay ray{origin, inverse, maxDistance};
-    for (std::size_t block = 0, blocks = flat.Blocks(); block < blocks; ++block)
-      for (std::uint64_t crossed = flat.Crossed(block, ray); crossed != 0; crossed &= crossed - 1)
-        if (testSlot(static_cast<std::uint32_t>(block * FlatBoxes::BlockSlots) +
-                     static_cast<std::uint32_t>(std::countr_zero(crossed))))
-          return count;
+    flat.Prepare();
+    constexpr std::size_t Lanes = FlatBoxes::GroupLanes;
+    std::uint32_t laneMasks[Lanes];
+    for (std::size_t k = 0, chunks = (flat.Groups() + Lanes - 1) / Lanes; k < chunks; ++k)
+      for (std::uint32_t groups = flat.CrossedInChunk(k, ray, laneMasks); groups != 0; groups &= groups - 1) {
+        const auto i = static_cast<std::size_t>(std::countr_zero(groups));
+        const std::size_t first = (k * Lanes + i) * Lanes;
+        for (std::uint32_t crossed = laneMasks[i]; crossed != 0; crossed &= crossed - 1)
+          if (testSlot(flat.SlotOf(first + static_cast<std::size_t>(std::countr_zero(crossed))))) return count;
+      }
     return count;
   }
   WalkGrid(ox, oz, d.x, d.z, d.x != 0.0f ? inverse.x : 0.0f, d.z != 0.0f ? inverse.z : 0.0f, tIn, tOut, cellSize,

@@ -146,15 +146,18 @@ TEST(CellBucket, ListingsStayInStepThroughAddsAndRemovalsAcrossGroups) {
   }
 }
 
-TEST(FlatBoxes, EveryBlockMatchesAClipOfEachBoxThroughGrowthMovesAndClears) {
+TEST(FlatBoxes, EveryGroupMatchesAClipOfEachBoxThroughGrowthMovesAndClears) {
   // The lane form the machine chose and the one-by-one form, against a clip of each box, on
-  // slots that come, move into holes, lose their box and go, across block borders; slots
-  // without a box (cleared, dropped and grown again, or padding) are never reported.
+  // slots that come, move into holes, lose their box and go, across group borders, with the
+  // lanes ordered again now and then; slots without a box (cleared, dropped and grown again,
+  // or padding) are never reported, every slot owns exactly one lane, and a group's box is
+  // crossed wherever one of its lanes is.
   std::mt19937 rng(12);
   std::uniform_real_distribution<float> u(-1.0f, 1.0f);
   FlatBoxes flat;
   std::vector<std::optional<Box>> model;
   std::size_t largest = 0;
+  int ordered = 0;
   auto randomBox = [&] {
     Vec3 c{u(rng) * 40, u(rng) * 5, u(rng) * 40};
     Vec3 h{std::fabs(u(rng)) * 4, std::fabs(u(rng)) * 2, std::fabs(u(rng)) * 4};
@@ -178,36 +181,54 @@ TEST(FlatBoxes, EveryBlockMatchesAClipOfEachBoxThroughGrowthMovesAndClears) {
       model[s].reset();
       flat.Clear(s);
     } else {
-      // The last slot into a hole, as the world removes a collider.
+      // The last slot into a hole, as the world removes a collider: its box is cleared first.
       const std::size_t s = rng() % model.size();
+      flat.Clear(s);
       flat.Move(model.size() - 1, s);
       model[s] = model.back();
       model.pop_back();
       flat.Resize(model.size());
     }
     ASSERT_EQ(flat.Slots(), model.size());
-    ASSERT_EQ(flat.Blocks(), (model.size() + 63) / 64);
+    ASSERT_EQ(flat.Groups(), (model.size() + 15) / 16);
     largest = std::max(largest, model.size());
+    // Every third step the casts come first after several changes, so ordering happens.
+    if (step % 3 != 0) continue;
+    const std::uint32_t before = model.empty() ? 0 : flat.SlotOf(0);
+    flat.Prepare();
+    if (!model.empty() && flat.SlotOf(0) != before) ++ordered;
+    std::vector<int> owners(model.size(), 0);
+    for (std::size_t lane = 0; lane < model.size(); ++lane) {
+      ASSERT_LT(flat.SlotOf(lane), model.size()) << "step " << step;
+      ++owners[flat.SlotOf(lane)];
+    }
+    ASSERT_EQ(std::count(owners.begin(), owners.end(), 1), static_cast<long>(model.size())) << "step " << step;
     for (int ray = 0; ray < 4; ++ray) {
       Vec3 o{u(rng) * 50, u(rng) * 6, u(rng) * 50};
       Vec3 d = Normalized(Vec3{u(rng), ray == 1 ? 0.0f : u(rng) * 0.3f, ray == 2 ? 0.0f : u(rng)});
       const float length = ray == 3 ? 3.0f : 120.0f;
       const BoxRay r = RayOf(o, d, length);
-      for (std::size_t block = 0; block < flat.Blocks(); ++block) {
-        std::uint64_t expected = 0;
-        for (std::size_t i = 0; i < FlatBoxes::BlockSlots; ++i) {
-          const std::size_t s = block * FlatBoxes::BlockSlots + i;
+      for (std::size_t g = 0; g < flat.Groups(); ++g) {
+        std::uint32_t expected = 0;
+        for (std::size_t i = 0; i < FlatBoxes::GroupLanes; ++i) {
+          const std::size_t lane = g * FlatBoxes::GroupLanes + i;
+          if (lane >= model.size()) continue;
+          const std::size_t s = flat.SlotOf(lane);
           float enter = 0, exit = 0;
-          if (s < model.size() && model[s] && Geometry::ClipRayToBox(o, d, length, model[s]->lo, model[s]->hi, enter, exit))
-            expected |= std::uint64_t{1} << i;
+          if (model[s] && Geometry::ClipRayToBox(o, d, length, model[s]->lo, model[s]->hi, enter, exit))
+            expected |= 1u << i;
         }
-        ASSERT_EQ(flat.CrossedOneByOne(block, r), expected) << "step " << step << ", block " << block;
-        ASSERT_EQ(flat.Crossed(block, r), expected) << "step " << step << ", block " << block << ", "
-                                                    << FlatBoxes::Width() << " lanes";
+        ASSERT_EQ(flat.CrossedLanesOneByOne(g, r), expected) << "step " << step << ", group " << g;
+        ASSERT_EQ(flat.CrossedLanes(g, r), expected) << "step " << step << ", group " << g << ", "
+                                                     << FlatBoxes::Width() << " lanes";
+        if (expected != 0) {
+          ASSERT_TRUE(flat.CrossedGroups(g / 16, r) & (1u << (g % 16))) << "step " << step << ", group " << g;
+        }
       }
     }
   }
   EXPECT_GT(largest, 2 * FlatBoxes::BlockSlots) << "the slots span three blocks at their most";
+  EXPECT_GT(ordered, 0) << "the lanes were ordered again along the way";
 }
 
 }  // namespace
