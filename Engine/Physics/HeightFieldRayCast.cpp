@@ -110,8 +110,9 @@ const bool HasWideLanes = [] {
   return __builtin_cpu_supports("avx512f") != 0;
 }();
 #else
-constexpr bool HasWideLanes = false;
-unsigned CrossedSquareWide(const float* lo, const float* hi, const SquareRay& r, float* enter, float* exit) {
+// Named by the wide instantiation of the descent, which only x86 builds make.
+[[maybe_unused]] unsigned CrossedSquareWide(const float* lo, const float* hi, const SquareRay& r, float* enter,
+                                            float* exit) {
   return CrossedSquare(lo, hi, r, enter, exit);
 }
 #endif

@@ -473,7 +473,7 @@ int PhysicsWorld::RayCast(Vec3 origin, Vec3 direction, float maxDistance, std::s
     return count;
   }
   // A long ray crosses more cells than all gridded boxes fill blocks of the widest lane test:
-  // every box once, in one pass, costs less than the walk.
+  // one pass over the boxes' groups, and the boxes of those it crosses, costs less than the walk.
   const int cellsCrossed = std::abs(cx1 - cx0) + std::abs(cz1 - cz0) + 1;
   if (static_cast<std::size_t>(cellsCrossed * FlatBoxes::Width()) >= flat.Blocks() * FlatCellsTimesLanesPerBlock &&
       std::fabs(origin.x) < GridReach && std::fabs(origin.y) < GridReach && std::fabs(origin.z) < GridReach) {

@@ -108,7 +108,8 @@ class PhysicsWorld {
   // Casts mark each slot they test, so a collider listed in several cells is tested once.
   std::vector<std::uint32_t> visited;
   std::uint32_t castStamp = 0;
-  // Every gridded collider's box by slot, for casts crossing many cells.
+  // Every gridded collider's box, in groups of neighbours with a box each, for casts crossing
+  // many cells.
   FlatBoxes flat;
 
   // Colliders whose shape must be rebuilt before the next cast, each listed once.
