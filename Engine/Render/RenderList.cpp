@@ -64,19 +64,19 @@ RenderList::RenderList()
   transparent.reserve(1024);
   trails.reserve(512);
   trailVertices.reserve(MaximumTrailVertices);
-  opaqueSources.reserve(4096);
-  transparentSources.reserve(1024);
-  orderKeys.reserve(4096);
-  orderScratch.reserve(4096);
-  ordered.reserve(4096);
-  orderedTransparent.reserve(1024);
-  kept.reserve(4096);
-  recoloredOpaque.reserve(4096);
-  recoloredTransparent.reserve(1024);
+  entries.reserve(4096);
+  entryRenderers.reserve(4096);
+  for (std::vector<float>* v : {&boundsX, &boundsY, &boundsZ, &boundsRadius}) v->reserve(4096);
+  for (std::vector<std::uint8_t>* v : {&drawable, &inView, &drawnLast}) v->reserve(4096);
+  alignedFrom.reserve(4096);
+  terrains.reserve(16);
   keptTerrains.reserve(16);
-  previousSlots.reserve(4096);
-  byPrevious.reserve(4096);
-  leftovers.reserve(4096);
+  transparentOrder.reserve(1024);
+  transparentEntries.reserve(1024);
+  keptTransparentEntries.reserve(1024);
+  touched.reserve(4096);
+  changedOpaque.reserve(4096);
+  changedTransparent.reserve(1024);
 }
 
 RenderList::~RenderList() = default;
@@ -88,8 +88,9 @@ void RenderList::Gather(const Scene& scene, double now, int width, int height) {
   renderersSeen = 0;
   culled = 0;
   keptOrder = false;
-  recoloredOpaque.clear();
-  recoloredTransparent.clear();
+  touched.clear();
+  changedOpaque.clear();
+  changedTransparent.clear();
   view = RenderView{};
   view.lightDirection = DefaultLightDirection;
   view.lightColor = defaultLight->color;
@@ -103,14 +104,33 @@ void RenderList::Gather(const Scene& scene, double now, int width, int height) {
     return;
   }
   SetUpView(width, height);
-  keptOrder = keptValid && SameView() && SameTerrains(*registries) && RefreshKept(*registries);
-  if (!keptOrder) GatherAfresh(*registries);
+  const bool viewChanged = !keptValid || !SameView();
+  if (viewChanged) SetUpPlanes();
+  const auto renderers = registries->meshes.Items();
+  bool laidOut = !keptValid;
+  laidOut |= AlignEntries(renderers);
+  laidOut |= Refresh(renderers, viewChanged);
+  if (viewChanged) CullAll();
+  laidOut |= DrawnSetChanged();
+  laidOut |= GatherTerrains(*registries);
+  if (laidOut)
+    LayOut();
+  else
+    PatchTouched();
+  const bool reordered = OrderTransparent(laidOut);
+  keptOrder = !laidOut && !reordered;
+  if (!keptOrder) {
+    changedOpaque.clear();
+    changedTransparent.clear();
+  }
+  keptViewProjection = view.viewProjection;
+  keptCameraPosition = view.cameraPosition;
+  keptCameraForward = view.cameraForward;
+  keptValid = true;
   for (const TrailRenderer* trail : trails) BuildTrail(*trail);
 }
 
 namespace {
-
-constexpr std::uint32_t NoSource = ~0u;
 
 bool Drawn(const Component& c) { return !c.IsPendingDestroy(); }
 
@@ -188,7 +208,7 @@ RenderList::Shown RenderList::Examine(const MeshRenderer& renderer, BuiltInMesh&
   }
   if (!lookup.mesh) return Shown::UnknownMesh;
   mesh = *lookup.mesh;
-  color = renderer.DisplayColor();
+  color = renderer.blockCount == 0 ? renderer.materialColor : renderer.DisplayColor();
   if (!renderer.transparent) return Shown::Opaque;
   // A fully clear colour draws nothing; skipping it keeps hidden helpers out of the frame.
   return color.a <= 0.0f ? Shown::Clear : Shown::Transparent;
@@ -199,126 +219,272 @@ bool RenderList::SameView() const {
          SameBits(view.cameraForward, keptCameraForward);
 }
 
-bool RenderList::SameTerrains(const SceneRegistries& registries) const {
-  const auto terrains = registries.terrains.Items();
-  const auto components = registries.terrains.Components();
+// The world's list keeps the order in which renderers joined: from one frame to the next some
+// leave (anywhere) and others join (at the end). Each entry that still stands is matched by its
+// renderer and kept; the others start empty. A renderer made where a destroyed one stood may
+// be matched with that one's entry: every entry is checked against its renderer each frame
+// (pass, mesh, placement stamp), so that only costs it being worked out again.
+bool RenderList::AlignEntries(std::span<MeshRenderer* const> renderers) {
+  if (renderers.size() == entryRenderers.size() &&
+      std::equal(renderers.begin(), renderers.end(), entryRenderers.begin()))
+    return false;
+  alignedFrom.clear();
   std::size_t next = 0;
-  for (std::size_t i = 0; i < terrains.size(); ++i) {
-    if (!Drawn(*components[i]) || terrains[i]->TerrainData().Empty()) continue;
-    if (next == keptTerrains.size() || keptTerrains[next].field != &terrains[i]->TerrainData()) return false;
-    if (!SameBits(Placed(components[i]->Object(), Rgba::White()).instance.rows, keptTerrains[next].rows)) return false;
-    ++next;
+  for (const MeshRenderer* renderer : renderers) {
+    std::size_t k = next;
+    while (k < entryRenderers.size() && entryRenderers[k] != renderer) ++k;
+    if (k < entryRenderers.size()) {
+      alignedFrom.push_back(static_cast<std::int32_t>(k));
+      next = k + 1;
+    } else {
+      alignedFrom.push_back(-1);
+      next = entryRenderers.size();  // the rest joined since
+    }
   }
-  return next == keptTerrains.size();
+  const std::size_t count = renderers.size();
+  // In place from the front: the kept entries come first, each from its own place or one
+  // further on.
+  auto realign = [&](auto& values, auto fresh) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::int32_t from = alignedFrom[i];
+      if (i < values.size())
+        values[i] = from >= 0 ? values[static_cast<std::size_t>(from)] : fresh;
+      else
+        values.push_back(fresh);
+    }
+    values.resize(count);
+  };
+  realign(entries, Entry{});
+  for (std::size_t i = 0; i < count; ++i)
+    if (alignedFrom[i] < 0) entries[i].renderer = renderers[i];
+  realign(boundsX, 0.0f);
+  realign(boundsY, 0.0f);
+  realign(boundsZ, 0.0f);
+  realign(boundsRadius, 0.0f);
+  realign(drawable, std::uint8_t{0});
+  realign(inView, std::uint8_t{0});
+  realign(drawnLast, std::uint8_t{0});
+  entryRenderers.assign(renderers.begin(), renderers.end());
+  return true;
 }
 
-// Walks the world's renderers against what the last full gather made of them. While each is
-// the same renderer, shown the same way with the same mesh and placement, the kept items stand
-// and take this frame's colours; at the first difference the kept order is given up.
-bool RenderList::RefreshKept(const SceneRegistries& registries) {
-  const auto renderers = registries.meshes.Items();
-  if (renderers.size() != kept.size()) return false;
+// Reads, for every renderer, everything game code writes directly; works out again only the
+// entries whose pass, mesh or placement changed, and culls those alone while the view stands.
+// True when an item drawn last frame changed its mesh or pass (its place in the order).
+bool RenderList::Refresh(std::span<MeshRenderer* const> renderers, bool viewChanged) {
+  bool reorder = false;
   int seen = 0;
   for (std::size_t i = 0; i < renderers.size(); ++i) {
     Prefetch(renderers, i);
     const MeshRenderer& renderer = *renderers[i];
-    const Kept& k = kept[i];
-    if (&renderer != k.renderer) return false;
+    Entry& e = entries[i];
     BuiltInMesh mesh = BuiltInMesh::Cube;
     Rgba color;
     const Shown shown = Examine(renderer, mesh, color);
-    if (shown != k.shown) return false;
-    if (shown == Shown::PendingDestroy) continue;
-    ++seen;
+    if (shown != Shown::PendingDestroy) ++seen;
     if (shown == Shown::UnknownMesh) WarnUnknownMesh(renderer.mesh, &renderer);
-    if (shown == Shown::UnknownMesh || shown == Shown::Clear) continue;
-    if (mesh != k.mesh || !renderer.placement.known || renderer.placement.stamp != k.placementStamp) return false;
-    if (k.slot == -1) continue;
-    const bool isOpaque = k.slot >= 0;
-    const auto place = static_cast<std::uint32_t>(isOpaque ? k.slot : -2 - k.slot);
-    DrawItem& item = isOpaque ? opaque[place] : transparent[place];
-    item.color = color;
-    const std::array<std::uint8_t, 4> tint = renderer.PackedTint(color);
-    if (tint == item.instance.tint) continue;
-    item.instance.tint = tint;
-    (isOpaque ? recoloredOpaque : recoloredTransparent).push_back(place);
+    if (shown != Shown::Opaque && shown != Shown::Transparent) {
+      e.shown = shown;
+      drawable[i] = 0;
+      continue;
+    }
+    MeshRenderer::Placement& placement = renderer.placement;
+    if (!placement.known) {
+      const DrawItem placed = Placed(renderer.Object(), color);
+      placement.rows = placed.instance.rows;
+      placement.extent = placed.extent;
+      placement.stamp = NextPlacementStamp();
+      placement.known = true;
+    }
+    bool changed = false;
+    if (shown != e.shown || mesh != e.mesh || placement.stamp != e.placementStamp || !drawable[i]) {
+      if (drawnLast[i] && (shown != e.shown || mesh != e.mesh)) reorder = true;
+      e.shown = shown;
+      e.mesh = mesh;
+      e.placementStamp = placement.stamp;
+      e.instance.rows = placement.rows;
+      e.extent = placement.extent;
+      boundsX[i] = placement.rows[3];
+      boundsY[i] = placement.rows[7];
+      boundsZ[i] = placement.rows[11];
+      boundsRadius[i] = MeshRadius[static_cast<std::size_t>(mesh)] * placement.extent;
+      drawable[i] = 1;
+      if (!viewChanged) inView[i] = InView(i) ? 1 : 0;
+      changed = true;
+    }
+    if (!SameBits(color, e.color)) {
+      e.color = color;
+      e.instance.tint = renderer.PackedTint(color);
+      changed = true;
+    }
+    if (changed && drawnLast[i]) touched.push_back(static_cast<std::uint32_t>(i));
   }
   renderersSeen += seen;
-  culled = keptCulled;
-  return true;
+  return reorder;
 }
 
-void RenderList::GatherAfresh(const SceneRegistries& registries) {
-  recoloredOpaque.clear();
-  recoloredTransparent.clear();
-  opaque.clear();
-  transparent.clear();
-  opaqueSources.clear();
-  transparentSources.clear();
-  previousOpaqueCount = keptValid ? previousOpaqueItems : 0;
-  previousSlots.resize(kept.size());
-  for (std::size_t i = 0; i < kept.size(); ++i) previousSlots[i] = kept[i].slot;
-  kept.clear();
-  keptTerrains.clear();
-  const auto renderers = registries.meshes.Items();
-  for (std::size_t i = 0; i < renderers.size(); ++i) {
-    Prefetch(renderers, i);
-    const MeshRenderer& renderer = *renderers[i];
-    BuiltInMesh mesh = BuiltInMesh::Cube;
-    Rgba color;
-    const Shown shown = Examine(renderer, mesh, color);
-    if (shown != Shown::PendingDestroy) ++renderersSeen;
-    if (shown == Shown::UnknownMesh) WarnUnknownMesh(renderer.mesh, &renderer);
-    if (shown == Shown::Opaque || shown == Shown::Transparent)
-      AddMesh(renderer, mesh, color, shown == Shown::Transparent, static_cast<std::uint32_t>(i));
-    kept.push_back({&renderer, renderer.placement.stamp, -1, mesh, shown});
-  }
-  const auto terrains = registries.terrains.Items();
-  const auto terrainComponents = registries.terrains.Components();
-  for (std::size_t i = 0; i < terrains.size(); ++i)
-    if (Drawn(*terrainComponents[i])) AddTerrain(*terrains[i], terrainComponents[i]->Object());
-  Cull(opaque, opaqueSources);
-  Cull(transparent, transparentSources);
-  Order();
-  keptViewProjection = view.viewProjection;
-  keptCameraPosition = view.cameraPosition;
-  keptCameraForward = view.cameraForward;
-  keptCulled = culled;
-  previousOpaqueItems = opaque.size();
-  keptValid = true;
+// The six planes of the view volume from the rows of the view-projection matrix, each
+// normalised so that a sphere's centre distance compares with its radius.
+void RenderList::SetUpPlanes() {
+  const Mat4& m = view.viewProjection;
+  for (int i = 0; i < 3; ++i)
+    for (int s = 0; s < 2; ++s) {
+      auto& p = planes[static_cast<std::size_t>(i * 2 + s)];
+      float sign = s == 0 ? 1.0f : -1.0f;
+      for (int c = 0; c < 4; ++c) p[static_cast<std::size_t>(c)] = m.At(3, c) + sign * m.At(i, c);
+      float len = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+      if (len > 0.0f)
+        for (float& v : p) v /= len;
+    }
 }
 
-void RenderList::AddMesh(const MeshRenderer& renderer, BuiltInMesh mesh, Rgba color, bool isTransparent,
-                         std::uint32_t source) {
-  MeshRenderer::Placement& placement = renderer.placement;
-  if (!placement.known) {
-    DrawItem placed = Placed(renderer.Object(), color);
-    placement.rows = placed.instance.rows;
-    placement.extent = placed.extent;
-    placement.stamp = NextPlacementStamp();
-    placement.known = true;
+bool RenderList::InView(std::size_t i) const {
+  bool outside = false;
+  for (const auto& p : planes)
+    outside |= p[0] * boundsX[i] + p[1] * boundsY[i] + p[2] * boundsZ[i] + p[3] < -boundsRadius[i];
+  return !outside;
+}
+
+// Every sphere against the planes, over plain arrays without a branch per item.
+void RenderList::CullAll() {
+  const std::size_t count = entries.size();
+  const float* x = boundsX.data();
+  const float* y = boundsY.data();
+  const float* z = boundsZ.data();
+  const float* r = boundsRadius.data();
+  std::uint8_t* out = inView.data();
+  const auto planesHere = planes;
+  for (std::size_t i = 0; i < count; ++i) {
+    bool outside = false;
+    for (const auto& p : planesHere) outside |= p[0] * x[i] + p[1] * y[i] + p[2] * z[i] + p[3] < -r[i];
+    out[i] = outside ? 0 : 1;
   }
-  DrawItem& item = (isTransparent ? transparent : opaque).emplace_back();
-  item.instance.rows = placement.rows;
-  item.instance.tint = renderer.PackedTint(color);
-  item.color = color;
-  item.extent = placement.extent;
-  item.depth = 0.0f;
-  item.mesh = mesh;
-  item.transparent = isTransparent;
+}
+
+// Counts what the view leaves out; true when the items drawn are not those drawn last frame.
+bool RenderList::DrawnSetChanged() {
+  bool changed = false;
+  int left = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::uint8_t shown = drawable[i] & inView[i];
+    left += drawable[i] & (inView[i] ^ 1);
+    changed |= shown != drawnLast[i];
+  }
+  culled += left;
+  return changed;
+}
+
+// Terrains are few: each is placed again each frame and compared with the last.
+bool RenderList::GatherTerrains(const SceneRegistries& registries) {
+  terrains.clear();
+  const auto sources = registries.terrains.Items();
+  const auto components = registries.terrains.Components();
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    if (!Drawn(*components[i]) || sources[i]->TerrainData().Empty()) continue;
+    DrawItem item = Placed(components[i]->Object(), Rgba::White());
+    item.terrain = &sources[i]->TerrainData();
+    terrains.push_back(item);
+  }
+  // By field, so each one's buffers are bound once; ties in the list's order.
+  for (std::size_t k = 1; k < terrains.size(); ++k)
+    for (std::size_t j = k; j > 0 && std::less<>{}(terrains[j].terrain, terrains[j - 1].terrain); --j)
+      std::swap(terrains[j], terrains[j - 1]);
+  const bool same = terrains.size() == keptTerrains.size() &&
+                    std::equal(terrains.begin(), terrains.end(), keptTerrains.begin(), [](const DrawItem& a, const DrawItem& b) {
+                      return a.terrain == b.terrain && SameBits(a.instance, b.instance) && a.extent == b.extent;
+                    });
+  terrains.swap(keptTerrains);
+  return !same;
+}
+
+// Written field by field into its place: an item built aside and copied in stalls on reading
+// back its own partial writes.
+void RenderList::Fill(DrawItem& item, const Entry& e, float depth) {
+  item.instance = e.instance;
+  item.color = e.color;
+  item.depth = depth;
+  item.extent = e.extent;
+  item.mesh = e.mesh;
+  item.transparent = e.shown == Shown::Transparent;
   item.terrain = nullptr;
-  (isTransparent ? transparentSources : opaqueSources).push_back(source);
 }
 
-void RenderList::AddTerrain(const HeightFieldSource& terrain, const SceneObject& object) {
-  if (terrain.TerrainData().Empty()) return;
-  DrawItem item = Placed(object, Rgba::White());
-  item.terrain = &terrain.TerrainData();
-  keptTerrains.push_back({item.terrain, item.instance.rows});
-  opaque.push_back(item);
-  opaqueSources.push_back(NoSource);
+// Terrain first (it covers most of the screen and hides what lies behind hills), then by mesh
+// so that each mesh's buffers are bound once, each mesh's items in the order their renderers
+// joined: nothing in it follows the camera, so a turning view moves no item.
+void RenderList::LayOut() {
+  constexpr std::size_t MeshCount = static_cast<std::size_t>(BuiltInMesh::Count);
+  std::array<std::uint32_t, MeshCount> starts{};
+  transparentEntries.clear();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::uint8_t shown = drawable[i] & inView[i];
+    drawnLast[i] = shown;
+    Entry& e = entries[i];
+    e.place = -1;
+    if (!shown) continue;
+    if (e.shown == Shown::Transparent)
+      transparentEntries.push_back(static_cast<std::uint32_t>(i));
+    else
+      ++starts[static_cast<std::size_t>(e.mesh)];
+  }
+  std::uint32_t total = static_cast<std::uint32_t>(keptTerrains.size());
+  for (std::uint32_t& start : starts) {
+    const std::uint32_t n = start;
+    start = total;
+    total += n;
+  }
+  opaque.resize(total);
+  std::copy(keptTerrains.begin(), keptTerrains.end(), opaque.begin());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    Entry& e = entries[i];
+    if (!drawnLast[i] || e.shown != Shown::Opaque) continue;
+    const std::uint32_t place = starts[static_cast<std::size_t>(e.mesh)]++;
+    e.place = static_cast<std::int32_t>(place);
+    Fill(opaque[place], e, 0.0f);
+  }
 }
 
+// The order stands: the items whose placement or colour changed are written in place.
+void RenderList::PatchTouched() {
+  for (std::uint32_t i : touched) {
+    const Entry& e = entries[i];
+    if (e.place == -1) continue;
+    const bool isOpaque = e.place >= 0;
+    const auto place = static_cast<std::uint32_t>(isOpaque ? e.place : -2 - e.place);
+    DrawItem& item = isOpaque ? opaque[place] : transparent[place];
+    if (!SameBits(item.instance, e.instance)) (isOpaque ? changedOpaque : changedTransparent).push_back(place);
+    Fill(item, e, item.depth);
+  }
+}
+
+// Transparent items far to near from this frame's camera, ties in the list's order. True when
+// the order is not last frame's (the items then written anew).
+bool RenderList::OrderTransparent(bool laidOut) {
+  if (!laidOut) transparentEntries.swap(keptTransparentEntries);
+  transparentOrder.clear();
+  for (std::uint32_t i : transparentEntries) {
+    const float depth = Dot(Vec3{boundsX[i], boundsY[i], boundsZ[i]} - view.cameraPosition, view.cameraForward);
+    transparentOrder.push_back({~OrderedBits(depth), i, depth});
+  }
+  std::sort(transparentOrder.begin(), transparentOrder.end(), [](const OrderKey& a, const OrderKey& b) {
+    return a.key != b.key ? a.key < b.key : a.entry < b.entry;
+  });
+  bool same = !laidOut && transparentOrder.size() == transparent.size();
+  for (std::size_t k = 0; same && k < transparentOrder.size(); ++k) same = transparentOrder[k].entry == transparentEntries[k];
+  transparentEntries.clear();
+  for (const OrderKey& key : transparentOrder) transparentEntries.push_back(key.entry);
+  if (!same) transparent.resize(transparentOrder.size());
+  for (std::size_t k = 0; k < transparentOrder.size(); ++k) {
+    Entry& e = entries[transparentOrder[k].entry];
+    if (!same) {
+      Fill(transparent[k], e, 0.0f);
+      e.place = -2 - static_cast<std::int32_t>(k);
+    }
+    transparent[k].depth = transparentOrder[k].depth;
+  }
+  keptTransparentEntries.swap(transparentEntries);
+  return !same && !laidOut;
+}
 void RenderList::UseCamera(const Camera& cam) {
   const SceneObject& object = cam.Object();
   view.hasCamera = true;
@@ -356,152 +522,6 @@ void RenderList::SetUpView(int width, int height) {
   view.tanHalfFovX = view.tanHalfFovY * aspect;
   view.projection = Mat4::Perspective(cameraFieldOfView, aspect, cameraNear, view.farPlane);
   view.viewProjection = view.projection * view.view;
-}
-
-void RenderList::Cull(std::vector<DrawItem>& items, std::vector<std::uint32_t>& sources) {
-  // The six planes of the view volume from the rows of the view-projection matrix, each
-  // normalised so that a sphere's centre distance compares with its radius.
-  const Mat4& m = view.viewProjection;
-  std::array<std::array<float, 4>, 6> planes{};
-  for (int i = 0; i < 3; ++i)
-    for (int s = 0; s < 2; ++s) {
-      auto& p = planes[static_cast<std::size_t>(i * 2 + s)];
-      float sign = s == 0 ? 1.0f : -1.0f;
-      for (int c = 0; c < 4; ++c) p[static_cast<std::size_t>(c)] = m.At(3, c) + sign * m.At(i, c);
-      float len = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
-      if (len > 0.0f)
-        for (float& v : p) v /= len;
-    }
-  std::size_t visibleCount = 0;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    DrawItem& item = items[i];
-    Vec3 centre{item.instance.rows[3], item.instance.rows[7], item.instance.rows[11]};
-    item.depth = Dot(centre - view.cameraPosition, view.cameraForward);
-    bool visible = true;
-    if (!item.terrain) {
-      float radius = MeshRadius[static_cast<std::size_t>(item.mesh)] * item.extent;
-      for (const auto& p : planes)
-        if (p[0] * centre.x + p[1] * centre.y + p[2] * centre.z + p[3] < -radius) {
-          visible = false;
-          break;
-        }
-    }
-    if (visible) {
-      sources[visibleCount] = sources[i];
-      items[visibleCount++] = item;
-    } else {
-      ++culled;
-    }
-  }
-  items.resize(visibleCount);
-  sources.resize(visibleCount);
-}
-
-// Terrain first (it covers most of the screen and hides what lies behind hills), then by mesh
-// so that each mesh's buffers are bound once, near to far; transparent items far to near. Ties
-// keep the gathered order, so the same scene always gives the same order. The meshes' keys go
-// through a radix sort (stable, a pass per byte that differs); terrains are few.
-void RenderList::Order() {
-  orderKeys.clear();
-  std::size_t terrainCount = 0;
-  for (std::size_t i = 0; i < opaque.size(); ++i)
-    if (opaque[i].terrain) orderKeys.push_back({0, static_cast<std::uint32_t>(i)});
-  terrainCount = orderKeys.size();
-  std::sort(orderKeys.begin(), orderKeys.end(), [&](const OrderKey& a, const OrderKey& b) {
-    const DrawItem& x = opaque[a.index];
-    const DrawItem& y = opaque[b.index];
-    if (x.terrain != y.terrain) return std::less<>{}(x.terrain, y.terrain);
-    if (x.depth != y.depth) return x.depth < y.depth;
-    return a.index < b.index;
-  });
-  if (!OrderFromLastFrame(terrainCount)) RadixOrder(terrainCount);
-  ordered.clear();
-  for (const OrderKey& key : orderKeys) {
-    const std::uint32_t source = opaqueSources[key.index];
-    if (source != NoSource) kept[source].slot = static_cast<std::int32_t>(ordered.size());
-    ordered.push_back(opaque[key.index]);
-  }
-  opaque.swap(ordered);
-
-  orderKeys.clear();
-  for (std::size_t i = 0; i < transparent.size(); ++i)
-    orderKeys.push_back({~static_cast<std::uint64_t>(OrderedBits(transparent[i].depth)), static_cast<std::uint32_t>(i)});
-  std::sort(orderKeys.begin(), orderKeys.end(), [](const OrderKey& a, const OrderKey& b) {
-    return a.key != b.key ? a.key < b.key : a.index < b.index;
-  });
-  orderedTransparent.clear();
-  for (const OrderKey& key : orderKeys) {
-    kept[transparentSources[key.index]].slot = -2 - static_cast<std::int32_t>(orderedTransparent.size());
-    orderedTransparent.push_back(transparent[key.index]);
-  }
-  transparent.swap(orderedTransparent);
-}
-
-RenderList::OrderKey RenderList::MeshKey(const DrawItem& item, std::size_t index) {
-  return {(static_cast<std::uint64_t>(item.mesh) << 32) | OrderedBits(item.depth), static_cast<std::uint32_t>(index)};
-}
-
-// From one frame to the next the order barely changes (units move a little, the camera turns a
-// little): the meshes' keys are laid out in last frame's order and put right by insertion,
-// which costs a pass when little moved. Past a few moves per item it gives up.
-bool RenderList::OrderFromLastFrame(std::size_t terrainCount) {
-  if (previousOpaqueCount == 0) return false;
-  byPrevious.assign(previousOpaqueCount, NoSource);
-  leftovers.clear();
-  for (std::size_t i = 0; i < opaque.size(); ++i) {
-    if (opaque[i].terrain) continue;
-    const std::uint32_t source = opaqueSources[i];
-    const std::int32_t slot = source < previousSlots.size() ? previousSlots[source] : -1;
-    if (slot >= 0 && static_cast<std::size_t>(slot) < previousOpaqueCount && byPrevious[static_cast<std::size_t>(slot)] == NoSource)
-      byPrevious[static_cast<std::size_t>(slot)] = static_cast<std::uint32_t>(i);
-    else
-      leftovers.push_back(static_cast<std::uint32_t>(i));
-  }
-  for (std::uint32_t i : byPrevious)
-    if (i != NoSource) orderKeys.push_back(MeshKey(opaque[i], i));
-  for (std::uint32_t i : leftovers) orderKeys.push_back(MeshKey(opaque[i], i));
-  OrderKey* keys = orderKeys.data() + terrainCount;
-  const std::size_t count = orderKeys.size() - terrainCount;
-  auto less = [](const OrderKey& a, const OrderKey& b) { return a.key != b.key ? a.key < b.key : a.index < b.index; };
-  std::size_t moves = 0;
-  const std::size_t budget = 4 * count + 64;
-  for (std::size_t k = 1; k < count; ++k) {
-    const OrderKey x = keys[k];
-    std::size_t j = k;
-    while (j > 0 && less(x, keys[j - 1])) {
-      keys[j] = keys[j - 1];
-      --j;
-      if (++moves > budget) {
-        orderKeys.resize(terrainCount);
-        return false;
-      }
-    }
-    keys[j] = x;
-  }
-  return true;
-}
-
-void RenderList::RadixOrder(std::size_t terrainCount) {
-  for (std::size_t i = 0; i < opaque.size(); ++i)
-    if (!opaque[i].terrain) orderKeys.push_back(MeshKey(opaque[i], i));
-  const std::size_t meshCount = orderKeys.size() - terrainCount;
-  orderScratch.resize(orderKeys.size());
-  OrderKey* from = orderKeys.data() + terrainCount;
-  OrderKey* to = orderScratch.data() + terrainCount;
-  for (int shift = 0; shift < 40; shift += 8) {
-    std::array<std::uint32_t, 256> counts{};
-    for (std::size_t i = 0; i < meshCount; ++i) ++counts[(from[i].key >> shift) & 0xFF];
-    if (meshCount == 0 || counts[(from[0].key >> shift) & 0xFF] == meshCount) continue;
-    std::uint32_t total = 0;
-    for (std::uint32_t& c : counts) {
-      const std::uint32_t n = c;
-      c = total;
-      total += n;
-    }
-    for (std::size_t i = 0; i < meshCount; ++i) to[counts[(from[i].key >> shift) & 0xFF]++] = from[i];
-    std::swap(from, to);
-  }
-  if (from != orderKeys.data() + terrainCount) std::copy(from, from + meshCount, orderKeys.data() + terrainCount);
 }
 
 void RenderList::BuildTrail(const TrailRenderer& trail) {

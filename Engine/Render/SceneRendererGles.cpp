@@ -573,23 +573,23 @@ struct SceneRenderer::Impl {
     }
   }
 
-  // The list kept last frame's order: the regions hold the same instances but for those
-  // recoloured, and only the regions those lie in are compared with the buffer.
-  void RegroupRecoloured() {
+  // The list kept last frame's order: the regions hold the same instances but for those moved
+  // or recoloured, and only the regions those lie in are compared with the buffer.
+  void RegroupChanged() {
     regionChanged.fill(false);
     GroupTerrains(list.Opaque());
-    auto patch = [&](std::span<const DrawItem> items, std::span<const std::uint32_t> recoloured,
+    auto patch = [&](std::span<const DrawItem> items, std::span<const std::uint32_t> changed,
                      const std::vector<std::uint32_t>& places) {
-      for (std::uint32_t i : recoloured) {
+      for (std::uint32_t i : changed) {
         const std::size_t region = places[i] >> 24;
         const std::size_t index = places[i] & 0xFFFFFF;
         if (region == TerrainRegion || index >= regions[region].instances.size()) continue;
-        regions[region].instances[index].tint = items[i].instance.tint;
+        regions[region].instances[index] = items[i].instance;
         regionChanged[region] = true;
       }
     };
-    patch(list.Opaque(), list.RecoloredOpaque(), opaquePlaces);
-    patch(list.Transparent(), list.RecoloredTransparent(), transparentPlaces);
+    patch(list.Opaque(), list.ChangedOpaque(), opaquePlaces);
+    patch(list.Transparent(), list.ChangedTransparent(), transparentPlaces);
   }
 
   // Terrains first (their arrays never move), then every mesh region with its capacity;
@@ -757,7 +757,7 @@ struct SceneRenderer::Impl {
     for (TerrainBuffers& t : terrains) t.seen = false;
     UploadFrame(v, time);
     if (grouped && list.KeptOrder()) {
-      RegroupRecoloured();
+      RegroupChanged();
     } else {
       GroupItems(list.Opaque(), list.Transparent());
       grouped = true;

@@ -208,11 +208,21 @@ bool Matches(const DrawItem& item, const Expected& e) {
 
 }  // namespace
 
-// The draw list keeps each still renderer's placement, mesh and packed colour between frames,
-// and the whole culled, sorted order while nothing but colours changed; every way the game
-// changes what a renderer shows between two frames must still be drawn exactly as the scene
-// now holds it, and exactly as a list that never drew the scene before draws it.
-TEST_F(RenderListTest, KeptPlacementsNeverGoStale) {
+// The draw list keeps what it made of each renderer (placement, mesh, packed colour, whether it
+// is in view) between frames, and the whole order while no item came, went or changed its mesh
+// or pass; every way the game changes what a renderer shows between two frames must still be
+// drawn exactly as the scene now holds it, and exactly as a list that never drew the scene
+// before draws it. Where the order is kept, the places it reports changed must be exactly those
+// whose instance differs from the last frame's. Run with the camera still, and turning a little
+// before every frame.
+struct KeptListTest : RenderListTest {
+  void Run(bool turning);
+};
+
+TEST_F(KeptListTest, KeptPlacementsNeverGoStale) { Run(false); }
+TEST_F(KeptListTest, KeptPlacementsNeverGoStaleWhileTheCameraTurns) { Run(true); }
+
+void KeptListTest::Run(bool turning) {
   SceneObject& base = test.GetScene().CreateObject("Base");
   base.SetPosition({0, 0, 20});
   SceneObject& turret = test.GetScene().CreateObject("Turret", &base);
@@ -244,7 +254,7 @@ TEST_F(RenderListTest, KeptPlacementsNeverGoStale) {
   };
   const std::vector<Step> steps = {
       {"nothing", [] {}, Kept},
-      {"moved", [&] { wall->Object().SetPosition({-4, 0, 15}); }},
+      {"moved", [&] { wall->Object().SetPosition({-4, 0, 15}); }, Kept},
       {"moved twice between frames", [&] {
          rock->Object().SetPosition({3, 1, 12});
          rock->Object().SetPosition({2, 1, 13});
@@ -260,14 +270,14 @@ TEST_F(RenderListTest, KeptPlacementsNeverGoStale) {
       {"block colour set", [&] { barrel->SetBlockColor("_Color", {1, 0, 0, 1}); }, Kept},
       {"base colour set over it", [&] { barrel->SetBlockColor("_BaseColor", {0, 0, 1, 1}); }, Kept},
       {"block cleared", [&] { barrel->ClearPropertyBlock(); }, Kept},
-      {"made transparent", [&] { wall->transparent = true; }},
+      {"made transparent", [&] { wall->transparent = true; }, Redone},
       {"faded out", [&] { glow->materialColor = {1, 1, 1, 0}; }},
       {"faded in", [&] { glow->materialColor = {1, 1, 1, 0.5f}; }, Redone},
       {"faded a little", [&] { glow->materialColor = {0.9f, 1, 1, 0.3f}; }, Kept},
       {"moved and gathered by another list first", [&] {
          wall->Object().SetPosition({-4, 1, 15});
          other.Gather(test.GetScene(), 0.0, 1280, 720);
-       }, Redone},
+       }, Kept},
       {"mesh renamed", [&] { rock->mesh = "Capsule"; }},
       {"mesh renamed to an unknown one", [&] { lamp->mesh = "Meshes/Nothing.obj"; }},
       {"mesh renamed back", [&] { lamp->mesh = "Cube"; }},
@@ -281,14 +291,14 @@ TEST_F(RenderListTest, KeptPlacementsNeverGoStale) {
          turret.SetLocalPosition({0, 3, 0});
        }},
       {"shown again", [&] { turret.SetActive(true); }},
-      {"moved out of view", [&] { wall->Object().SetPosition({0, 0, -30}); }},
+      {"moved out of view", [&] { wall->Object().SetPosition({0, 0, -30}); }, Redone},
       {"the camera turned to it", [&] { camera->Object().SetRotation(Quat::Euler(0, 180, 0)); }},
       {"the camera turned back", [&] { camera->Object().SetRotation(Quat::Identity()); }},
       {"a new one added", [&] {
          spare = &test.GetScene().Instantiate(barrel->Object(), Vec3{2, 2, 9}, Quat::Euler(0, 45, 0));
          renderers.push_back(spare->GetComponent<MeshRenderer>());
        }},
-      {"the copy moved", [&] { spare->SetPosition({2, 3, 9}); }},
+      {"the copy moved", [&] { spare->SetPosition({2, 3, 9}); }, Kept},
       {"a renderer destroyed", [&] { test.GetScene().Destroy(*lamp); }},
       {"an object destroyed", [&] { test.GetScene().Destroy(rock->Object()); }},
       {"destroyed for good", [&] {
@@ -298,12 +308,40 @@ TEST_F(RenderListTest, KeptPlacementsNeverGoStale) {
        }},
   };
   Gather();
+  std::vector<DrawItem> lastOpaque, lastTransparent;
+  int frame = 0;
   for (const Step& step : steps) {
+    lastOpaque.assign(list.Opaque().begin(), list.Opaque().end());
+    lastTransparent.assign(list.Transparent().begin(), list.Transparent().end());
     step.change();
+    if (turning) {
+      SceneObject& eye = camera->Object();
+      eye.SetRotation(eye.Rotation() * Quat::Euler(0, (++frame & 1) ? 0.5f : -0.5f, 0));
+    }
     Gather();
     SCOPED_TRACE(step.what);
     if (step.order != Either) {
       EXPECT_EQ(list.KeptOrder(), step.order == Kept);
+    }
+    if (list.KeptOrder()) {
+      auto changedExactly = [](std::span<const DrawItem> now, const std::vector<DrawItem>& last,
+                               std::span<const std::uint32_t> changed) {
+        if (now.size() != last.size()) return false;
+        std::vector<std::uint32_t> differ;
+        for (std::size_t i = 0; i < now.size(); ++i) {
+          if (now[i].mesh != last[i].mesh || now[i].transparent != last[i].transparent ||
+              now[i].terrain != last[i].terrain)
+            return false;
+          if (std::memcmp(&now[i].instance, &last[i].instance, sizeof(InstanceData)) != 0)
+            differ.push_back(static_cast<std::uint32_t>(i));
+        }
+        std::vector<std::uint32_t> reported(changed.begin(), changed.end());
+        std::sort(reported.begin(), reported.end());
+        return reported == differ;
+      };
+      EXPECT_TRUE(changedExactly(list.Opaque(), lastOpaque, list.ChangedOpaque())) << "opaque changes reported";
+      EXPECT_TRUE(changedExactly(list.Transparent(), lastTransparent, list.ChangedTransparent()))
+          << "transparent changes reported";
     }
     RenderList fresh;
     fresh.Gather(test.GetScene(), test.world.GetTime().gameTime, 1280, 720);
@@ -363,9 +401,9 @@ TEST(PackColor, RoundsEveryStepAsLroundDoes) {
   }
 }
 
-// Each frame's order starts from the last one's. Turned round, the camera sees a row of cubes
-// in the reverse order: far too many moves to put right one by one, so the list orders them
-// afresh, exactly as a list that never drew them would; half turned back, the same again.
+// The list keeps what it made of each renderer across camera moves and only culls again.
+// Turned round, moved aside and turned a little, the camera sees other parts of a row of cubes
+// and balls: each time exactly the items, in exactly the order, of a list that never drew them.
 TEST_F(RenderListTest, AnOrderTurnedRoundIsTheOrderOfAFreshList) {
   camera->Object().SetPosition({0, 0, 100});
   for (int i = 0; i < 300; ++i) {
