@@ -524,9 +524,12 @@ void RenderList::SetUpView(int width, int height) {
   view.viewProjection = view.projection * view.view;
 }
 
+// Each point once: its age along the trail's life, from that its half-width across the ribbon
+// (facing the camera) and its colour, and its two corners of the strip.
 void RenderList::BuildTrail(const TrailRenderer& trail) {
-  const std::size_t count = trail.PointCount();
-  const std::size_t needed = (count - 1) * 6;
+  const std::size_t count = trail.count;
+  const std::size_t join = trailVertices.empty() ? 0 : 2;
+  const std::size_t needed = 2 * count + join;
   if (trailVertices.size() + needed > MaximumTrailVertices) {
     if (!trailOverflowReported) {
       Log::Warning("More trails than the renderer draws in one frame; the rest are left out.", &trail);
@@ -534,41 +537,40 @@ void RenderList::BuildTrail(const TrailRenderer& trail) {
     }
     return;
   }
-  const float lifetime = trail.time > 0.0f ? trail.time : 1e-3f;
-  // Each point once: where it is, its age along the trail's life, and from those its
-  // half-width across the ribbon (facing the camera) and its colour.
-  std::array<Vec3, TrailRenderer::Capacity> points;
-  for (std::size_t i = 0; i < count; ++i) points[i] = trail.Point(i);
-  auto side = [&](std::size_t i, float t) {
-    const Vec3 p = points[i];
-    const Vec3 along = Normalized(points[i + 1 < count ? i + 1 : i] - points[i > 0 ? i - 1 : i]);
-    const Vec3 across = Normalized(Cross(along, view.cameraPosition - p));
-    const float width = LerpUnclamped(trail.startWidth, trail.endWidth, t);
-    return across * (width * 0.5f);
-  };
-  auto age = [&](std::size_t i) { return Clamp01(static_cast<float>((time - trail.PointTime(i)) / lifetime)); };
-  float t = age(0);
-  Vec3 sidePrevious = side(0, t);
-  std::array<std::uint8_t, 4> colourPrevious = PackColor(Lerp(trail.startColor, trail.endColor, t));
+  // Read where the trail keeps them: a copy made here would be read back before its writes
+  // settle.
+  const double perSecond = 1.0 / (trail.time > 0.0f ? trail.time : 1e-3f);
+  constexpr std::size_t Wrap = TrailRenderer::Capacity - 1;
+  static_assert((TrailRenderer::Capacity & Wrap) == 0);
+  const auto* ring = trail.points.data();
+  auto at = [&](std::size_t i) -> const Vec3& { return ring[(trail.first + i) & Wrap].position; };
   const std::size_t start = trailVertices.size();
   trailVertices.resize(start + needed);
-  TrailVertex* out = trailVertices.data() + start;
-  for (std::size_t i = 0; i + 1 < count; ++i, out += 6) {
-    const Vec3 a = points[i];
-    const Vec3 b = points[i + 1];
-    t = age(i + 1);
-    const Vec3 sideNext = side(i + 1, t);
-    const std::array<std::uint8_t, 4> colourNext = PackColor(Lerp(trail.startColor, trail.endColor, t));
-    const TrailVertex a0{a - sidePrevious, colourPrevious}, a1{a + sidePrevious, colourPrevious};
-    const TrailVertex b0{b - sideNext, colourNext}, b1{b + sideNext, colourNext};
-    out[0] = a0;
-    out[1] = b0;
-    out[2] = a1;
-    out[3] = a1;
-    out[4] = b0;
-    out[5] = b1;
-    sidePrevious = sideNext;
-    colourPrevious = colourNext;
+  TrailVertex* out = trailVertices.data() + start + join;
+  // In plain floats: small vectors kept aside on the stack and read back whole stall the loop.
+  const float ex = view.cameraPosition.x, ey = view.cameraPosition.y, ez = view.cameraPosition.z;
+  for (std::size_t i = 0; i < count; ++i, out += 2) {
+    const Vec3& p = at(i);
+    const Vec3& next = at(i + 1 < count ? i + 1 : i);
+    const Vec3& previous = at(i > 0 ? i - 1 : i);
+    const float ax = next.x - previous.x, ay = next.y - previous.y, az = next.z - previous.z;
+    const float vx = ex - p.x, vy = ey - p.y, vz = ez - p.z;
+    // Crossed with the unnormalised direction: the length comes out in the one normalisation.
+    const float cx = ay * vz - az * vy, cy = az * vx - ax * vz, cz = ax * vy - ay * vx;
+    const float lengthSquared = cx * cx + cy * cy + cz * cz;
+    const float t = Clamp01(static_cast<float>((time - ring[(trail.first + i) & Wrap].bornAt) * perSecond));
+    const float halfWidth = LerpUnclamped(trail.startWidth, trail.endWidth, t) * 0.5f;
+    const float k = lengthSquared > 1e-24f ? halfWidth / std::sqrt(lengthSquared) : 0.0f;
+    const float sx = cx * k, sy = cy * k, sz = cz * k;
+    const std::array<std::uint8_t, 4> colour = PackColor(Lerp(trail.startColor, trail.endColor, t));
+    out[0].position = {p.x - sx, p.y - sy, p.z - sz};
+    out[0].color = colour;
+    out[1].position = {p.x + sx, p.y + sy, p.z + sz};
+    out[1].color = colour;
+  }
+  if (join) {
+    trailVertices[start] = trailVertices[start - 1];
+    trailVertices[start + 1] = trailVertices[start + 2];
   }
 }
 

@@ -352,7 +352,6 @@ struct SceneRenderer::Impl {
   bool frameUploaded = false;
   GLuint trailArray = 0;
   GLuint trailBuffer = 0;
-  std::vector<TrailVertex> trailStrip;
   // What the trail buffer holds: last frame's strip.
   std::vector<TrailVertex> uploadedStrip;
   GLuint skyArray = 0;
@@ -451,7 +450,6 @@ struct SceneRenderer::Impl {
     state.BindVertexArray(0);
     state.BindArrayBuffer(trailBuffer);
     terrains.reserve(MaximumTerrains);
-    trailStrip.reserve(RenderList::MaximumTrailVertices);
     uploadedStrip.reserve(RenderList::MaximumTrailVertices);
     GLenum problem = glGetError();
     if (problem != GL_NO_ERROR) {
@@ -694,45 +692,22 @@ struct SceneRenderer::Impl {
     state.Draw();
   }
 
-  // The list gives each ribbon segment as two triangles (a0 b0 a1, a1 b0 b1); one strip holds
-  // the same triangles with each corner once, a ribbon's end joined to the next one's start
-  // by two repeated corners (triangles without area): under half the bytes.
-  void BuildTrailStrip(std::span<const TrailVertex> vertices) {
-    auto same = [](const TrailVertex& a, const TrailVertex& b) { return std::memcmp(&a, &b, sizeof(TrailVertex)) == 0; };
-    trailStrip.clear();
-    for (std::size_t s = 0; s + 6 <= vertices.size(); s += 6) {
-      const TrailVertex* q = vertices.data() + s;
-      const std::size_t n = trailStrip.size();
-      const bool continues = n >= 2 && same(trailStrip[n - 2], q[0]) && same(trailStrip[n - 1], q[2]);
-      if (!continues) {
-        if (n > 0) {
-          trailStrip.push_back(trailStrip.back());
-          trailStrip.push_back(q[0]);
-        }
-        trailStrip.push_back(q[0]);
-        trailStrip.push_back(q[2]);
-      }
-      trailStrip.push_back(q[1]);
-      trailStrip.push_back(q[5]);
-    }
-  }
-
+  // The list gives every ribbon as one strip; trails that stood still (a paused game) are in
+  // the buffer already.
   void DrawTrails() {
-    std::span<const TrailVertex> vertices = list.TrailVertices();
-    if (vertices.empty()) return;
-    BuildTrailStrip(vertices);
+    std::span<const TrailVertex> strip = list.TrailVertices();
+    if (strip.empty()) return;
     state.UseProgram(unlitProgram);
     state.BindVertexArray(trailArray);
-    const std::size_t bytes = trailStrip.size() * sizeof(TrailVertex);
-    // Trails that stood still (a paused game) are in the buffer already.
-    if (trailStrip.size() != uploadedStrip.size() || std::memcmp(trailStrip.data(), uploadedStrip.data(), bytes) != 0) {
+    const std::size_t bytes = strip.size() * sizeof(TrailVertex);
+    if (strip.size() != uploadedStrip.size() || std::memcmp(strip.data(), uploadedStrip.data(), bytes) != 0) {
       state.BindArrayBuffer(trailBuffer);
-      glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), trailStrip.data());
+      glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), strip.data());
       state.Uploaded(bytes);
-      trailStrip.swap(uploadedStrip);
+      uploadedStrip.assign(strip.begin(), strip.end());
     }
     state.SetCull(false);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(uploadedStrip.size()));
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(strip.size()));
     state.Draw();
   }
 

@@ -158,33 +158,61 @@ TEST_F(RenderListTest, TerrainCollidersAreDrawnFirst) {
   EXPECT_EQ(list.Opaque()[0].terrain, &terrain->TerrainData());
 }
 
+// Every ribbon comes as part of one triangle strip: two corners per point, oldest first, and
+// between two ribbons the last corner of the one and the first of the next repeated, so the
+// triangles joining them have no area.
 TEST_F(RenderListTest, TrailRibbonFacesTheCameraAndFadesWithAge) {
-  SceneObject& shot = test.GetScene().CreateObject("Shot");
-  auto* trail = shot.AddComponent<TrailRenderer>();
-  trail->time = 1.0f;
-  trail->startWidth = 0.4f;
-  trail->endWidth = 0.0f;
-  trail->startColor = {1, 1, 1, 1};
-  trail->endColor = {1, 1, 1, 0};
-  // Four frames of 0.25 s moving right along x at depth 10: points at x = 0, 1, 2, 3.
+  auto makeTrail = [&](const char* name) {
+    SceneObject& shot = test.GetScene().CreateObject(name);
+    auto* trail = shot.AddComponent<TrailRenderer>();
+    trail->time = 1.0f;
+    trail->startWidth = 0.4f;
+    trail->endWidth = 0.0f;
+    trail->startColor = {1, 1, 1, 1};
+    trail->endColor = {1, 1, 1, 0};
+    return trail;
+  };
+  TrailRenderer* trail = makeTrail("Shot");
+  TrailRenderer* second = makeTrail("Second Shot");
+  // Four frames of 0.25 s moving right along x at depth 10: points at x = 0, 1, 2, 3; the
+  // second shot rises at x = 5 and depth 12.
   for (int i = 0; i < 4; ++i) {
-    shot.SetPosition({static_cast<float>(i), 0, 10});
+    trail->Object().SetPosition({static_cast<float>(i), 0, 10});
+    second->Object().SetPosition({5, static_cast<float>(i), 12});
     test.Frames(1, 0.25f);
   }
   ASSERT_EQ(trail->PointCount(), 4u);
   Gather();
   auto vertices = list.TrailVertices();
-  ASSERT_EQ(vertices.size(), 3u * 6u);
+  ASSERT_EQ(vertices.size(), 4u * 2u + 2u + 4u * 2u);
   // The newest end (x = 3) is widest and opaque; the oldest (x = 0) is 0.75 s old.
-  const TrailVertex& newest = vertices[vertices.size() - 1];
-  EXPECT_NEAR(newest.position.x, 3.0f, 1e-4f);
+  for (std::size_t point = 0; point < 4; ++point) {
+    const TrailVertex& below = vertices[2 * point];
+    const TrailVertex& above = vertices[2 * point + 1];
+    const float x = static_cast<float>(point);
+    EXPECT_NEAR(below.position.x, x, 1e-4f);
+    EXPECT_NEAR(above.position.x, x, 1e-4f);
+    EXPECT_NEAR(below.position.y, -above.position.y, 1e-5f) << "the corners straddle the point";
+    EXPECT_NEAR(below.position.z, 10.0f, 1e-3f);
+    EXPECT_EQ(below.color, above.color);
+  }
+  const TrailVertex& newest = vertices[7];
   EXPECT_NEAR(std::abs(newest.position.y), 0.2f, 1e-3f) << "across the ribbon, facing the camera";
-  EXPECT_NEAR(newest.position.z, 10.0f, 1e-3f);
   EXPECT_EQ(newest.color[3], 255);
   const TrailVertex& oldest = vertices[0];
-  EXPECT_NEAR(oldest.position.x, 0.0f, 1e-4f);
   EXPECT_NEAR(std::abs(oldest.position.y), 0.05f, 1e-3f);
   EXPECT_EQ(oldest.color[3], 64);
+  // The join: the first ribbon's last corner, then the second's first corner, twice each.
+  auto same = [](const TrailVertex& a, const TrailVertex& b) { return std::memcmp(&a, &b, sizeof(TrailVertex)) == 0; };
+  EXPECT_TRUE(same(vertices[8], vertices[7]));
+  EXPECT_TRUE(same(vertices[9], vertices[10]));
+  EXPECT_NEAR(vertices[10].position.y, 0.0f, 1e-4f) << "the second ribbon starts at its oldest point";
+  // Its newest corner lies half the width from the point, across the ribbon and the view ray.
+  const Vec3 tip{5, 3, 12};
+  const Vec3 side = vertices[17].position - tip;
+  EXPECT_NEAR(side.Length(), 0.2f, 1e-4f);
+  EXPECT_NEAR(side.y, 0.0f, 1e-5f);
+  EXPECT_NEAR(Dot(side, camera->Object().Position() - tip), 0.0f, 1e-4f);
 }
 
 namespace {
