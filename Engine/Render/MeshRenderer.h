@@ -8,6 +8,7 @@
 #include "Engine/Math/Mat4.h"
 #include "Engine/Math/Rgba.h"
 #include "Engine/Render/MeshData.h"
+#include "Engine/Render/RenderList.h"
 #include "Engine/Scene/Component.h"
 #include "Engine/Scene/ComponentList.h"
 
@@ -50,7 +51,7 @@ class MeshRenderer : public Component {
     std::uint64_t stamp = 0;
     bool known = false;
     float extent = 0.0f;  // the longest scaled axis, for culling
-    std::array<float, 12> rows{};  // as the instance hands them over
+    InstanceData pose;  // as the instance hands it over, without the colour
   };
   // The colour last shown and its packed form: the value is the key, since callers write the
   // colours directly.

@@ -41,19 +41,39 @@ std::array<std::uint8_t, 4> PackColor(Rgba c) {
   return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
 }
 
-InstanceData PackInstance(const Mat4& model, const std::array<float, 9>& normalMatrix, Rgba color) {
-  InstanceData instance;
-  for (int row = 0; row < 3; ++row)
-    for (int column = 0; column < 4; ++column)
-      instance.rows[static_cast<std::size_t>(row * 4 + column)] = model.At(row, column);
-  for (int column = 0; column < 3; ++column) {
-    float lengthSquared = 0.0f;
-    for (int row = 0; row < 3; ++row) lengthSquared += model.At(row, column) * model.At(row, column);
-    if (lengthSquared > 1e-12f) continue;
-    for (int row = 0; row < 3; ++row)
-      instance.rows[static_cast<std::size_t>(row * 4 + column)] =
-          normalMatrix[static_cast<std::size_t>(column * 3 + row)] * 1e-6f;
+std::uint16_t HalfFloat(float value) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof(bits));
+  const auto sign = static_cast<std::uint16_t>((bits >> 16) & 0x8000u);
+  const std::uint32_t magnitude = bits & 0x7FFFFFFFu;
+  if (magnitude > 0x7F800000u) return static_cast<std::uint16_t>(sign | 0x7E00u);  // not a number
+  if (magnitude >= 0x477FF000u) return static_cast<std::uint16_t>(sign | 0x7BFFu);  // 65520 and up
+  auto rounded = [](std::uint32_t kept, std::uint32_t rest, std::uint32_t halfway) {
+    return rest > halfway || (rest == halfway && (kept & 1u)) ? kept + 1 : kept;
+  };
+  if (magnitude < 0x38800000u) {  // under the smallest normal half: steps of 2^-24
+    if (magnitude < 0x33000000u) return sign;  // at most half the smallest step
+    const std::uint32_t exponent = magnitude >> 23;
+    const std::uint32_t mantissa = (magnitude & 0x7FFFFFu) | 0x800000u;
+    const std::uint32_t shift = 126 - exponent;
+    return static_cast<std::uint16_t>(
+        sign | rounded(mantissa >> shift, mantissa & ((1u << shift) - 1), 1u << (shift - 1)));
   }
+  // The exponent moved from float's bias to half's; a carry out of the mantissa moves it up.
+  return static_cast<std::uint16_t>(sign | rounded((magnitude - 0x38000000u) >> 13, magnitude & 0x1FFFu, 0x1000u));
+}
+
+InstanceData PackInstance(Vec3 position, Quat rotation, Vec3 scale, Rgba color) {
+  InstanceData instance;
+  instance.position = {position.x, position.y, position.z};
+  const Quat q = Normalized(rotation);
+  auto step = [](float v) {
+    const double x = static_cast<double>(std::clamp(v, -1.0f, 1.0f)) * 32767.0;
+    return static_cast<std::int16_t>(static_cast<int>(x + (x >= 0.0 ? 0.5 : -0.5)));
+  };
+  instance.rotation = {step(q.x), step(q.y), step(q.z), step(q.w)};
+  auto axis = [](float s) { return HalfFloat(std::fabs(s) < 1e-6f ? (s < 0.0f ? -1e-6f : 1e-6f) : s); };
+  instance.scale = {axis(scale.x), axis(scale.y), axis(scale.z), 0};
   instance.tint = PackColor(color);
   return instance;
 }
@@ -144,14 +164,10 @@ std::uint64_t NextPlacementStamp() {
 // An item placed where its object stands, turned and scaled as it is, in `color`.
 DrawItem Placed(const SceneObject& object, Rgba color) {
   DrawItem item;
-  Vec3 scale = object.LossyScale();
-  Quat rotation = object.Rotation();
-  const Mat4 m = Mat4::Trs(object.Position(), rotation, scale);
-  item.instance = PackInstance(m, NormalMatrix(rotation, scale), color);
+  const Vec3 scale = object.LossyScale();
+  item.instance = PackInstance(object.Position(), object.Rotation(), scale, color);
   item.color = color;
-  item.extent = MaxAbs({Vec3{m.At(0, 0), m.At(1, 0), m.At(2, 0)}.Length(),
-                        Vec3{m.At(0, 1), m.At(1, 1), m.At(2, 1)}.Length(),
-                        Vec3{m.At(0, 2), m.At(1, 2), m.At(2, 2)}.Length()});
+  item.extent = MaxAbs(scale);
   return item;
 }
 
@@ -291,7 +307,7 @@ bool RenderList::Refresh(std::span<MeshRenderer* const> renderers, bool viewChan
     MeshRenderer::Placement& placement = renderer.placement;
     if (!placement.known) {
       const DrawItem placed = Placed(renderer.Object(), color);
-      placement.rows = placed.instance.rows;
+      placement.pose = placed.instance;
       placement.extent = placed.extent;
       placement.stamp = NextPlacementStamp();
       placement.known = true;
@@ -302,11 +318,13 @@ bool RenderList::Refresh(std::span<MeshRenderer* const> renderers, bool viewChan
       e.shown = shown;
       e.mesh = mesh;
       e.placementStamp = placement.stamp;
-      e.instance.rows = placement.rows;
+      e.instance.position = placement.pose.position;
+      e.instance.rotation = placement.pose.rotation;
+      e.instance.scale = placement.pose.scale;
       e.extent = placement.extent;
-      boundsX[i] = placement.rows[3];
-      boundsY[i] = placement.rows[7];
-      boundsZ[i] = placement.rows[11];
+      boundsX[i] = placement.pose.position[0];
+      boundsY[i] = placement.pose.position[1];
+      boundsZ[i] = placement.pose.position[2];
       boundsRadius[i] = MeshRadius[static_cast<std::size_t>(mesh)] * placement.extent;
       drawable[i] = 1;
       if (!viewChanged) inView[i] = InView(i) ? 1 : 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Engine/Math/Mat4.h"
+#include "Engine/Math/Quat.h"
 #include "Engine/Math/Rgba.h"
 #include "Engine/Render/MeshData.h"
 
@@ -49,20 +50,25 @@ struct RenderView {
   float fogMaximum = 1.0f;
 };
 
-// What an instanced draw hands the vertex shader for one item: the model matrix's first three
-// rows and the colour in 8-bit channels. An axis scaled flat keeps its direction (the shader
-// derives normals from the columns) at a length that moves no vertex visibly.
+// What an instanced draw hands the vertex shader for one item, 32 bytes: where it stands, its
+// rotation as a unit quaternion (x, y, z, w) in steps of 1/32767, its scale per axis as half
+// floats, and its colour in 8-bit channels. The shader rebuilds the model from these. An axis
+// scaled flat keeps a length that moves no vertex visibly, so its normals keep their direction.
 struct InstanceData {
-  std::array<float, 12> rows{};
+  std::array<float, 3> position{};
+  std::array<std::int16_t, 4> rotation{};
+  std::array<std::uint16_t, 4> scale{};  // the fourth is 0
   std::array<std::uint8_t, 4> tint{};
 };
 
-InstanceData PackInstance(const Mat4& model, const std::array<float, 9>& normalMatrix, Rgba color);
+InstanceData PackInstance(Vec3 position, Quat rotation, Vec3 scale, Rgba color);
 // Each channel clamped to 0..1 and rounded to the nearest of 256 steps, halves up.
 std::array<std::uint8_t, 4> PackColor(Rgba color);
+// The nearest half float (ties to even), beyond its range the largest finite one of that sign.
+std::uint16_t HalfFloat(float value);
 
 // One mesh to draw: a built-in mesh or, when `terrain` is set, that height field's surface.
-// `instance` holds its placement (the position in rows 0-2 of column 3) and its packed colour.
+// `instance` holds its placement and its packed colour.
 struct DrawItem {
   InstanceData instance;
   Rgba color;

@@ -61,23 +61,21 @@ namespace {
   "  return mix(c, uFogColor, f);\n"                                        \
   "}\n"
 
-// Every mesh is drawn instanced: each instance brings the first three rows of its model matrix
-// and its colour. The normal matrix (rotation over scale) is the model's columns each divided
-// by its squared length, which holds for any rotation and non-uniform scale.
+// Every mesh is drawn instanced: each instance brings where it stands, its rotation (a unit
+// quaternion, renormalised after its rounding), its scale per axis and its colour. Normals go
+// through the inverse scale, which holds for any rotation and non-uniform scale.
 #define HM_INSTANCE_GLSL                                                        \
-  "layout(location = 3) in vec4 aModel0;\n"                                     \
-  "layout(location = 4) in vec4 aModel1;\n"                                     \
-  "layout(location = 5) in vec4 aModel2;\n"                                     \
+  "layout(location = 3) in vec3 aInstanceAt;\n"                                 \
+  "layout(location = 4) in vec4 aInstanceTurn;\n"                               \
+  "layout(location = 5) in vec3 aInstanceScale;\n"                              \
   "layout(location = 6) in vec4 aTint;\n"                                       \
-  "vec3 modelPoint(vec3 p) {\n"                                                 \
-  "  vec4 h = vec4(p, 1.0);\n"                                                  \
-  "  return vec3(dot(aModel0, h), dot(aModel1, h), dot(aModel2, h));\n"         \
+  "vec3 turned(vec3 v) {\n"                                                     \
+  "  vec4 q = normalize(aInstanceTurn);\n"                                      \
+  "  vec3 t = 2.0 * cross(q.xyz, v);\n"                                         \
+  "  return v + q.w * t + cross(q.xyz, t);\n"                                   \
   "}\n"                                                                         \
-  "vec3 modelNormal(vec3 n) {\n"                                                \
-  "  vec3 lengths = aModel0.xyz * aModel0.xyz + aModel1.xyz * aModel1.xyz + aModel2.xyz * aModel2.xyz;\n" \
-  "  vec3 v = n / lengths;\n"                                                   \
-  "  return vec3(dot(aModel0.xyz, v), dot(aModel1.xyz, v), dot(aModel2.xyz, v));\n" \
-  "}\n"
+  "vec3 modelPoint(vec3 p) { return aInstanceAt + turned(p * aInstanceScale); }\n" \
+  "vec3 modelNormal(vec3 n) { return turned(n / aInstanceScale); }\n"
 
 const char* LitVertex = "#version 300 es\n" HM_FRAME_GLSL HM_INSTANCE_GLSL R"(
 layout(location = 0) in vec3 aPosition;
@@ -196,7 +194,7 @@ void main() {
 
 // What one instance hands the vertex shader, as the draw list packs it.
 using Instance = InstanceData;
-static_assert(sizeof(Instance) == 52);
+static_assert(sizeof(Instance) == 32);
 
 // The frame's uniform buffer as std140 lays it out.
 struct FrameBlock {
@@ -262,16 +260,16 @@ void Release(Buffers& b) {
 void PointInstances(GLuint instances, std::size_t firstInstance, GlState& state) {
   state.BindArrayBuffer(instances);
   const std::size_t base = firstInstance * sizeof(Instance);
-  for (GLuint row = 0; row < 3; ++row) {
-    glEnableVertexAttribArray(3 + row);
-    glVertexAttribPointer(3 + row, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                          reinterpret_cast<const void*>(base + offsetof(Instance, rows) + row * 4 * sizeof(float)));
-    glVertexAttribDivisor(3 + row, 1);
-  }
+  auto at = [&](std::size_t offset) { return reinterpret_cast<const void*>(base + offset); };
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, sizeof(Instance), at(offsetof(Instance, position)));
+  glEnableVertexAttribArray(4);
+  glVertexAttribPointer(4, 4, GL_SHORT, GL_TRUE, sizeof(Instance), at(offsetof(Instance, rotation)));
+  glEnableVertexAttribArray(5);
+  glVertexAttribPointer(5, 3, GL_HALF_FLOAT, GL_FALSE, sizeof(Instance), at(offsetof(Instance, scale)));
   glEnableVertexAttribArray(6);
-  glVertexAttribPointer(6, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Instance),
-                        reinterpret_cast<const void*>(base + offsetof(Instance, tint)));
-  glVertexAttribDivisor(6, 1);
+  glVertexAttribPointer(6, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Instance), at(offsetof(Instance, tint)));
+  for (GLuint location = 3; location <= 6; ++location) glVertexAttribDivisor(location, 1);
 }
 
 // A vertex array drawing `mesh` with the instances from `firstInstance` on in `instances`.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -220,16 +221,17 @@ namespace {
 // What a renderer must be drawn as, worked out from the scene afresh, apart from anything the
 // draw list keeps between frames.
 struct Expected {
-  Mat4 model;
-  std::array<float, 9> normalMatrix{};
+  Vec3 position;
+  Quat rotation;
+  Vec3 scale;
   Rgba color;
   BuiltInMesh mesh = BuiltInMesh::Cube;
   bool transparent = false;
 };
 
 bool Matches(const DrawItem& item, const Expected& e) {
-  const InstanceData fresh = PackInstance(e.model, e.normalMatrix, e.color);
-  return item.instance.rows == fresh.rows && item.instance.tint == fresh.tint && item.color.r == e.color.r &&
+  const InstanceData fresh = PackInstance(e.position, e.rotation, e.scale, e.color);
+  return std::memcmp(&item.instance, &fresh, sizeof(InstanceData)) == 0 && item.color.r == e.color.r &&
          item.color.g == e.color.g && item.color.b == e.color.b && item.color.a == e.color.a &&
          item.mesh == e.mesh && item.transparent == e.transparent;
 }
@@ -394,8 +396,7 @@ void KeptListTest::Run(bool turning) {
       const SceneObject& o = r->Object();
       Vec3 toCentre = o.Position() - camera->Object().Position();
       if (Dot(toCentre, camera->Object().Forward()) <= 0.0f) continue;  // behind: culled
-      expected.push_back({Mat4::Trs(o.Position(), o.Rotation(), o.LossyScale()),
-                          NormalMatrix(o.Rotation(), o.LossyScale()), r->DisplayColor(), *mesh, r->transparent});
+      expected.push_back({o.Position(), o.Rotation(), o.LossyScale(), r->DisplayColor(), *mesh, r->transparent});
     }
     std::vector<DrawItem> drawn(list.Opaque().begin(), list.Opaque().end());
     drawn.insert(drawn.end(), list.Transparent().begin(), list.Transparent().end());
@@ -426,6 +427,60 @@ TEST(PackColor, RoundsEveryStepAsLroundDoes) {
     const auto packed = PackColor({v, v, v, v});
     ASSERT_EQ(packed[0], reference(v)) << v;
     ASSERT_EQ(packed[3], reference(v)) << v;
+  }
+}
+
+// Instances carry their scale as half floats: each value to the nearest one, ties to even, and
+// beyond the range the largest finite one, never infinity.
+TEST(HalfFloat, RoundsToTheNearestAndStaysFinite) {
+  struct Case {
+    float value;
+    std::uint16_t half;
+  };
+  const float step = std::ldexp(1.0f, -24);  // the smallest half above zero
+  const Case cases[] = {
+      {0.0f, 0x0000},        {-0.0f, 0x8000},       {1.0f, 0x3C00},           {-2.0f, 0xC000},
+      {0.1f, 0x2E66},        {1.0f / 3.0f, 0x3555}, {65504.0f, 0x7BFF},       {65519.0f, 0x7BFF},
+      {1e6f, 0x7BFF},        {-1e30f, 0xFBFF},      {std::ldexp(1.0f, -14), 0x0400},
+      {step, 0x0001},        {step * 0.5f, 0x0000}, {step * 0.75f, 0x0001},   {step * 1.5f, 0x0002},
+      {step * 2.5f, 0x0002}, {1e-6f, 0x0011},       {1.0f + std::ldexp(1.0f, -11), 0x3C00},
+      {1.0f + 3.0f * std::ldexp(1.0f, -11), 0x3C02}, {2047.5f, 0x6800},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HalfFloat(c.value), c.half) << c.value;
+  EXPECT_EQ(HalfFloat(std::numeric_limits<float>::infinity()), 0x7BFF);
+  EXPECT_EQ(HalfFloat(std::numeric_limits<float>::quiet_NaN()) & 0x7C00, 0x7C00);
+  EXPECT_NE(HalfFloat(std::numeric_limits<float>::quiet_NaN()) & 0x03FF, 0);
+}
+
+// An instance rebuilt as the shader does (rotation renormalised, scale from its half floats)
+// places every corner of a turned, unevenly scaled cube within a hair of the model matrix; an
+// axis scaled flat keeps a length under a micrometre.
+TEST(PackInstance, RebuildsThePlacementOfTheModelMatrix) {
+  auto fromHalf = [](std::uint16_t h) {
+    const int exponent = (h >> 10) & 0x1F;
+    const float mantissa = static_cast<float>(h & 0x3FF);
+    const float magnitude = exponent == 0 ? std::ldexp(mantissa, -24) : std::ldexp(1.0f + mantissa / 1024.0f, exponent - 15);
+    return (h & 0x8000) ? -magnitude : magnitude;
+  };
+  const Vec3 position{120.5f, -3.25f, 48.0f};
+  const Quat rotation = Quat::Euler(23, 137, -41);
+  for (Vec3 scale : {Vec3{2, 2, 3}, Vec3{0.12f, 0.12f, 0.12f}, Vec3{200, 1, 60}, Vec3{1, 0, 1}, Vec3{-1, 1, 1}}) {
+    const InstanceData instance = PackInstance(position, rotation, scale, Rgba::White());
+    Quat q{instance.rotation[0] / 32767.0f, instance.rotation[1] / 32767.0f, instance.rotation[2] / 32767.0f,
+           instance.rotation[3] / 32767.0f};
+    q = Normalized(q);
+    const Vec3 s{fromHalf(instance.scale[0]), fromHalf(instance.scale[1]), fromHalf(instance.scale[2])};
+    const Mat4 model = Mat4::Trs(position, rotation, scale);
+    for (Vec3 corner : {Vec3{0.5f, 0.5f, 0.5f}, Vec3{-0.5f, 0.5f, -0.5f}, Vec3{0.5f, -0.5f, 0.5f}}) {
+      const Vec3 rebuilt = Vec3{instance.position[0], instance.position[1], instance.position[2]} + q * Scale(corner, s);
+      const Vec3 exact = model.TransformPoint(corner);
+      const float size = std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
+      EXPECT_LT((rebuilt - exact).Length(), 1e-3f * size + 1e-5f) << scale.x << " " << scale.y << " " << scale.z;
+    }
+    if (scale.y == 0.0f) {
+      EXPECT_GT(s.y, 0.0f);
+      EXPECT_LT(s.y, 1.1e-6f);
+    }
   }
 }
 
