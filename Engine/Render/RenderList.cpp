@@ -97,6 +97,7 @@ RenderList::RenderList()
   touched.reserve(4096);
   changedOpaque.reserve(4096);
   changedTransparent.reserve(1024);
+  previousOpaquePlaces.reserve(4096);
 }
 
 RenderList::~RenderList() = default;
@@ -437,8 +438,7 @@ void RenderList::LayOut() {
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const std::uint8_t shown = drawable[i] & inView[i];
     drawnLast[i] = shown;
-    Entry& e = entries[i];
-    e.place = -1;
+    const Entry& e = entries[i];
     if (!shown) continue;
     if (e.shown == Shown::Transparent)
       transparentEntries.push_back(static_cast<std::uint32_t>(i));
@@ -452,12 +452,16 @@ void RenderList::LayOut() {
     total += n;
   }
   opaque.resize(total);
+  previousOpaquePlaces.assign(total, -1);
   std::copy(keptTerrains.begin(), keptTerrains.end(), opaque.begin());
   for (std::size_t i = 0; i < entries.size(); ++i) {
     Entry& e = entries[i];
+    const std::int32_t previous = e.place;
+    e.place = -1;
     if (!drawnLast[i] || e.shown != Shown::Opaque) continue;
     const std::uint32_t place = starts[static_cast<std::size_t>(e.mesh)]++;
     e.place = static_cast<std::int32_t>(place);
+    previousOpaquePlaces[place] = previous >= 0 ? previous : -1;
     Fill(opaque[place], e, 0.0f);
   }
 }

@@ -123,6 +123,10 @@ class RenderList {
   bool KeptOrder() const { return keptOrder; }
   std::span<const std::uint32_t> ChangedOpaque() const { return changedOpaque; }
   std::span<const std::uint32_t> ChangedTransparent() const { return changedTransparent; }
+  // Per item of Opaque(), where the same renderer's item stood in the last gather's Opaque()
+  // (-1 when it had none there, and for terrains), so that a renderer can keep its instances
+  // where it put them; only meaningful when the order was not kept.
+  std::span<const std::int32_t> PreviousOpaquePlaces() const { return previousOpaquePlaces; }
 
  private:
   // What a renderer is this frame, as far as the items go.
@@ -193,6 +197,7 @@ class RenderList {
   std::vector<std::uint32_t> touched;
   std::vector<std::uint32_t> changedOpaque;
   std::vector<std::uint32_t> changedTransparent;
+  std::vector<std::int32_t> previousOpaquePlaces;
   Mat4 keptViewProjection;
   Vec3 keptCameraPosition;
   Vec3 keptCameraForward;

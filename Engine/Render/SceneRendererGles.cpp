@@ -313,6 +313,7 @@ struct Group {
 // part lies (in instances from the buffer's start).
 struct Region {
   std::vector<Instance> instances;
+  std::vector<std::uint8_t> taken;  // while grouping: which slots hold an item
   std::vector<Instance> uploaded;
   std::size_t first = 0;
   std::size_t capacity = 0;
@@ -340,6 +341,7 @@ struct SceneRenderer::Impl {
   std::vector<Group> opaqueGroups;
   std::vector<Group> transparentGroups;
   std::vector<std::uint32_t> opaquePlaces;
+  std::vector<std::uint32_t> lastOpaquePlaces;
   std::vector<std::uint32_t> transparentPlaces;
   std::array<bool, RegionCount> regionChanged{};
   bool grouped = false;
@@ -414,6 +416,7 @@ struct SceneRenderer::Impl {
     }
     opaqueGroups.reserve(MeshCount);
     opaquePlaces.reserve(4096);
+    lastOpaquePlaces.reserve(4096);
     transparentPlaces.reserve(1024);
     transparentGroups.reserve(MeshCount);
 
@@ -529,6 +532,7 @@ struct SceneRenderer::Impl {
   static std::uint32_t Place(std::size_t region, std::size_t index) {
     return static_cast<std::uint32_t>(region << 24 | index);
   }
+  static constexpr std::uint32_t Unplaced = ~0u;
 
   void GroupTerrains(std::span<const DrawItem> opaque) {
     Region& terrainRegion = regions[TerrainRegion];
@@ -543,23 +547,56 @@ struct SceneRenderer::Impl {
     regionChanged[TerrainRegion] = true;
   }
 
-  void GroupItems(std::span<const DrawItem> opaque, std::span<const DrawItem> transparent) {
-    for (Region& region : regions) region.instances.clear();
+  // Each opaque item keeps the slot of its region it had last frame where it can (the list
+  // says where each one stood), so an item coming into view or leaving it moves no other
+  // instance: the rest fill the slots left free. Opaque instances draw in any order; the
+  // transparent ones keep the list's, far to near.
+  void GroupItems(std::span<const DrawItem> opaque, std::span<const DrawItem> transparent,
+                  std::span<const std::int32_t> previousPlaces) {
+    std::array<std::size_t, RegionCount> counts{};
+    for (const DrawItem& item : opaque)
+      if (!item.terrain) ++counts[RegionFor(item.mesh, false)];
+    for (std::size_t r = 0; r < RegionCount; ++r) {
+      regions[r].instances.resize(r < MeshCount ? counts[r] : 0);
+      regions[r].taken.assign(regions[r].instances.size(), 0);
+    }
     regionChanged.fill(true);
     opaqueGroups.clear();
     transparentGroups.clear();
-    opaquePlaces.clear();
+    lastOpaquePlaces.swap(opaquePlaces);
+    opaquePlaces.assign(opaque.size(), Unplaced);
     transparentPlaces.clear();
     GroupTerrains(opaque);
-    for (const DrawItem& item : opaque) {
+    std::array<bool, RegionCount> listed{};
+    for (std::size_t i = 0; i < opaque.size(); ++i) {
+      const DrawItem& item = opaque[i];
       if (item.terrain) {
-        opaquePlaces.push_back(Place(TerrainRegion, 0));
+        opaquePlaces[i] = Place(TerrainRegion, 0);
         continue;
       }
-      std::size_t region = RegionFor(item.mesh, false);
-      if (regions[region].instances.empty()) opaqueGroups.push_back({region, item.mesh});
-      opaquePlaces.push_back(Place(region, regions[region].instances.size()));
-      regions[region].instances.push_back(item.instance);
+      const std::size_t region = RegionFor(item.mesh, false);
+      if (!listed[region]) opaqueGroups.push_back({region, item.mesh});
+      listed[region] = true;
+      const std::int32_t previous = i < previousPlaces.size() ? previousPlaces[i] : -1;
+      if (previous < 0 || static_cast<std::size_t>(previous) >= lastOpaquePlaces.size()) continue;
+      const std::uint32_t last = lastOpaquePlaces[static_cast<std::size_t>(previous)];
+      const std::size_t slot = last & 0xFFFFFF;
+      Region& r = regions[region];
+      if ((last >> 24) != region || slot >= r.instances.size() || r.taken[slot]) continue;
+      r.taken[slot] = 1;
+      r.instances[slot] = item.instance;
+      opaquePlaces[i] = Place(region, slot);
+    }
+    std::array<std::size_t, RegionCount> free{};
+    for (std::size_t i = 0; i < opaque.size(); ++i) {
+      if (opaquePlaces[i] != Unplaced) continue;
+      const std::size_t region = RegionFor(opaque[i].mesh, false);
+      Region& r = regions[region];
+      std::size_t& slot = free[region];
+      while (r.taken[slot]) ++slot;
+      r.taken[slot] = 1;
+      r.instances[slot] = opaque[i].instance;
+      opaquePlaces[i] = Place(region, slot);
     }
     for (const DrawItem& item : transparent) {
       std::size_t region = RegionFor(item.mesh, true);
@@ -732,7 +769,7 @@ struct SceneRenderer::Impl {
     if (grouped && list.KeptOrder()) {
       RegroupChanged();
     } else {
-      GroupItems(list.Opaque(), list.Transparent());
+      GroupItems(list.Opaque(), list.Transparent(), list.PreviousOpaquePlaces());
       grouped = true;
     }
     // The water (its own program) after the other opaque meshes: one program change fewer, and

@@ -245,6 +245,52 @@ TEST(SceneRenderer, ThousandsOfCubesAreOneDrawAndAMovedOneIsRedrawnWhereItWent) 
   EXPECT_EQ(capture.Painter()->Scene().Stats().bytesUploaded - still.bytesUploaded, 70 * sizeof(InstanceData));
 }
 
+// A turning camera culls items at the edge of the view. The instances of the others stay where
+// they are in the buffer: one cube leaving the view costs one instance (the last one moved into
+// its slot), one coming back costs one; the picture is each time that of a renderer that never
+// drew the scene before.
+TEST(SceneRenderer, AnItemLeavingOrEnteringTheViewMovesNoOtherInstance) {
+  TestSupport::TestWorld test;
+  Scene& scene = test.GetScene();
+  test.world.GetDevice().SetScreenSize(160, 90);
+  SceneObject& eye = scene.CreateObject("Eye");
+  eye.SetTag(std::string(Camera::MainCameraTag));
+  eye.AddComponent<Camera>();
+  scene.CreateObject("Sun").AddComponent<Light>();
+  for (int i = 0; i < 37; ++i) {
+    SceneObject& o = scene.CreateObject("Cube");
+    o.SetPosition({-18.0f + static_cast<float>(i), 0.0f, 20.0f});
+    o.SetLocalScale({0.5f, 0.5f, 0.5f});
+    o.AddComponent<MeshRenderer>()->materialColor = {0.2f + 0.02f * static_cast<float>(i), 0.5f, 0.3f, 1};
+  }
+  OffscreenCapture capture;
+  Picture image;
+  std::string error;
+  auto sameAsFresh = [&] {
+    OffscreenCapture fresh;
+    Picture expected;
+    EXPECT_TRUE(fresh.Render(test.world, expected, error)) << error;
+    return TestSupport::Compare(image, expected, 0).largest == 0;
+  };
+  ASSERT_TRUE(capture.Render(test.world, image, error)) << error;
+  ASSERT_TRUE(capture.Render(test.world, image, error)) << error;
+  const RenderStats all = capture.Painter()->Scene().Stats();
+  ASSERT_EQ(all.itemsDrawn, 37);
+  ASSERT_TRUE(sameAsFresh());
+
+  const std::size_t frameBlock = 272;  // the view changed: its values go up again
+  for (float yaw : {5.7f, 0.0f}) {
+    SCOPED_TRACE(yaw);
+    eye.SetRotation(Quat::Euler(0, yaw, 0));
+    ASSERT_TRUE(capture.Render(test.world, image, error)) << error;
+    const RenderStats turned = capture.Painter()->Scene().Stats();
+    EXPECT_FALSE(capture.Painter()->Scene().List().KeptOrder());
+    EXPECT_EQ(turned.itemsDrawn, yaw > 0.0f ? 36 : 37) << "the leftmost cube out of view, then back";
+    EXPECT_EQ(turned.bytesUploaded, frameBlock + sizeof(InstanceData));
+    EXPECT_TRUE(sameAsFresh());
+  }
+}
+
 // The page draws the scene at a lower resolution and stretches it. The viewports it sets there
 // must be the ones the shared state cache believes, else a later frame draws the scene at the
 // wrong size; with the interface left out nothing else puts the viewport right. A full frame
