@@ -193,6 +193,17 @@ void Prefetch(std::span<MeshRenderer* const> renderers, std::size_t i) {
     __builtin_prefetch(at + offset);
 }
 
+// Mesh names are short: compared in line, without a call per renderer and frame.
+bool SameName(const std::string& a, const std::string& b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  const char* x = a.data();
+  const char* y = b.data();
+  for (std::size_t i = 0; i < n; ++i)
+    if (x[i] != y[i]) return false;
+  return true;
+}
+
 // A float's bits as an unsigned number that orders as the float does (-0 as +0).
 std::uint32_t OrderedBits(float value) {
   std::uint32_t bits = 0;
@@ -218,7 +229,7 @@ RenderList::Shown RenderList::Examine(const MeshRenderer& renderer, BuiltInMesh&
   if (!Drawn(renderer)) return Shown::PendingDestroy;
   // The name is compared, not trusted: game code writes `mesh` directly.
   MeshRenderer::MeshLookup& lookup = renderer.meshLookup;
-  if (!lookup.known || lookup.name != renderer.mesh) {
+  if (!lookup.known || !SameName(lookup.name, renderer.mesh)) {
     lookup.name = renderer.mesh;
     lookup.mesh = FindBuiltInMesh(renderer.mesh);
     lookup.known = true;
@@ -291,10 +302,20 @@ bool RenderList::AlignEntries(std::span<MeshRenderer* const> renderers) {
 bool RenderList::Refresh(std::span<MeshRenderer* const> renderers, bool viewChanged) {
   bool reorder = false;
   int seen = 0;
+  // Through plain pointers, as in LayOut: writes to an entry would make the compiler read
+  // the vectors' fields again.
+  Entry* const es = entries.data();
+  std::uint8_t* const draws = drawable.data();
+  std::uint8_t* const seenNow = inView.data();
+  const std::uint8_t* const drawnBefore = drawnLast.data();
+  float* const x = boundsX.data();
+  float* const y = boundsY.data();
+  float* const z = boundsZ.data();
+  float* const radius = boundsRadius.data();
   for (std::size_t i = 0; i < renderers.size(); ++i) {
     Prefetch(renderers, i);
     const MeshRenderer& renderer = *renderers[i];
-    Entry& e = entries[i];
+    Entry& e = es[i];
     BuiltInMesh mesh = BuiltInMesh::Cube;
     Rgba color;
     const Shown shown = Examine(renderer, mesh, color);
@@ -302,7 +323,7 @@ bool RenderList::Refresh(std::span<MeshRenderer* const> renderers, bool viewChan
     if (shown == Shown::UnknownMesh) WarnUnknownMesh(renderer.mesh, &renderer);
     if (shown != Shown::Opaque && shown != Shown::Transparent) {
       e.shown = shown;
-      drawable[i] = 0;
+      draws[i] = 0;
       continue;
     }
     MeshRenderer::Placement& placement = renderer.placement;
@@ -314,8 +335,8 @@ bool RenderList::Refresh(std::span<MeshRenderer* const> renderers, bool viewChan
       placement.known = true;
     }
     bool changed = false;
-    if (shown != e.shown || mesh != e.mesh || placement.stamp != e.placementStamp || !drawable[i]) {
-      if (drawnLast[i] && (shown != e.shown || mesh != e.mesh)) reorder = true;
+    if (shown != e.shown || mesh != e.mesh || placement.stamp != e.placementStamp || !draws[i]) {
+      if (drawnBefore[i] && (shown != e.shown || mesh != e.mesh)) reorder = true;
       e.shown = shown;
       e.mesh = mesh;
       e.placementStamp = placement.stamp;
@@ -323,12 +344,12 @@ bool RenderList::Refresh(std::span<MeshRenderer* const> renderers, bool viewChan
       e.instance.rotation = placement.pose.rotation;
       e.instance.scale = placement.pose.scale;
       e.extent = placement.extent;
-      boundsX[i] = placement.pose.position[0];
-      boundsY[i] = placement.pose.position[1];
-      boundsZ[i] = placement.pose.position[2];
-      boundsRadius[i] = MeshRadius[static_cast<std::size_t>(mesh)] * placement.extent;
-      drawable[i] = 1;
-      if (!viewChanged) inView[i] = InView(i) ? 1 : 0;
+      x[i] = placement.pose.position[0];
+      y[i] = placement.pose.position[1];
+      z[i] = placement.pose.position[2];
+      radius[i] = MeshRadius[static_cast<std::size_t>(mesh)] * placement.extent;
+      draws[i] = 1;
+      if (!viewChanged) seenNow[i] = InView(i) ? 1 : 0;
       changed = true;
     }
     if (!SameBits(color, e.color)) {
@@ -336,7 +357,7 @@ bool RenderList::Refresh(std::span<MeshRenderer* const> renderers, bool viewChan
       e.instance.tint = renderer.PackedTint(color);
       changed = true;
     }
-    if (changed && drawnLast[i]) touched.push_back(static_cast<std::uint32_t>(i));
+    if (changed && drawnBefore[i]) touched.push_back(static_cast<std::uint32_t>(i));
   }
   renderersSeen += seen;
   return reorder;
@@ -435,11 +456,18 @@ void RenderList::LayOut() {
   constexpr std::size_t MeshCount = static_cast<std::size_t>(BuiltInMesh::Count);
   std::array<std::uint32_t, MeshCount> starts{};
   transparentEntries.clear();
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const std::uint8_t shown = drawable[i] & inView[i];
-    drawnLast[i] = shown;
-    const Entry& e = entries[i];
+  // Through plain pointers: the compiler cannot tell the items written from the vectors'
+  // own fields and would read those again after every write.
+  const std::size_t count = entries.size();
+  Entry* const es = entries.data();
+  std::uint8_t* const drawnNow = drawnLast.data();
+  const std::uint8_t* const draws = drawable.data();
+  const std::uint8_t* const seen = inView.data();
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t shown = draws[i] & seen[i];
+    drawnNow[i] = shown;
     if (!shown) continue;
+    const Entry& e = es[i];
     if (e.shown == Shown::Transparent)
       transparentEntries.push_back(static_cast<std::uint32_t>(i));
     else
@@ -452,17 +480,20 @@ void RenderList::LayOut() {
     total += n;
   }
   opaque.resize(total);
-  previousOpaquePlaces.assign(total, -1);
+  previousOpaquePlaces.resize(total);
   std::copy(keptTerrains.begin(), keptTerrains.end(), opaque.begin());
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    Entry& e = entries[i];
+  std::fill_n(previousOpaquePlaces.begin(), keptTerrains.size(), -1);
+  DrawItem* const items = opaque.data();
+  std::int32_t* const previousPlaces = previousOpaquePlaces.data();
+  for (std::size_t i = 0; i < count; ++i) {
+    Entry& e = es[i];
     const std::int32_t previous = e.place;
     e.place = -1;
-    if (!drawnLast[i] || e.shown != Shown::Opaque) continue;
+    if (!drawnNow[i] || e.shown != Shown::Opaque) continue;
     const std::uint32_t place = starts[static_cast<std::size_t>(e.mesh)]++;
     e.place = static_cast<std::int32_t>(place);
-    previousOpaquePlaces[place] = previous >= 0 ? previous : -1;
-    Fill(opaque[place], e, 0.0f);
+    previousPlaces[place] = previous >= 0 ? previous : -1;
+    Fill(items[place], e, 0.0f);
   }
 }
 
