@@ -66,12 +66,19 @@ std::uint16_t HalfFloat(float value) {
 InstanceData PackInstance(Vec3 position, Quat rotation, Vec3 scale, Rgba color) {
   InstanceData instance;
   instance.position = {position.x, position.y, position.z};
-  const Quat q = Normalized(rotation);
-  auto step = [](float v) {
-    const double x = static_cast<double>(std::clamp(v, -1.0f, 1.0f)) * 32767.0;
-    return static_cast<std::int16_t>(static_cast<int>(x + (x >= 0.0 ? 0.5 : -0.5)));
-  };
-  instance.rotation = {step(q.x), step(q.y), step(q.z), step(q.w)};
+  // Normalised and scaled to the steps at once: one root and one division per item.
+  const Quat q = rotation;
+  const float lengthSquared = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+  if (lengthSquared > 1e-12f) {
+    const float k = 32767.0f / std::sqrt(lengthSquared);
+    auto step = [k](float v) {
+      const float x = std::clamp(v * k, -32767.0f, 32767.0f);
+      return static_cast<std::int16_t>(static_cast<int>(x + (x >= 0.0f ? 0.5f : -0.5f)));
+    };
+    instance.rotation = {step(q.x), step(q.y), step(q.z), step(q.w)};
+  } else {
+    instance.rotation = {0, 0, 0, 32767};
+  }
   auto axis = [](float s) { return HalfFloat(std::fabs(s) < 1e-6f ? (s < 0.0f ? -1e-6f : 1e-6f) : s); };
   instance.scale = {axis(scale.x), axis(scale.y), axis(scale.z), 0};
   instance.tint = PackColor(color);
