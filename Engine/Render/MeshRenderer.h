@@ -8,6 +8,7 @@
 #include "Engine/Math/Mat4.h"
 #include "Engine/Math/Rgba.h"
 #include "Engine/Render/MeshData.h"
+#include "Engine/Render/RenderList.h"
 #include "Engine/Scene/Component.h"
 #include "Engine/Scene/ComponentList.h"
 
@@ -45,12 +46,12 @@ class MeshRenderer : public Component {
   // What the draw list last worked out from the object's placement, kept until the object (or
   // an ancestor) announces a change: nearly everything on the field stands still between frames.
   struct Placement {
-    std::array<float, 12> rows{};  // as the instance hands them over
-    float extent = 0.0f;  // the longest scaled axis, for culling
     // Unique to each working out, so a list that kept an order can tell that another list
     // worked this placement out anew since.
     std::uint64_t stamp = 0;
     bool known = false;
+    float extent = 0.0f;  // the longest scaled axis, for culling
+    InstanceData pose;  // as the instance hands it over, without the colour
   };
   // The colour last shown and its packed form: the value is the key, since callers write the
   // colours directly.
@@ -66,6 +67,8 @@ class MeshRenderer : public Component {
     std::optional<BuiltInMesh> mesh;
     bool known = false;
   };
+  // What the draw list reads of every renderer each frame lies together, ahead of the block.
+  std::size_t blockCount = 0;
   mutable Placement placement;
   mutable MeshLookup meshLookup;
   mutable PackedColor packedColor;
@@ -77,7 +80,6 @@ class MeshRenderer : public Component {
     Rgba color;
   };
   std::array<Entry, MaximumBlockColours> block;
-  std::size_t blockCount = 0;
 };
 
 }  // namespace Engine

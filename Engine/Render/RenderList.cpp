@@ -41,19 +41,46 @@ std::array<std::uint8_t, 4> PackColor(Rgba c) {
   return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
 }
 
-InstanceData PackInstance(const Mat4& model, const std::array<float, 9>& normalMatrix, Rgba color) {
-  InstanceData instance;
-  for (int row = 0; row < 3; ++row)
-    for (int column = 0; column < 4; ++column)
-      instance.rows[static_cast<std::size_t>(row * 4 + column)] = model.At(row, column);
-  for (int column = 0; column < 3; ++column) {
-    float lengthSquared = 0.0f;
-    for (int row = 0; row < 3; ++row) lengthSquared += model.At(row, column) * model.At(row, column);
-    if (lengthSquared > 1e-12f) continue;
-    for (int row = 0; row < 3; ++row)
-      instance.rows[static_cast<std::size_t>(row * 4 + column)] =
-          normalMatrix[static_cast<std::size_t>(column * 3 + row)] * 1e-6f;
+std::uint16_t HalfFloat(float value) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof(bits));
+  const auto sign = static_cast<std::uint16_t>((bits >> 16) & 0x8000u);
+  const std::uint32_t magnitude = bits & 0x7FFFFFFFu;
+  if (magnitude > 0x7F800000u) return static_cast<std::uint16_t>(sign | 0x7E00u);  // not a number
+  if (magnitude >= 0x477FF000u) return static_cast<std::uint16_t>(sign | 0x7BFFu);  // 65520 and up
+  auto rounded = [](std::uint32_t kept, std::uint32_t rest, std::uint32_t halfway) {
+    return rest > halfway || (rest == halfway && (kept & 1u)) ? kept + 1 : kept;
+  };
+  if (magnitude < 0x38800000u) {  // under the smallest normal half: steps of 2^-24
+    if (magnitude < 0x33000000u) return sign;  // at most half the smallest step
+    const std::uint32_t exponent = magnitude >> 23;
+    const std::uint32_t mantissa = (magnitude & 0x7FFFFFu) | 0x800000u;
+    const std::uint32_t shift = 126 - exponent;
+    return static_cast<std::uint16_t>(
+        sign | rounded(mantissa >> shift, mantissa & ((1u << shift) - 1), 1u << (shift - 1)));
   }
+  // The exponent moved from float's bias to half's; a carry out of the mantissa moves it up.
+  return static_cast<std::uint16_t>(sign | rounded((magnitude - 0x38000000u) >> 13, magnitude & 0x1FFFu, 0x1000u));
+}
+
+InstanceData PackInstance(Vec3 position, Quat rotation, Vec3 scale, Rgba color) {
+  InstanceData instance;
+  instance.position = {position.x, position.y, position.z};
+  // Normalised and scaled to the steps at once: one root and one division per item.
+  const Quat q = rotation;
+  const float lengthSquared = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+  if (lengthSquared > 1e-12f) {
+    const float k = 32767.0f / std::sqrt(lengthSquared);
+    auto step = [k](float v) {
+      const float x = std::clamp(v * k, -32767.0f, 32767.0f);
+      return static_cast<std::int16_t>(static_cast<int>(x + (x >= 0.0f ? 0.5f : -0.5f)));
+    };
+    instance.rotation = {step(q.x), step(q.y), step(q.z), step(q.w)};
+  } else {
+    instance.rotation = {0, 0, 0, 32767};
+  }
+  auto axis = [](float s) { return HalfFloat(std::fabs(s) < 1e-6f ? (s < 0.0f ? -1e-6f : 1e-6f) : s); };
+  instance.scale = {axis(scale.x), axis(scale.y), axis(scale.z), 0};
   instance.tint = PackColor(color);
   return instance;
 }
@@ -64,19 +91,20 @@ RenderList::RenderList()
   transparent.reserve(1024);
   trails.reserve(512);
   trailVertices.reserve(MaximumTrailVertices);
-  opaqueSources.reserve(4096);
-  transparentSources.reserve(1024);
-  orderKeys.reserve(4096);
-  orderScratch.reserve(4096);
-  ordered.reserve(4096);
-  orderedTransparent.reserve(1024);
-  kept.reserve(4096);
-  recoloredOpaque.reserve(4096);
-  recoloredTransparent.reserve(1024);
+  entries.reserve(4096);
+  entryRenderers.reserve(4096);
+  for (std::vector<float>* v : {&boundsX, &boundsY, &boundsZ, &boundsRadius}) v->reserve(4096);
+  for (std::vector<std::uint8_t>* v : {&drawable, &inView, &drawnLast}) v->reserve(4096);
+  alignedFrom.reserve(4096);
+  terrains.reserve(16);
   keptTerrains.reserve(16);
-  previousSlots.reserve(4096);
-  byPrevious.reserve(4096);
-  leftovers.reserve(4096);
+  transparentOrder.reserve(1024);
+  transparentEntries.reserve(1024);
+  keptTransparentEntries.reserve(1024);
+  touched.reserve(4096);
+  changedOpaque.reserve(4096);
+  changedTransparent.reserve(1024);
+  previousOpaquePlaces.reserve(4096);
 }
 
 RenderList::~RenderList() = default;
@@ -88,8 +116,9 @@ void RenderList::Gather(const Scene& scene, double now, int width, int height) {
   renderersSeen = 0;
   culled = 0;
   keptOrder = false;
-  recoloredOpaque.clear();
-  recoloredTransparent.clear();
+  touched.clear();
+  changedOpaque.clear();
+  changedTransparent.clear();
   view = RenderView{};
   view.lightDirection = DefaultLightDirection;
   view.lightColor = defaultLight->color;
@@ -103,14 +132,33 @@ void RenderList::Gather(const Scene& scene, double now, int width, int height) {
     return;
   }
   SetUpView(width, height);
-  keptOrder = keptValid && SameView() && SameTerrains(*registries) && RefreshKept(*registries);
-  if (!keptOrder) GatherAfresh(*registries);
+  const bool viewChanged = !keptValid || !SameView();
+  if (viewChanged) SetUpPlanes();
+  const auto renderers = registries->meshes.Items();
+  bool laidOut = !keptValid;
+  laidOut |= AlignEntries(renderers);
+  laidOut |= Refresh(renderers, viewChanged);
+  if (viewChanged) CullAll();
+  laidOut |= DrawnSetChanged();
+  laidOut |= GatherTerrains(*registries);
+  if (laidOut)
+    LayOut();
+  else
+    PatchTouched();
+  const bool reordered = OrderTransparent(laidOut);
+  keptOrder = !laidOut && !reordered;
+  if (!keptOrder) {
+    changedOpaque.clear();
+    changedTransparent.clear();
+  }
+  keptViewProjection = view.viewProjection;
+  keptCameraPosition = view.cameraPosition;
+  keptCameraForward = view.cameraForward;
+  keptValid = true;
   for (const TrailRenderer* trail : trails) BuildTrail(*trail);
 }
 
 namespace {
-
-constexpr std::uint32_t NoSource = ~0u;
 
 bool Drawn(const Component& c) { return !c.IsPendingDestroy(); }
 
@@ -124,14 +172,10 @@ std::uint64_t NextPlacementStamp() {
 // An item placed where its object stands, turned and scaled as it is, in `color`.
 DrawItem Placed(const SceneObject& object, Rgba color) {
   DrawItem item;
-  Vec3 scale = object.LossyScale();
-  Quat rotation = object.Rotation();
-  const Mat4 m = Mat4::Trs(object.Position(), rotation, scale);
-  item.instance = PackInstance(m, NormalMatrix(rotation, scale), color);
+  const Vec3 scale = object.LossyScale();
+  item.instance = PackInstance(object.Position(), object.Rotation(), scale, color);
   item.color = color;
-  item.extent = MaxAbs({Vec3{m.At(0, 0), m.At(1, 0), m.At(2, 0)}.Length(),
-                        Vec3{m.At(0, 1), m.At(1, 1), m.At(2, 1)}.Length(),
-                        Vec3{m.At(0, 2), m.At(1, 2), m.At(2, 2)}.Length()});
+  item.extent = MaxAbs(scale);
   return item;
 }
 
@@ -154,6 +198,17 @@ void Prefetch(std::span<MeshRenderer* const> renderers, std::size_t i) {
   const char* at = reinterpret_cast<const char*>(renderers[i + PrefetchDistance]);
   for (std::size_t offset = 0; offset < sizeof(MeshRenderer) && offset < 320; offset += 64)
     __builtin_prefetch(at + offset);
+}
+
+// Mesh names are short: compared in line, without a call per renderer and frame.
+bool SameName(const std::string& a, const std::string& b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  const char* x = a.data();
+  const char* y = b.data();
+  for (std::size_t i = 0; i < n; ++i)
+    if (x[i] != y[i]) return false;
+  return true;
 }
 
 // A float's bits as an unsigned number that orders as the float does (-0 as +0).
@@ -181,14 +236,14 @@ RenderList::Shown RenderList::Examine(const MeshRenderer& renderer, BuiltInMesh&
   if (!Drawn(renderer)) return Shown::PendingDestroy;
   // The name is compared, not trusted: game code writes `mesh` directly.
   MeshRenderer::MeshLookup& lookup = renderer.meshLookup;
-  if (!lookup.known || lookup.name != renderer.mesh) {
+  if (!lookup.known || !SameName(lookup.name, renderer.mesh)) {
     lookup.name = renderer.mesh;
     lookup.mesh = FindBuiltInMesh(renderer.mesh);
     lookup.known = true;
   }
   if (!lookup.mesh) return Shown::UnknownMesh;
   mesh = *lookup.mesh;
-  color = renderer.DisplayColor();
+  color = renderer.blockCount == 0 ? renderer.materialColor : renderer.DisplayColor();
   if (!renderer.transparent) return Shown::Opaque;
   // A fully clear colour draws nothing; skipping it keeps hidden helpers out of the frame.
   return color.a <= 0.0f ? Shown::Clear : Shown::Transparent;
@@ -199,126 +254,297 @@ bool RenderList::SameView() const {
          SameBits(view.cameraForward, keptCameraForward);
 }
 
-bool RenderList::SameTerrains(const SceneRegistries& registries) const {
-  const auto terrains = registries.terrains.Items();
-  const auto components = registries.terrains.Components();
+// The world's list keeps the order in which renderers joined: from one frame to the next some
+// leave (anywhere) and others join (at the end). Each entry that still stands is matched by its
+// renderer and kept; the others start empty. A renderer made where a destroyed one stood may
+// be matched with that one's entry: every entry is checked against its renderer each frame
+// (pass, mesh, placement stamp), so that only costs it being worked out again.
+bool RenderList::AlignEntries(std::span<MeshRenderer* const> renderers) {
+  if (renderers.size() == entryRenderers.size() &&
+      std::equal(renderers.begin(), renderers.end(), entryRenderers.begin()))
+    return false;
+  alignedFrom.clear();
   std::size_t next = 0;
-  for (std::size_t i = 0; i < terrains.size(); ++i) {
-    if (!Drawn(*components[i]) || terrains[i]->TerrainData().Empty()) continue;
-    if (next == keptTerrains.size() || keptTerrains[next].field != &terrains[i]->TerrainData()) return false;
-    if (!SameBits(Placed(components[i]->Object(), Rgba::White()).instance.rows, keptTerrains[next].rows)) return false;
-    ++next;
+  for (const MeshRenderer* renderer : renderers) {
+    std::size_t k = next;
+    while (k < entryRenderers.size() && entryRenderers[k] != renderer) ++k;
+    if (k < entryRenderers.size()) {
+      alignedFrom.push_back(static_cast<std::int32_t>(k));
+      next = k + 1;
+    } else {
+      alignedFrom.push_back(-1);
+      next = entryRenderers.size();  // the rest joined since
+    }
   }
-  return next == keptTerrains.size();
-}
-
-// Walks the world's renderers against what the last full gather made of them. While each is
-// the same renderer, shown the same way with the same mesh and placement, the kept items stand
-// and take this frame's colours; at the first difference the kept order is given up.
-bool RenderList::RefreshKept(const SceneRegistries& registries) {
-  const auto renderers = registries.meshes.Items();
-  if (renderers.size() != kept.size()) return false;
-  int seen = 0;
-  for (std::size_t i = 0; i < renderers.size(); ++i) {
-    Prefetch(renderers, i);
-    const MeshRenderer& renderer = *renderers[i];
-    const Kept& k = kept[i];
-    if (&renderer != k.renderer) return false;
-    BuiltInMesh mesh = BuiltInMesh::Cube;
-    Rgba color;
-    const Shown shown = Examine(renderer, mesh, color);
-    if (shown != k.shown) return false;
-    if (shown == Shown::PendingDestroy) continue;
-    ++seen;
-    if (shown == Shown::UnknownMesh) WarnUnknownMesh(renderer.mesh, &renderer);
-    if (shown == Shown::UnknownMesh || shown == Shown::Clear) continue;
-    if (mesh != k.mesh || !renderer.placement.known || renderer.placement.stamp != k.placementStamp) return false;
-    if (k.slot == -1) continue;
-    const bool isOpaque = k.slot >= 0;
-    const auto place = static_cast<std::uint32_t>(isOpaque ? k.slot : -2 - k.slot);
-    DrawItem& item = isOpaque ? opaque[place] : transparent[place];
-    item.color = color;
-    const std::array<std::uint8_t, 4> tint = renderer.PackedTint(color);
-    if (tint == item.instance.tint) continue;
-    item.instance.tint = tint;
-    (isOpaque ? recoloredOpaque : recoloredTransparent).push_back(place);
-  }
-  renderersSeen += seen;
-  culled = keptCulled;
+  const std::size_t count = renderers.size();
+  // In place from the front: the kept entries come first, each from its own place or one
+  // further on.
+  auto realign = [&](auto& values, auto fresh) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::int32_t from = alignedFrom[i];
+      if (i < values.size())
+        values[i] = from >= 0 ? values[static_cast<std::size_t>(from)] : fresh;
+      else
+        values.push_back(fresh);
+    }
+    values.resize(count);
+  };
+  realign(entries, Entry{});
+  for (std::size_t i = 0; i < count; ++i)
+    if (alignedFrom[i] < 0) entries[i].renderer = renderers[i];
+  realign(boundsX, 0.0f);
+  realign(boundsY, 0.0f);
+  realign(boundsZ, 0.0f);
+  realign(boundsRadius, 0.0f);
+  realign(drawable, std::uint8_t{0});
+  realign(inView, std::uint8_t{0});
+  realign(drawnLast, std::uint8_t{0});
+  entryRenderers.assign(renderers.begin(), renderers.end());
   return true;
 }
 
-void RenderList::GatherAfresh(const SceneRegistries& registries) {
-  recoloredOpaque.clear();
-  recoloredTransparent.clear();
-  opaque.clear();
-  transparent.clear();
-  opaqueSources.clear();
-  transparentSources.clear();
-  previousOpaqueCount = keptValid ? previousOpaqueItems : 0;
-  previousSlots.resize(kept.size());
-  for (std::size_t i = 0; i < kept.size(); ++i) previousSlots[i] = kept[i].slot;
-  kept.clear();
-  keptTerrains.clear();
-  const auto renderers = registries.meshes.Items();
+// Reads, for every renderer, everything game code writes directly; works out again only the
+// entries whose pass, mesh or placement changed, and culls those alone while the view stands.
+// True when an item drawn last frame changed its mesh or pass (its place in the order).
+bool RenderList::Refresh(std::span<MeshRenderer* const> renderers, bool viewChanged) {
+  bool reorder = false;
+  int seen = 0;
+  // Through plain pointers, as in LayOut: writes to an entry would make the compiler read
+  // the vectors' fields again.
+  Entry* const es = entries.data();
+  std::uint8_t* const draws = drawable.data();
+  std::uint8_t* const seenNow = inView.data();
+  const std::uint8_t* const drawnBefore = drawnLast.data();
+  float* const x = boundsX.data();
+  float* const y = boundsY.data();
+  float* const z = boundsZ.data();
+  float* const radius = boundsRadius.data();
   for (std::size_t i = 0; i < renderers.size(); ++i) {
     Prefetch(renderers, i);
     const MeshRenderer& renderer = *renderers[i];
+    Entry& e = es[i];
     BuiltInMesh mesh = BuiltInMesh::Cube;
     Rgba color;
     const Shown shown = Examine(renderer, mesh, color);
-    if (shown != Shown::PendingDestroy) ++renderersSeen;
+    if (shown != Shown::PendingDestroy) ++seen;
     if (shown == Shown::UnknownMesh) WarnUnknownMesh(renderer.mesh, &renderer);
-    if (shown == Shown::Opaque || shown == Shown::Transparent)
-      AddMesh(renderer, mesh, color, shown == Shown::Transparent, static_cast<std::uint32_t>(i));
-    kept.push_back({&renderer, renderer.placement.stamp, -1, mesh, shown});
+    if (shown != Shown::Opaque && shown != Shown::Transparent) {
+      e.shown = shown;
+      draws[i] = 0;
+      continue;
+    }
+    MeshRenderer::Placement& placement = renderer.placement;
+    if (!placement.known) {
+      const DrawItem placed = Placed(renderer.Object(), color);
+      placement.pose = placed.instance;
+      placement.extent = placed.extent;
+      placement.stamp = NextPlacementStamp();
+      placement.known = true;
+    }
+    bool changed = false;
+    if (shown != e.shown || mesh != e.mesh || placement.stamp != e.placementStamp || !draws[i]) {
+      if (drawnBefore[i] && (shown != e.shown || mesh != e.mesh)) reorder = true;
+      e.shown = shown;
+      e.mesh = mesh;
+      e.placementStamp = placement.stamp;
+      e.instance.position = placement.pose.position;
+      e.instance.rotation = placement.pose.rotation;
+      e.instance.scale = placement.pose.scale;
+      e.extent = placement.extent;
+      x[i] = placement.pose.position[0];
+      y[i] = placement.pose.position[1];
+      z[i] = placement.pose.position[2];
+      radius[i] = MeshRadius[static_cast<std::size_t>(mesh)] * placement.extent;
+      draws[i] = 1;
+      if (!viewChanged) seenNow[i] = InView(i) ? 1 : 0;
+      changed = true;
+    }
+    if (!SameBits(color, e.color)) {
+      e.color = color;
+      e.instance.tint = renderer.PackedTint(color);
+      changed = true;
+    }
+    if (changed && drawnBefore[i]) touched.push_back(static_cast<std::uint32_t>(i));
   }
-  const auto terrains = registries.terrains.Items();
-  const auto terrainComponents = registries.terrains.Components();
-  for (std::size_t i = 0; i < terrains.size(); ++i)
-    if (Drawn(*terrainComponents[i])) AddTerrain(*terrains[i], terrainComponents[i]->Object());
-  Cull(opaque, opaqueSources);
-  Cull(transparent, transparentSources);
-  Order();
-  keptViewProjection = view.viewProjection;
-  keptCameraPosition = view.cameraPosition;
-  keptCameraForward = view.cameraForward;
-  keptCulled = culled;
-  previousOpaqueItems = opaque.size();
-  keptValid = true;
+  renderersSeen += seen;
+  return reorder;
 }
 
-void RenderList::AddMesh(const MeshRenderer& renderer, BuiltInMesh mesh, Rgba color, bool isTransparent,
-                         std::uint32_t source) {
-  MeshRenderer::Placement& placement = renderer.placement;
-  if (!placement.known) {
-    DrawItem placed = Placed(renderer.Object(), color);
-    placement.rows = placed.instance.rows;
-    placement.extent = placed.extent;
-    placement.stamp = NextPlacementStamp();
-    placement.known = true;
+// The six planes of the view volume from the rows of the view-projection matrix, each
+// normalised so that a sphere's centre distance compares with its radius.
+void RenderList::SetUpPlanes() {
+  const Mat4& m = view.viewProjection;
+  for (int i = 0; i < 3; ++i)
+    for (int s = 0; s < 2; ++s) {
+      auto& p = planes[static_cast<std::size_t>(i * 2 + s)];
+      float sign = s == 0 ? 1.0f : -1.0f;
+      for (int c = 0; c < 4; ++c) p[static_cast<std::size_t>(c)] = m.At(3, c) + sign * m.At(i, c);
+      float len = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+      if (len > 0.0f)
+        for (float& v : p) v /= len;
+    }
+}
+
+bool RenderList::InView(std::size_t i) const {
+  bool outside = false;
+  for (const auto& p : planes)
+    outside |= p[0] * boundsX[i] + p[1] * boundsY[i] + p[2] * boundsZ[i] + p[3] < -boundsRadius[i];
+  return !outside;
+}
+
+// Every sphere against the planes, over plain arrays without a branch per item.
+void RenderList::CullAll() {
+  const std::size_t count = entries.size();
+  const float* x = boundsX.data();
+  const float* y = boundsY.data();
+  const float* z = boundsZ.data();
+  const float* r = boundsRadius.data();
+  std::uint8_t* out = inView.data();
+  const auto planesHere = planes;
+  for (std::size_t i = 0; i < count; ++i) {
+    bool outside = false;
+    for (const auto& p : planesHere) outside |= p[0] * x[i] + p[1] * y[i] + p[2] * z[i] + p[3] < -r[i];
+    out[i] = outside ? 0 : 1;
   }
-  DrawItem& item = (isTransparent ? transparent : opaque).emplace_back();
-  item.instance.rows = placement.rows;
-  item.instance.tint = renderer.PackedTint(color);
-  item.color = color;
-  item.extent = placement.extent;
-  item.depth = 0.0f;
-  item.mesh = mesh;
-  item.transparent = isTransparent;
+}
+
+// Counts what the view leaves out; true when the items drawn are not those drawn last frame.
+bool RenderList::DrawnSetChanged() {
+  bool changed = false;
+  int left = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::uint8_t shown = drawable[i] & inView[i];
+    left += drawable[i] & (inView[i] ^ 1);
+    changed |= shown != drawnLast[i];
+  }
+  culled += left;
+  return changed;
+}
+
+// Terrains are few: each is placed again each frame and compared with the last.
+bool RenderList::GatherTerrains(const SceneRegistries& registries) {
+  terrains.clear();
+  const auto sources = registries.terrains.Items();
+  const auto components = registries.terrains.Components();
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    if (!Drawn(*components[i]) || sources[i]->TerrainData().Empty()) continue;
+    DrawItem item = Placed(components[i]->Object(), Rgba::White());
+    item.terrain = &sources[i]->TerrainData();
+    terrains.push_back(item);
+  }
+  // By field, so each one's buffers are bound once; ties in the list's order.
+  for (std::size_t k = 1; k < terrains.size(); ++k)
+    for (std::size_t j = k; j > 0 && std::less<>{}(terrains[j].terrain, terrains[j - 1].terrain); --j)
+      std::swap(terrains[j], terrains[j - 1]);
+  const bool same = terrains.size() == keptTerrains.size() &&
+                    std::equal(terrains.begin(), terrains.end(), keptTerrains.begin(), [](const DrawItem& a, const DrawItem& b) {
+                      return a.terrain == b.terrain && SameBits(a.instance, b.instance) && a.extent == b.extent;
+                    });
+  terrains.swap(keptTerrains);
+  return !same;
+}
+
+// Written field by field into its place: an item built aside and copied in stalls on reading
+// back its own partial writes.
+void RenderList::Fill(DrawItem& item, const Entry& e, float depth) {
+  item.instance = e.instance;
+  item.color = e.color;
+  item.depth = depth;
+  item.extent = e.extent;
+  item.mesh = e.mesh;
+  item.transparent = e.shown == Shown::Transparent;
   item.terrain = nullptr;
-  (isTransparent ? transparentSources : opaqueSources).push_back(source);
 }
 
-void RenderList::AddTerrain(const HeightFieldSource& terrain, const SceneObject& object) {
-  if (terrain.TerrainData().Empty()) return;
-  DrawItem item = Placed(object, Rgba::White());
-  item.terrain = &terrain.TerrainData();
-  keptTerrains.push_back({item.terrain, item.instance.rows});
-  opaque.push_back(item);
-  opaqueSources.push_back(NoSource);
+// Terrain first (it covers most of the screen and hides what lies behind hills), then by mesh
+// so that each mesh's buffers are bound once, each mesh's items in the order their renderers
+// joined: nothing in it follows the camera, so a turning view moves no item.
+void RenderList::LayOut() {
+  constexpr std::size_t MeshCount = static_cast<std::size_t>(BuiltInMesh::Count);
+  std::array<std::uint32_t, MeshCount> starts{};
+  transparentEntries.clear();
+  // Through plain pointers: the compiler cannot tell the items written from the vectors'
+  // own fields and would read those again after every write.
+  const std::size_t count = entries.size();
+  Entry* const es = entries.data();
+  std::uint8_t* const drawnNow = drawnLast.data();
+  const std::uint8_t* const draws = drawable.data();
+  const std::uint8_t* const seen = inView.data();
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t shown = draws[i] & seen[i];
+    drawnNow[i] = shown;
+    if (!shown) continue;
+    const Entry& e = es[i];
+    if (e.shown == Shown::Transparent)
+      transparentEntries.push_back(static_cast<std::uint32_t>(i));
+    else
+      ++starts[static_cast<std::size_t>(e.mesh)];
+  }
+  std::uint32_t total = static_cast<std::uint32_t>(keptTerrains.size());
+  for (std::uint32_t& start : starts) {
+    const std::uint32_t n = start;
+    start = total;
+    total += n;
+  }
+  opaque.resize(total);
+  previousOpaquePlaces.resize(total);
+  std::copy(keptTerrains.begin(), keptTerrains.end(), opaque.begin());
+  std::fill_n(previousOpaquePlaces.begin(), keptTerrains.size(), -1);
+  DrawItem* const items = opaque.data();
+  std::int32_t* const previousPlaces = previousOpaquePlaces.data();
+  for (std::size_t i = 0; i < count; ++i) {
+    Entry& e = es[i];
+    const std::int32_t previous = e.place;
+    e.place = -1;
+    if (!drawnNow[i] || e.shown != Shown::Opaque) continue;
+    const std::uint32_t place = starts[static_cast<std::size_t>(e.mesh)]++;
+    e.place = static_cast<std::int32_t>(place);
+    previousPlaces[place] = previous >= 0 ? previous : -1;
+    Fill(items[place], e, 0.0f);
+  }
 }
 
+// The order stands: the items whose placement or colour changed are written in place.
+void RenderList::PatchTouched() {
+  for (std::uint32_t i : touched) {
+    const Entry& e = entries[i];
+    if (e.place == -1) continue;
+    const bool isOpaque = e.place >= 0;
+    const auto place = static_cast<std::uint32_t>(isOpaque ? e.place : -2 - e.place);
+    DrawItem& item = isOpaque ? opaque[place] : transparent[place];
+    if (!SameBits(item.instance, e.instance)) (isOpaque ? changedOpaque : changedTransparent).push_back(place);
+    Fill(item, e, item.depth);
+  }
+}
+
+// Transparent items far to near from this frame's camera, ties in the list's order. True when
+// the order is not last frame's (the items then written anew).
+bool RenderList::OrderTransparent(bool laidOut) {
+  if (!laidOut) transparentEntries.swap(keptTransparentEntries);
+  transparentOrder.clear();
+  for (std::uint32_t i : transparentEntries) {
+    const float depth = Dot(Vec3{boundsX[i], boundsY[i], boundsZ[i]} - view.cameraPosition, view.cameraForward);
+    transparentOrder.push_back({~OrderedBits(depth), i, depth});
+  }
+  std::sort(transparentOrder.begin(), transparentOrder.end(), [](const OrderKey& a, const OrderKey& b) {
+    return a.key != b.key ? a.key < b.key : a.entry < b.entry;
+  });
+  bool same = !laidOut && transparentOrder.size() == transparent.size();
+  for (std::size_t k = 0; same && k < transparentOrder.size(); ++k) same = transparentOrder[k].entry == transparentEntries[k];
+  transparentEntries.clear();
+  for (const OrderKey& key : transparentOrder) transparentEntries.push_back(key.entry);
+  if (!same) transparent.resize(transparentOrder.size());
+  for (std::size_t k = 0; k < transparentOrder.size(); ++k) {
+    Entry& e = entries[transparentOrder[k].entry];
+    if (!same) {
+      Fill(transparent[k], e, 0.0f);
+      e.place = -2 - static_cast<std::int32_t>(k);
+    }
+    transparent[k].depth = transparentOrder[k].depth;
+  }
+  keptTransparentEntries.swap(transparentEntries);
+  return !same && !laidOut;
+}
 void RenderList::UseCamera(const Camera& cam) {
   const SceneObject& object = cam.Object();
   view.hasCamera = true;
@@ -358,155 +584,12 @@ void RenderList::SetUpView(int width, int height) {
   view.viewProjection = view.projection * view.view;
 }
 
-void RenderList::Cull(std::vector<DrawItem>& items, std::vector<std::uint32_t>& sources) {
-  // The six planes of the view volume from the rows of the view-projection matrix, each
-  // normalised so that a sphere's centre distance compares with its radius.
-  const Mat4& m = view.viewProjection;
-  std::array<std::array<float, 4>, 6> planes{};
-  for (int i = 0; i < 3; ++i)
-    for (int s = 0; s < 2; ++s) {
-      auto& p = planes[static_cast<std::size_t>(i * 2 + s)];
-      float sign = s == 0 ? 1.0f : -1.0f;
-      for (int c = 0; c < 4; ++c) p[static_cast<std::size_t>(c)] = m.At(3, c) + sign * m.At(i, c);
-      float len = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
-      if (len > 0.0f)
-        for (float& v : p) v /= len;
-    }
-  std::size_t visibleCount = 0;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    DrawItem& item = items[i];
-    Vec3 centre{item.instance.rows[3], item.instance.rows[7], item.instance.rows[11]};
-    item.depth = Dot(centre - view.cameraPosition, view.cameraForward);
-    bool visible = true;
-    if (!item.terrain) {
-      float radius = MeshRadius[static_cast<std::size_t>(item.mesh)] * item.extent;
-      for (const auto& p : planes)
-        if (p[0] * centre.x + p[1] * centre.y + p[2] * centre.z + p[3] < -radius) {
-          visible = false;
-          break;
-        }
-    }
-    if (visible) {
-      sources[visibleCount] = sources[i];
-      items[visibleCount++] = item;
-    } else {
-      ++culled;
-    }
-  }
-  items.resize(visibleCount);
-  sources.resize(visibleCount);
-}
-
-// Terrain first (it covers most of the screen and hides what lies behind hills), then by mesh
-// so that each mesh's buffers are bound once, near to far; transparent items far to near. Ties
-// keep the gathered order, so the same scene always gives the same order. The meshes' keys go
-// through a radix sort (stable, a pass per byte that differs); terrains are few.
-void RenderList::Order() {
-  orderKeys.clear();
-  std::size_t terrainCount = 0;
-  for (std::size_t i = 0; i < opaque.size(); ++i)
-    if (opaque[i].terrain) orderKeys.push_back({0, static_cast<std::uint32_t>(i)});
-  terrainCount = orderKeys.size();
-  std::sort(orderKeys.begin(), orderKeys.end(), [&](const OrderKey& a, const OrderKey& b) {
-    const DrawItem& x = opaque[a.index];
-    const DrawItem& y = opaque[b.index];
-    if (x.terrain != y.terrain) return std::less<>{}(x.terrain, y.terrain);
-    if (x.depth != y.depth) return x.depth < y.depth;
-    return a.index < b.index;
-  });
-  if (!OrderFromLastFrame(terrainCount)) RadixOrder(terrainCount);
-  ordered.clear();
-  for (const OrderKey& key : orderKeys) {
-    const std::uint32_t source = opaqueSources[key.index];
-    if (source != NoSource) kept[source].slot = static_cast<std::int32_t>(ordered.size());
-    ordered.push_back(opaque[key.index]);
-  }
-  opaque.swap(ordered);
-
-  orderKeys.clear();
-  for (std::size_t i = 0; i < transparent.size(); ++i)
-    orderKeys.push_back({~static_cast<std::uint64_t>(OrderedBits(transparent[i].depth)), static_cast<std::uint32_t>(i)});
-  std::sort(orderKeys.begin(), orderKeys.end(), [](const OrderKey& a, const OrderKey& b) {
-    return a.key != b.key ? a.key < b.key : a.index < b.index;
-  });
-  orderedTransparent.clear();
-  for (const OrderKey& key : orderKeys) {
-    kept[transparentSources[key.index]].slot = -2 - static_cast<std::int32_t>(orderedTransparent.size());
-    orderedTransparent.push_back(transparent[key.index]);
-  }
-  transparent.swap(orderedTransparent);
-}
-
-RenderList::OrderKey RenderList::MeshKey(const DrawItem& item, std::size_t index) {
-  return {(static_cast<std::uint64_t>(item.mesh) << 32) | OrderedBits(item.depth), static_cast<std::uint32_t>(index)};
-}
-
-// From one frame to the next the order barely changes (units move a little, the camera turns a
-// little): the meshes' keys are laid out in last frame's order and put right by insertion,
-// which costs a pass when little moved. Past a few moves per item it gives up.
-bool RenderList::OrderFromLastFrame(std::size_t terrainCount) {
-  if (previousOpaqueCount == 0) return false;
-  byPrevious.assign(previousOpaqueCount, NoSource);
-  leftovers.clear();
-  for (std::size_t i = 0; i < opaque.size(); ++i) {
-    if (opaque[i].terrain) continue;
-    const std::uint32_t source = opaqueSources[i];
-    const std::int32_t slot = source < previousSlots.size() ? previousSlots[source] : -1;
-    if (slot >= 0 && static_cast<std::size_t>(slot) < previousOpaqueCount && byPrevious[static_cast<std::size_t>(slot)] == NoSource)
-      byPrevious[static_cast<std::size_t>(slot)] = static_cast<std::uint32_t>(i);
-    else
-      leftovers.push_back(static_cast<std::uint32_t>(i));
-  }
-  for (std::uint32_t i : byPrevious)
-    if (i != NoSource) orderKeys.push_back(MeshKey(opaque[i], i));
-  for (std::uint32_t i : leftovers) orderKeys.push_back(MeshKey(opaque[i], i));
-  OrderKey* keys = orderKeys.data() + terrainCount;
-  const std::size_t count = orderKeys.size() - terrainCount;
-  auto less = [](const OrderKey& a, const OrderKey& b) { return a.key != b.key ? a.key < b.key : a.index < b.index; };
-  std::size_t moves = 0;
-  const std::size_t budget = 4 * count + 64;
-  for (std::size_t k = 1; k < count; ++k) {
-    const OrderKey x = keys[k];
-    std::size_t j = k;
-    while (j > 0 && less(x, keys[j - 1])) {
-      keys[j] = keys[j - 1];
-      --j;
-      if (++moves > budget) {
-        orderKeys.resize(terrainCount);
-        return false;
-      }
-    }
-    keys[j] = x;
-  }
-  return true;
-}
-
-void RenderList::RadixOrder(std::size_t terrainCount) {
-  for (std::size_t i = 0; i < opaque.size(); ++i)
-    if (!opaque[i].terrain) orderKeys.push_back(MeshKey(opaque[i], i));
-  const std::size_t meshCount = orderKeys.size() - terrainCount;
-  orderScratch.resize(orderKeys.size());
-  OrderKey* from = orderKeys.data() + terrainCount;
-  OrderKey* to = orderScratch.data() + terrainCount;
-  for (int shift = 0; shift < 40; shift += 8) {
-    std::array<std::uint32_t, 256> counts{};
-    for (std::size_t i = 0; i < meshCount; ++i) ++counts[(from[i].key >> shift) & 0xFF];
-    if (meshCount == 0 || counts[(from[0].key >> shift) & 0xFF] == meshCount) continue;
-    std::uint32_t total = 0;
-    for (std::uint32_t& c : counts) {
-      const std::uint32_t n = c;
-      c = total;
-      total += n;
-    }
-    for (std::size_t i = 0; i < meshCount; ++i) to[counts[(from[i].key >> shift) & 0xFF]++] = from[i];
-    std::swap(from, to);
-  }
-  if (from != orderKeys.data() + terrainCount) std::copy(from, from + meshCount, orderKeys.data() + terrainCount);
-}
-
+// Each point once: its age along the trail's life, from that its half-width across the ribbon
+// (facing the camera) and its colour, and its two corners of the strip.
 void RenderList::BuildTrail(const TrailRenderer& trail) {
-  const std::size_t count = trail.PointCount();
-  const std::size_t needed = (count - 1) * 6;
+  const std::size_t count = trail.count;
+  const std::size_t join = trailVertices.empty() ? 0 : 2;
+  const std::size_t needed = 2 * count + join;
   if (trailVertices.size() + needed > MaximumTrailVertices) {
     if (!trailOverflowReported) {
       Log::Warning("More trails than the renderer draws in one frame; the rest are left out.", &trail);
@@ -514,41 +597,40 @@ void RenderList::BuildTrail(const TrailRenderer& trail) {
     }
     return;
   }
-  const float lifetime = trail.time > 0.0f ? trail.time : 1e-3f;
-  // Each point once: where it is, its age along the trail's life, and from those its
-  // half-width across the ribbon (facing the camera) and its colour.
-  std::array<Vec3, TrailRenderer::Capacity> points;
-  for (std::size_t i = 0; i < count; ++i) points[i] = trail.Point(i);
-  auto side = [&](std::size_t i, float t) {
-    const Vec3 p = points[i];
-    const Vec3 along = Normalized(points[i + 1 < count ? i + 1 : i] - points[i > 0 ? i - 1 : i]);
-    const Vec3 across = Normalized(Cross(along, view.cameraPosition - p));
-    const float width = LerpUnclamped(trail.startWidth, trail.endWidth, t);
-    return across * (width * 0.5f);
-  };
-  auto age = [&](std::size_t i) { return Clamp01(static_cast<float>((time - trail.PointTime(i)) / lifetime)); };
-  float t = age(0);
-  Vec3 sidePrevious = side(0, t);
-  std::array<std::uint8_t, 4> colourPrevious = PackColor(Lerp(trail.startColor, trail.endColor, t));
+  // Read where the trail keeps them: a copy made here would be read back before its writes
+  // settle.
+  const double perSecond = 1.0 / (trail.time > 0.0f ? trail.time : 1e-3f);
+  constexpr std::size_t Wrap = TrailRenderer::Capacity - 1;
+  static_assert((TrailRenderer::Capacity & Wrap) == 0);
+  const auto* ring = trail.points.data();
+  auto at = [&](std::size_t i) -> const Vec3& { return ring[(trail.first + i) & Wrap].position; };
   const std::size_t start = trailVertices.size();
   trailVertices.resize(start + needed);
-  TrailVertex* out = trailVertices.data() + start;
-  for (std::size_t i = 0; i + 1 < count; ++i, out += 6) {
-    const Vec3 a = points[i];
-    const Vec3 b = points[i + 1];
-    t = age(i + 1);
-    const Vec3 sideNext = side(i + 1, t);
-    const std::array<std::uint8_t, 4> colourNext = PackColor(Lerp(trail.startColor, trail.endColor, t));
-    const TrailVertex a0{a - sidePrevious, colourPrevious}, a1{a + sidePrevious, colourPrevious};
-    const TrailVertex b0{b - sideNext, colourNext}, b1{b + sideNext, colourNext};
-    out[0] = a0;
-    out[1] = b0;
-    out[2] = a1;
-    out[3] = a1;
-    out[4] = b0;
-    out[5] = b1;
-    sidePrevious = sideNext;
-    colourPrevious = colourNext;
+  TrailVertex* out = trailVertices.data() + start + join;
+  // In plain floats: small vectors kept aside on the stack and read back whole stall the loop.
+  const float ex = view.cameraPosition.x, ey = view.cameraPosition.y, ez = view.cameraPosition.z;
+  for (std::size_t i = 0; i < count; ++i, out += 2) {
+    const Vec3& p = at(i);
+    const Vec3& next = at(i + 1 < count ? i + 1 : i);
+    const Vec3& previous = at(i > 0 ? i - 1 : i);
+    const float ax = next.x - previous.x, ay = next.y - previous.y, az = next.z - previous.z;
+    const float vx = ex - p.x, vy = ey - p.y, vz = ez - p.z;
+    // Crossed with the unnormalised direction: the length comes out in the one normalisation.
+    const float cx = ay * vz - az * vy, cy = az * vx - ax * vz, cz = ax * vy - ay * vx;
+    const float lengthSquared = cx * cx + cy * cy + cz * cz;
+    const float t = Clamp01(static_cast<float>((time - ring[(trail.first + i) & Wrap].bornAt) * perSecond));
+    const float halfWidth = LerpUnclamped(trail.startWidth, trail.endWidth, t) * 0.5f;
+    const float k = lengthSquared > 1e-24f ? halfWidth / std::sqrt(lengthSquared) : 0.0f;
+    const float sx = cx * k, sy = cy * k, sz = cz * k;
+    const std::array<std::uint8_t, 4> colour = PackColor(Lerp(trail.startColor, trail.endColor, t));
+    out[0].position = {p.x - sx, p.y - sy, p.z - sz};
+    out[0].color = colour;
+    out[1].position = {p.x + sx, p.y + sy, p.z + sz};
+    out[1].color = colour;
+  }
+  if (join) {
+    trailVertices[start] = trailVertices[start - 1];
+    trailVertices[start + 1] = trailVertices[start + 2];
   }
 }
 

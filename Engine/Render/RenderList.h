@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Engine/Math/Mat4.h"
+#include "Engine/Math/Quat.h"
 #include "Engine/Math/Rgba.h"
 #include "Engine/Render/MeshData.h"
 
@@ -49,20 +50,25 @@ struct RenderView {
   float fogMaximum = 1.0f;
 };
 
-// What an instanced draw hands the vertex shader for one item: the model matrix's first three
-// rows and the colour in 8-bit channels. An axis scaled flat keeps its direction (the shader
-// derives normals from the columns) at a length that moves no vertex visibly.
+// What an instanced draw hands the vertex shader for one item, 32 bytes: where it stands, its
+// rotation as a unit quaternion (x, y, z, w) in steps of 1/32767, its scale per axis as half
+// floats, and its colour in 8-bit channels. The shader rebuilds the model from these. An axis
+// scaled flat keeps a length that moves no vertex visibly, so its normals keep their direction.
 struct InstanceData {
-  std::array<float, 12> rows{};
+  std::array<float, 3> position{};
+  std::array<std::int16_t, 4> rotation{};
+  std::array<std::uint16_t, 4> scale{};  // the fourth is 0
   std::array<std::uint8_t, 4> tint{};
 };
 
-InstanceData PackInstance(const Mat4& model, const std::array<float, 9>& normalMatrix, Rgba color);
+InstanceData PackInstance(Vec3 position, Quat rotation, Vec3 scale, Rgba color);
 // Each channel clamped to 0..1 and rounded to the nearest of 256 steps, halves up.
 std::array<std::uint8_t, 4> PackColor(Rgba color);
+// The nearest half float (ties to even), beyond its range the largest finite one of that sign.
+std::uint16_t HalfFloat(float value);
 
 // One mesh to draw: a built-in mesh or, when `terrain` is set, that height field's surface.
-// `instance` holds its placement (the position in rows 0-2 of column 3) and its packed colour.
+// `instance` holds its placement and its packed colour.
 struct DrawItem {
   InstanceData instance;
   Rgba color;
@@ -80,15 +86,18 @@ struct TrailVertex {
 };
 
 // The frame's draw list, gathered from a scene without touching any graphics API: the camera,
-// the light and the environment, opaque items sorted by mesh (fewer state changes),
-// transparent items sorted far to near, and the trails as camera-facing ribbons. Items
-// outside the view are left out. The buffers keep their capacity between frames, so a
-// steady frame allocates nothing. When the view, the renderers drawn and their placements,
-// meshes and passes are those of the last gather, the culled, sorted order is kept and only
-// the colours are read again.
+// the light and the environment, opaque items by mesh (fewer state changes) in the order their
+// renderers joined the world's list, transparent items sorted far to near, and the trails as
+// camera-facing ribbons. Items outside the view are left out. The buffers keep their capacity
+// between frames, so a steady frame allocates nothing.
+//
+// The opaque order does not depend on the camera, so the list keeps what it made of each
+// renderer: a frame re-derives only the renderers whose placement, mesh or pass changed, a
+// turned camera only culls again. When no item came, went or moved, the order is kept and only
+// the colours are written.
 class RenderList {
  public:
-  static constexpr std::size_t MaximumTrailVertices = 6 * 64 * 256;  // 256 full trails
+  static constexpr std::size_t MaximumTrailVertices = 2 * 64 * 256 + 2 * 256;  // 256 full trails
 
   RenderList();
   ~RenderList();
@@ -100,49 +109,59 @@ class RenderList {
   const RenderView& View() const { return view; }
   std::span<const DrawItem> Opaque() const { return opaque; }
   std::span<const DrawItem> Transparent() const { return transparent; }
+  // Every ribbon as one triangle strip: each point's two corners, oldest first, and between two
+  // ribbons the last corner of the one and the first of the next repeated (triangles without
+  // area).
   std::span<const TrailVertex> TrailVertices() const { return trailVertices; }
   // Renderers and trails seen (before culling) in the last gather.
   int RenderersSeen() const { return renderersSeen; }
   int CulledCount() const { return culled; }
-  // Whether the last gather kept the order of the one before; then the items differ from the
-  // last gather's in colour only, at these places of Opaque() and Transparent().
+  // Whether the last gather kept the order of the one before: the same items in the same
+  // places, their instances (placement and packed colour) different only at these places of
+  // Opaque() and Transparent(); the float colours and the transparent items' depths (which
+  // follow the camera) may differ anywhere.
   bool KeptOrder() const { return keptOrder; }
-  std::span<const std::uint32_t> RecoloredOpaque() const { return recoloredOpaque; }
-  std::span<const std::uint32_t> RecoloredTransparent() const { return recoloredTransparent; }
+  std::span<const std::uint32_t> ChangedOpaque() const { return changedOpaque; }
+  std::span<const std::uint32_t> ChangedTransparent() const { return changedTransparent; }
+  // Per item of Opaque(), where the same renderer's item stood in the last gather's Opaque()
+  // (-1 when it had none there, and for terrains), so that a renderer can keep its instances
+  // where it put them; only meaningful when the order was not kept.
+  std::span<const std::int32_t> PreviousOpaquePlaces() const { return previousOpaquePlaces; }
 
  private:
-  // What a renderer is this frame, as far as the order of the items goes.
+  // What a renderer is this frame, as far as the items go.
   enum class Shown : std::uint8_t { PendingDestroy, UnknownMesh, Clear, Opaque, Transparent };
-  // What the last full gather made of each renderer of the world's list, in the list's order:
-  // `slot` is its item's place (opaque from 0, transparent from -2 down), -1 when not drawn.
-  struct Kept {
-    const MeshRenderer* renderer;
-    std::uint64_t placementStamp;
-    std::int32_t slot;
-    BuiltInMesh mesh;
-    Shown shown;
+  // What the list made of one renderer of the world's list, in the list's order: its placement
+  // (from the renderer's kept one, by its stamp), mesh, pass and colour, and its item's place
+  // in the last order (opaque from 0, transparent from -2 down, -1 when not drawn).
+  struct Entry {
+    const MeshRenderer* renderer = nullptr;
+    std::uint64_t placementStamp = 0;
+    InstanceData instance;
+    Rgba color;
+    float extent = 0.0f;
+    std::int32_t place = -1;
+    BuiltInMesh mesh = BuiltInMesh::Cube;
+    Shown shown = Shown::PendingDestroy;
   };
-  struct KeptTerrain {
-    const HeightField* field;
-    std::array<float, 12> rows;
-  };
-
   void Collect(const SceneRegistries& registries);
   Shown Examine(const MeshRenderer& renderer, BuiltInMesh& mesh, Rgba& color) const;
   bool SameView() const;
-  bool SameTerrains(const SceneRegistries& registries) const;
-  bool RefreshKept(const SceneRegistries& registries);
-  void GatherAfresh(const SceneRegistries& registries);
-  void AddMesh(const MeshRenderer& renderer, BuiltInMesh mesh, Rgba color, bool transparent, std::uint32_t source);
-  void AddTerrain(const HeightFieldSource& terrain, const SceneObject& object);
+  bool AlignEntries(std::span<MeshRenderer* const> renderers);
+  bool Refresh(std::span<MeshRenderer* const> renderers, bool viewChanged);
+  void SetUpPlanes();
+  bool InView(std::size_t index) const;
+  void CullAll();
+  bool DrawnSetChanged();
+  bool GatherTerrains(const SceneRegistries& registries);
+  void LayOut();
+  void PatchTouched();
+  bool OrderTransparent(bool laidOut);
+  static void Fill(DrawItem& item, const Entry& entry, float depth);
   void UseCamera(const Camera& camera);
   void UseLight(const Light& sun);
   void UseEnvironment(const RenderEnvironment& environment);
-  void Order();
-  bool OrderFromLastFrame(std::size_t terrainCount);
-  void RadixOrder(std::size_t terrainCount);
   void SetUpView(int width, int height);
-  void Cull(std::vector<DrawItem>& items, std::vector<std::uint32_t>& sources);
   void BuildTrail(const TrailRenderer& trail);
   void WarnUnknownMesh(const std::string& name, const MeshRenderer* renderer);
 
@@ -152,35 +171,36 @@ class RenderList {
   RenderView view;
   std::vector<DrawItem> opaque;
   std::vector<DrawItem> transparent;
-  // Per item, the index of its renderer in the world's list (terrains: NoSource).
-  std::vector<std::uint32_t> opaqueSources;
-  std::vector<std::uint32_t> transparentSources;
-  // What the items are ordered by, apart from the items themselves (moving the small keys is
-  // cheaper than moving the items), and the ordered copy.
+  std::vector<Entry> entries;
+  std::vector<const MeshRenderer*> entryRenderers;
+  // Per entry, its bounding sphere (centre and radius, apart so the culling loop runs over
+  // plain arrays), whether it is drawn (an opaque or transparent item) and whether it is in view.
+  std::vector<float> boundsX, boundsY, boundsZ, boundsRadius;
+  std::vector<std::uint8_t> drawable;
+  std::vector<std::uint8_t> inView;
+  std::vector<std::uint8_t> drawnLast;
+  std::vector<std::int32_t> alignedFrom;
+  std::array<std::array<float, 4>, 6> planes{};
+  std::vector<DrawItem> terrains;
+  std::vector<DrawItem> keptTerrains;
+  // Transparent items far to near, by entry, this frame and the last.
   struct OrderKey {
-    std::uint64_t key;
-    std::uint32_t index;
+    std::uint32_t key;
+    std::uint32_t entry;
+    float depth;
   };
-  static OrderKey MeshKey(const DrawItem& item, std::size_t index);
-  std::vector<OrderKey> orderKeys;
-  std::vector<OrderKey> orderScratch;
-  std::vector<DrawItem> ordered;
-  std::vector<DrawItem> orderedTransparent;
-  std::vector<Kept> kept;
-  // Last frame's slots by renderer and the number of its opaque items, where this frame's
-  // order starts from; the items by last frame's place and those new since.
-  std::vector<std::int32_t> previousSlots;
-  std::size_t previousOpaqueCount = 0;
-  std::size_t previousOpaqueItems = 0;
-  std::vector<std::uint32_t> byPrevious;
-  std::vector<std::uint32_t> leftovers;
-  std::vector<std::uint32_t> recoloredOpaque;
-  std::vector<std::uint32_t> recoloredTransparent;
-  std::vector<KeptTerrain> keptTerrains;
+  std::vector<OrderKey> transparentOrder;
+  std::vector<std::uint32_t> transparentEntries;
+  std::vector<std::uint32_t> keptTransparentEntries;
+  // Entries drawn last frame whose instance or colour changed since, and the places of the
+  // items whose instance did.
+  std::vector<std::uint32_t> touched;
+  std::vector<std::uint32_t> changedOpaque;
+  std::vector<std::uint32_t> changedTransparent;
+  std::vector<std::int32_t> previousOpaquePlaces;
   Mat4 keptViewProjection;
   Vec3 keptCameraPosition;
   Vec3 keptCameraForward;
-  int keptCulled = 0;
   bool keptValid = false;
   bool keptOrder = false;
   std::vector<const TrailRenderer*> trails;

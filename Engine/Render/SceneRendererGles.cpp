@@ -61,23 +61,21 @@ namespace {
   "  return mix(c, uFogColor, f);\n"                                        \
   "}\n"
 
-// Every mesh is drawn instanced: each instance brings the first three rows of its model matrix
-// and its colour. The normal matrix (rotation over scale) is the model's columns each divided
-// by its squared length, which holds for any rotation and non-uniform scale.
+// Every mesh is drawn instanced: each instance brings where it stands, its rotation (a unit
+// quaternion, renormalised after its rounding), its scale per axis and its colour. Normals go
+// through the inverse scale, which holds for any rotation and non-uniform scale.
 #define HM_INSTANCE_GLSL                                                        \
-  "layout(location = 3) in vec4 aModel0;\n"                                     \
-  "layout(location = 4) in vec4 aModel1;\n"                                     \
-  "layout(location = 5) in vec4 aModel2;\n"                                     \
+  "layout(location = 3) in vec3 aInstanceAt;\n"                                 \
+  "layout(location = 4) in vec4 aInstanceTurn;\n"                               \
+  "layout(location = 5) in vec3 aInstanceScale;\n"                              \
   "layout(location = 6) in vec4 aTint;\n"                                       \
-  "vec3 modelPoint(vec3 p) {\n"                                                 \
-  "  vec4 h = vec4(p, 1.0);\n"                                                  \
-  "  return vec3(dot(aModel0, h), dot(aModel1, h), dot(aModel2, h));\n"         \
+  "vec3 turned(vec3 v) {\n"                                                     \
+  "  vec4 q = normalize(aInstanceTurn);\n"                                      \
+  "  vec3 t = 2.0 * cross(q.xyz, v);\n"                                         \
+  "  return v + q.w * t + cross(q.xyz, t);\n"                                   \
   "}\n"                                                                         \
-  "vec3 modelNormal(vec3 n) {\n"                                                \
-  "  vec3 lengths = aModel0.xyz * aModel0.xyz + aModel1.xyz * aModel1.xyz + aModel2.xyz * aModel2.xyz;\n" \
-  "  vec3 v = n / lengths;\n"                                                   \
-  "  return vec3(dot(aModel0.xyz, v), dot(aModel1.xyz, v), dot(aModel2.xyz, v));\n" \
-  "}\n"
+  "vec3 modelPoint(vec3 p) { return aInstanceAt + turned(p * aInstanceScale); }\n" \
+  "vec3 modelNormal(vec3 n) { return turned(n / aInstanceScale); }\n"
 
 const char* LitVertex = "#version 300 es\n" HM_FRAME_GLSL HM_INSTANCE_GLSL R"(
 layout(location = 0) in vec3 aPosition;
@@ -196,7 +194,7 @@ void main() {
 
 // What one instance hands the vertex shader, as the draw list packs it.
 using Instance = InstanceData;
-static_assert(sizeof(Instance) == 52);
+static_assert(sizeof(Instance) == 32);
 
 // The frame's uniform buffer as std140 lays it out.
 struct FrameBlock {
@@ -262,16 +260,16 @@ void Release(Buffers& b) {
 void PointInstances(GLuint instances, std::size_t firstInstance, GlState& state) {
   state.BindArrayBuffer(instances);
   const std::size_t base = firstInstance * sizeof(Instance);
-  for (GLuint row = 0; row < 3; ++row) {
-    glEnableVertexAttribArray(3 + row);
-    glVertexAttribPointer(3 + row, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                          reinterpret_cast<const void*>(base + offsetof(Instance, rows) + row * 4 * sizeof(float)));
-    glVertexAttribDivisor(3 + row, 1);
-  }
+  auto at = [&](std::size_t offset) { return reinterpret_cast<const void*>(base + offset); };
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, sizeof(Instance), at(offsetof(Instance, position)));
+  glEnableVertexAttribArray(4);
+  glVertexAttribPointer(4, 4, GL_SHORT, GL_TRUE, sizeof(Instance), at(offsetof(Instance, rotation)));
+  glEnableVertexAttribArray(5);
+  glVertexAttribPointer(5, 3, GL_HALF_FLOAT, GL_FALSE, sizeof(Instance), at(offsetof(Instance, scale)));
   glEnableVertexAttribArray(6);
-  glVertexAttribPointer(6, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Instance),
-                        reinterpret_cast<const void*>(base + offsetof(Instance, tint)));
-  glVertexAttribDivisor(6, 1);
+  glVertexAttribPointer(6, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Instance), at(offsetof(Instance, tint)));
+  for (GLuint location = 3; location <= 6; ++location) glVertexAttribDivisor(location, 1);
 }
 
 // A vertex array drawing `mesh` with the instances from `firstInstance` on in `instances`.
@@ -315,6 +313,7 @@ struct Group {
 // part lies (in instances from the buffer's start).
 struct Region {
   std::vector<Instance> instances;
+  std::vector<std::uint8_t> taken;  // while grouping: which slots hold an item
   std::vector<Instance> uploaded;
   std::size_t first = 0;
   std::size_t capacity = 0;
@@ -342,6 +341,7 @@ struct SceneRenderer::Impl {
   std::vector<Group> opaqueGroups;
   std::vector<Group> transparentGroups;
   std::vector<std::uint32_t> opaquePlaces;
+  std::vector<std::uint32_t> lastOpaquePlaces;
   std::vector<std::uint32_t> transparentPlaces;
   std::array<bool, RegionCount> regionChanged{};
   bool grouped = false;
@@ -352,7 +352,6 @@ struct SceneRenderer::Impl {
   bool frameUploaded = false;
   GLuint trailArray = 0;
   GLuint trailBuffer = 0;
-  std::vector<TrailVertex> trailStrip;
   // What the trail buffer holds: last frame's strip.
   std::vector<TrailVertex> uploadedStrip;
   GLuint skyArray = 0;
@@ -417,6 +416,7 @@ struct SceneRenderer::Impl {
     }
     opaqueGroups.reserve(MeshCount);
     opaquePlaces.reserve(4096);
+    lastOpaquePlaces.reserve(4096);
     transparentPlaces.reserve(1024);
     transparentGroups.reserve(MeshCount);
 
@@ -451,7 +451,6 @@ struct SceneRenderer::Impl {
     state.BindVertexArray(0);
     state.BindArrayBuffer(trailBuffer);
     terrains.reserve(MaximumTerrains);
-    trailStrip.reserve(RenderList::MaximumTrailVertices);
     uploadedStrip.reserve(RenderList::MaximumTrailVertices);
     GLenum problem = glGetError();
     if (problem != GL_NO_ERROR) {
@@ -533,6 +532,7 @@ struct SceneRenderer::Impl {
   static std::uint32_t Place(std::size_t region, std::size_t index) {
     return static_cast<std::uint32_t>(region << 24 | index);
   }
+  static constexpr std::uint32_t Unplaced = ~0u;
 
   void GroupTerrains(std::span<const DrawItem> opaque) {
     Region& terrainRegion = regions[TerrainRegion];
@@ -547,23 +547,56 @@ struct SceneRenderer::Impl {
     regionChanged[TerrainRegion] = true;
   }
 
-  void GroupItems(std::span<const DrawItem> opaque, std::span<const DrawItem> transparent) {
-    for (Region& region : regions) region.instances.clear();
+  // Each opaque item keeps the slot of its region it had last frame where it can (the list
+  // says where each one stood), so an item coming into view or leaving it moves no other
+  // instance: the rest fill the slots left free. Opaque instances draw in any order; the
+  // transparent ones keep the list's, far to near.
+  void GroupItems(std::span<const DrawItem> opaque, std::span<const DrawItem> transparent,
+                  std::span<const std::int32_t> previousPlaces) {
+    std::array<std::size_t, RegionCount> counts{};
+    for (const DrawItem& item : opaque)
+      if (!item.terrain) ++counts[RegionFor(item.mesh, false)];
+    for (std::size_t r = 0; r < RegionCount; ++r) {
+      regions[r].instances.resize(r < MeshCount ? counts[r] : 0);
+      regions[r].taken.assign(regions[r].instances.size(), 0);
+    }
     regionChanged.fill(true);
     opaqueGroups.clear();
     transparentGroups.clear();
-    opaquePlaces.clear();
+    lastOpaquePlaces.swap(opaquePlaces);
+    opaquePlaces.assign(opaque.size(), Unplaced);
     transparentPlaces.clear();
     GroupTerrains(opaque);
-    for (const DrawItem& item : opaque) {
+    std::array<bool, RegionCount> listed{};
+    for (std::size_t i = 0; i < opaque.size(); ++i) {
+      const DrawItem& item = opaque[i];
       if (item.terrain) {
-        opaquePlaces.push_back(Place(TerrainRegion, 0));
+        opaquePlaces[i] = Place(TerrainRegion, 0);
         continue;
       }
-      std::size_t region = RegionFor(item.mesh, false);
-      if (regions[region].instances.empty()) opaqueGroups.push_back({region, item.mesh});
-      opaquePlaces.push_back(Place(region, regions[region].instances.size()));
-      regions[region].instances.push_back(item.instance);
+      const std::size_t region = RegionFor(item.mesh, false);
+      if (!listed[region]) opaqueGroups.push_back({region, item.mesh});
+      listed[region] = true;
+      const std::int32_t previous = i < previousPlaces.size() ? previousPlaces[i] : -1;
+      if (previous < 0 || static_cast<std::size_t>(previous) >= lastOpaquePlaces.size()) continue;
+      const std::uint32_t last = lastOpaquePlaces[static_cast<std::size_t>(previous)];
+      const std::size_t slot = last & 0xFFFFFF;
+      Region& r = regions[region];
+      if ((last >> 24) != region || slot >= r.instances.size() || r.taken[slot]) continue;
+      r.taken[slot] = 1;
+      r.instances[slot] = item.instance;
+      opaquePlaces[i] = Place(region, slot);
+    }
+    std::array<std::size_t, RegionCount> free{};
+    for (std::size_t i = 0; i < opaque.size(); ++i) {
+      if (opaquePlaces[i] != Unplaced) continue;
+      const std::size_t region = RegionFor(opaque[i].mesh, false);
+      Region& r = regions[region];
+      std::size_t& slot = free[region];
+      while (r.taken[slot]) ++slot;
+      r.taken[slot] = 1;
+      r.instances[slot] = opaque[i].instance;
+      opaquePlaces[i] = Place(region, slot);
     }
     for (const DrawItem& item : transparent) {
       std::size_t region = RegionFor(item.mesh, true);
@@ -573,23 +606,23 @@ struct SceneRenderer::Impl {
     }
   }
 
-  // The list kept last frame's order: the regions hold the same instances but for those
-  // recoloured, and only the regions those lie in are compared with the buffer.
-  void RegroupRecoloured() {
+  // The list kept last frame's order: the regions hold the same instances but for those moved
+  // or recoloured, and only the regions those lie in are compared with the buffer.
+  void RegroupChanged() {
     regionChanged.fill(false);
     GroupTerrains(list.Opaque());
-    auto patch = [&](std::span<const DrawItem> items, std::span<const std::uint32_t> recoloured,
+    auto patch = [&](std::span<const DrawItem> items, std::span<const std::uint32_t> changed,
                      const std::vector<std::uint32_t>& places) {
-      for (std::uint32_t i : recoloured) {
+      for (std::uint32_t i : changed) {
         const std::size_t region = places[i] >> 24;
         const std::size_t index = places[i] & 0xFFFFFF;
         if (region == TerrainRegion || index >= regions[region].instances.size()) continue;
-        regions[region].instances[index].tint = items[i].instance.tint;
+        regions[region].instances[index] = items[i].instance;
         regionChanged[region] = true;
       }
     };
-    patch(list.Opaque(), list.RecoloredOpaque(), opaquePlaces);
-    patch(list.Transparent(), list.RecoloredTransparent(), transparentPlaces);
+    patch(list.Opaque(), list.ChangedOpaque(), opaquePlaces);
+    patch(list.Transparent(), list.ChangedTransparent(), transparentPlaces);
   }
 
   // Terrains first (their arrays never move), then every mesh region with its capacity;
@@ -694,45 +727,22 @@ struct SceneRenderer::Impl {
     state.Draw();
   }
 
-  // The list gives each ribbon segment as two triangles (a0 b0 a1, a1 b0 b1); one strip holds
-  // the same triangles with each corner once, a ribbon's end joined to the next one's start
-  // by two repeated corners (triangles without area): under half the bytes.
-  void BuildTrailStrip(std::span<const TrailVertex> vertices) {
-    auto same = [](const TrailVertex& a, const TrailVertex& b) { return std::memcmp(&a, &b, sizeof(TrailVertex)) == 0; };
-    trailStrip.clear();
-    for (std::size_t s = 0; s + 6 <= vertices.size(); s += 6) {
-      const TrailVertex* q = vertices.data() + s;
-      const std::size_t n = trailStrip.size();
-      const bool continues = n >= 2 && same(trailStrip[n - 2], q[0]) && same(trailStrip[n - 1], q[2]);
-      if (!continues) {
-        if (n > 0) {
-          trailStrip.push_back(trailStrip.back());
-          trailStrip.push_back(q[0]);
-        }
-        trailStrip.push_back(q[0]);
-        trailStrip.push_back(q[2]);
-      }
-      trailStrip.push_back(q[1]);
-      trailStrip.push_back(q[5]);
-    }
-  }
-
+  // The list gives every ribbon as one strip; trails that stood still (a paused game) are in
+  // the buffer already.
   void DrawTrails() {
-    std::span<const TrailVertex> vertices = list.TrailVertices();
-    if (vertices.empty()) return;
-    BuildTrailStrip(vertices);
+    std::span<const TrailVertex> strip = list.TrailVertices();
+    if (strip.empty()) return;
     state.UseProgram(unlitProgram);
     state.BindVertexArray(trailArray);
-    const std::size_t bytes = trailStrip.size() * sizeof(TrailVertex);
-    // Trails that stood still (a paused game) are in the buffer already.
-    if (trailStrip.size() != uploadedStrip.size() || std::memcmp(trailStrip.data(), uploadedStrip.data(), bytes) != 0) {
+    const std::size_t bytes = strip.size() * sizeof(TrailVertex);
+    if (strip.size() != uploadedStrip.size() || std::memcmp(strip.data(), uploadedStrip.data(), bytes) != 0) {
       state.BindArrayBuffer(trailBuffer);
-      glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), trailStrip.data());
+      glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), strip.data());
       state.Uploaded(bytes);
-      trailStrip.swap(uploadedStrip);
+      uploadedStrip.assign(strip.begin(), strip.end());
     }
     state.SetCull(false);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(uploadedStrip.size()));
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(strip.size()));
     state.Draw();
   }
 
@@ -757,9 +767,9 @@ struct SceneRenderer::Impl {
     for (TerrainBuffers& t : terrains) t.seen = false;
     UploadFrame(v, time);
     if (grouped && list.KeptOrder()) {
-      RegroupRecoloured();
+      RegroupChanged();
     } else {
-      GroupItems(list.Opaque(), list.Transparent());
+      GroupItems(list.Opaque(), list.Transparent(), list.PreviousOpaquePlaces());
       grouped = true;
     }
     // The water (its own program) after the other opaque meshes: one program change fewer, and

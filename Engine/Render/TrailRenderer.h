@@ -42,6 +42,7 @@ class TrailRenderer : public Component {
   void OnDisabled() override;
 
  private:
+  friend class RenderList;  // reads the points in one pass
   ListMembership<TrailRenderer> drawn;
   struct TrailPoint {
     Vec3 position;

@@ -145,6 +145,32 @@ void GatherWhileAiming(benchmark::State& state) {
   state.counters["opaque"] = static_cast<double>(list.Opaque().size());
 }
 
+// The same while the battle goes on between frames (outside the timing): every unit, shot and
+// effect flies on, so each moved renderer is placed again as well.
+void GatherWhileAimingInBattle(benchmark::State& state) {
+  BusyBattle battle(static_cast<int>(state.range(0)));
+  Scene& scene = battle.world.GetScene();
+  Camera* camera = Camera::Main(scene);
+  if (!camera) {
+    state.SkipWithError("the battle has no main camera");
+    return;
+  }
+  SceneObject& eye = camera->Object();
+  const Quat rest = eye.LocalRotation();
+  RenderList list;
+  list.Gather(scene, 0.0, 1280, 720);
+  int frame = 0;
+  // No allocation count: the world's tick is in the loop.
+  for (auto _ : state) {
+    state.PauseTiming();
+    battle.world.Tick(1.0f / 60.0f);
+    eye.SetLocalRotation(rest * Quat::Euler(0.0f, (++frame & 1) ? 0.2f : -0.2f, 0.0f));
+    state.ResumeTiming();
+    list.Gather(scene, battle.world.GetTime().gameTime, 1280, 720);
+  }
+  state.counters["opaque"] = static_cast<double>(list.Opaque().size());
+}
+
 // The interface's triangles alone: every canvas, image, fill, outline and glyph of the
 // heads-up display laid out again.
 void BuildInterfaceBatch(benchmark::State& state) {
@@ -235,6 +261,7 @@ void PaintBattleWithoutInterface(benchmark::State& state) { PaintFrame(state, fa
 // The argument is the number of enemies on the field.
 BENCHMARK(GatherDrawList)->Arg(20)->Arg(320)->Unit(benchmark::kMicrosecond);
 BENCHMARK(GatherWhileAiming)->Arg(20)->Arg(320)->Unit(benchmark::kMicrosecond);
+BENCHMARK(GatherWhileAimingInBattle)->Arg(20)->Arg(320)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BuildInterfaceBatch)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PaintBattleWithInterface)->Arg(20)->Arg(320)->Unit(benchmark::kMillisecond);
 BENCHMARK(PaintBattleWithoutInterface)->Arg(20)->Arg(320)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -158,33 +159,61 @@ TEST_F(RenderListTest, TerrainCollidersAreDrawnFirst) {
   EXPECT_EQ(list.Opaque()[0].terrain, &terrain->TerrainData());
 }
 
+// Every ribbon comes as part of one triangle strip: two corners per point, oldest first, and
+// between two ribbons the last corner of the one and the first of the next repeated, so the
+// triangles joining them have no area.
 TEST_F(RenderListTest, TrailRibbonFacesTheCameraAndFadesWithAge) {
-  SceneObject& shot = test.GetScene().CreateObject("Shot");
-  auto* trail = shot.AddComponent<TrailRenderer>();
-  trail->time = 1.0f;
-  trail->startWidth = 0.4f;
-  trail->endWidth = 0.0f;
-  trail->startColor = {1, 1, 1, 1};
-  trail->endColor = {1, 1, 1, 0};
-  // Four frames of 0.25 s moving right along x at depth 10: points at x = 0, 1, 2, 3.
+  auto makeTrail = [&](const char* name) {
+    SceneObject& shot = test.GetScene().CreateObject(name);
+    auto* trail = shot.AddComponent<TrailRenderer>();
+    trail->time = 1.0f;
+    trail->startWidth = 0.4f;
+    trail->endWidth = 0.0f;
+    trail->startColor = {1, 1, 1, 1};
+    trail->endColor = {1, 1, 1, 0};
+    return trail;
+  };
+  TrailRenderer* trail = makeTrail("Shot");
+  TrailRenderer* second = makeTrail("Second Shot");
+  // Four frames of 0.25 s moving right along x at depth 10: points at x = 0, 1, 2, 3; the
+  // second shot rises at x = 5 and depth 12.
   for (int i = 0; i < 4; ++i) {
-    shot.SetPosition({static_cast<float>(i), 0, 10});
+    trail->Object().SetPosition({static_cast<float>(i), 0, 10});
+    second->Object().SetPosition({5, static_cast<float>(i), 12});
     test.Frames(1, 0.25f);
   }
   ASSERT_EQ(trail->PointCount(), 4u);
   Gather();
   auto vertices = list.TrailVertices();
-  ASSERT_EQ(vertices.size(), 3u * 6u);
+  ASSERT_EQ(vertices.size(), 4u * 2u + 2u + 4u * 2u);
   // The newest end (x = 3) is widest and opaque; the oldest (x = 0) is 0.75 s old.
-  const TrailVertex& newest = vertices[vertices.size() - 1];
-  EXPECT_NEAR(newest.position.x, 3.0f, 1e-4f);
+  for (std::size_t point = 0; point < 4; ++point) {
+    const TrailVertex& below = vertices[2 * point];
+    const TrailVertex& above = vertices[2 * point + 1];
+    const float x = static_cast<float>(point);
+    EXPECT_NEAR(below.position.x, x, 1e-4f);
+    EXPECT_NEAR(above.position.x, x, 1e-4f);
+    EXPECT_NEAR(below.position.y, -above.position.y, 1e-5f) << "the corners straddle the point";
+    EXPECT_NEAR(below.position.z, 10.0f, 1e-3f);
+    EXPECT_EQ(below.color, above.color);
+  }
+  const TrailVertex& newest = vertices[7];
   EXPECT_NEAR(std::abs(newest.position.y), 0.2f, 1e-3f) << "across the ribbon, facing the camera";
-  EXPECT_NEAR(newest.position.z, 10.0f, 1e-3f);
   EXPECT_EQ(newest.color[3], 255);
   const TrailVertex& oldest = vertices[0];
-  EXPECT_NEAR(oldest.position.x, 0.0f, 1e-4f);
   EXPECT_NEAR(std::abs(oldest.position.y), 0.05f, 1e-3f);
   EXPECT_EQ(oldest.color[3], 64);
+  // The join: the first ribbon's last corner, then the second's first corner, twice each.
+  auto same = [](const TrailVertex& a, const TrailVertex& b) { return std::memcmp(&a, &b, sizeof(TrailVertex)) == 0; };
+  EXPECT_TRUE(same(vertices[8], vertices[7]));
+  EXPECT_TRUE(same(vertices[9], vertices[10]));
+  EXPECT_NEAR(vertices[10].position.y, 0.0f, 1e-4f) << "the second ribbon starts at its oldest point";
+  // Its newest corner lies half the width from the point, across the ribbon and the view ray.
+  const Vec3 tip{5, 3, 12};
+  const Vec3 side = vertices[17].position - tip;
+  EXPECT_NEAR(side.Length(), 0.2f, 1e-4f);
+  EXPECT_NEAR(side.y, 0.0f, 1e-5f);
+  EXPECT_NEAR(Dot(side, camera->Object().Position() - tip), 0.0f, 1e-4f);
 }
 
 namespace {
@@ -192,27 +221,38 @@ namespace {
 // What a renderer must be drawn as, worked out from the scene afresh, apart from anything the
 // draw list keeps between frames.
 struct Expected {
-  Mat4 model;
-  std::array<float, 9> normalMatrix{};
+  Vec3 position;
+  Quat rotation;
+  Vec3 scale;
   Rgba color;
   BuiltInMesh mesh = BuiltInMesh::Cube;
   bool transparent = false;
 };
 
 bool Matches(const DrawItem& item, const Expected& e) {
-  const InstanceData fresh = PackInstance(e.model, e.normalMatrix, e.color);
-  return item.instance.rows == fresh.rows && item.instance.tint == fresh.tint && item.color.r == e.color.r &&
+  const InstanceData fresh = PackInstance(e.position, e.rotation, e.scale, e.color);
+  return std::memcmp(&item.instance, &fresh, sizeof(InstanceData)) == 0 && item.color.r == e.color.r &&
          item.color.g == e.color.g && item.color.b == e.color.b && item.color.a == e.color.a &&
          item.mesh == e.mesh && item.transparent == e.transparent;
 }
 
 }  // namespace
 
-// The draw list keeps each still renderer's placement, mesh and packed colour between frames,
-// and the whole culled, sorted order while nothing but colours changed; every way the game
-// changes what a renderer shows between two frames must still be drawn exactly as the scene
-// now holds it, and exactly as a list that never drew the scene before draws it.
-TEST_F(RenderListTest, KeptPlacementsNeverGoStale) {
+// The draw list keeps what it made of each renderer (placement, mesh, packed colour, whether it
+// is in view) between frames, and the whole order while no item came, went or changed its mesh
+// or pass; every way the game changes what a renderer shows between two frames must still be
+// drawn exactly as the scene now holds it, and exactly as a list that never drew the scene
+// before draws it. Where the order is kept, the places it reports changed must be exactly those
+// whose instance differs from the last frame's. Run with the camera still, and turning a little
+// before every frame.
+struct KeptListTest : RenderListTest {
+  void Run(bool turning);
+};
+
+TEST_F(KeptListTest, KeptPlacementsNeverGoStale) { Run(false); }
+TEST_F(KeptListTest, KeptPlacementsNeverGoStaleWhileTheCameraTurns) { Run(true); }
+
+void KeptListTest::Run(bool turning) {
   SceneObject& base = test.GetScene().CreateObject("Base");
   base.SetPosition({0, 0, 20});
   SceneObject& turret = test.GetScene().CreateObject("Turret", &base);
@@ -244,7 +284,7 @@ TEST_F(RenderListTest, KeptPlacementsNeverGoStale) {
   };
   const std::vector<Step> steps = {
       {"nothing", [] {}, Kept},
-      {"moved", [&] { wall->Object().SetPosition({-4, 0, 15}); }},
+      {"moved", [&] { wall->Object().SetPosition({-4, 0, 15}); }, Kept},
       {"moved twice between frames", [&] {
          rock->Object().SetPosition({3, 1, 12});
          rock->Object().SetPosition({2, 1, 13});
@@ -260,14 +300,14 @@ TEST_F(RenderListTest, KeptPlacementsNeverGoStale) {
       {"block colour set", [&] { barrel->SetBlockColor("_Color", {1, 0, 0, 1}); }, Kept},
       {"base colour set over it", [&] { barrel->SetBlockColor("_BaseColor", {0, 0, 1, 1}); }, Kept},
       {"block cleared", [&] { barrel->ClearPropertyBlock(); }, Kept},
-      {"made transparent", [&] { wall->transparent = true; }},
+      {"made transparent", [&] { wall->transparent = true; }, Redone},
       {"faded out", [&] { glow->materialColor = {1, 1, 1, 0}; }},
       {"faded in", [&] { glow->materialColor = {1, 1, 1, 0.5f}; }, Redone},
       {"faded a little", [&] { glow->materialColor = {0.9f, 1, 1, 0.3f}; }, Kept},
       {"moved and gathered by another list first", [&] {
          wall->Object().SetPosition({-4, 1, 15});
          other.Gather(test.GetScene(), 0.0, 1280, 720);
-       }, Redone},
+       }, Kept},
       {"mesh renamed", [&] { rock->mesh = "Capsule"; }},
       {"mesh renamed to an unknown one", [&] { lamp->mesh = "Meshes/Nothing.obj"; }},
       {"mesh renamed back", [&] { lamp->mesh = "Cube"; }},
@@ -281,14 +321,14 @@ TEST_F(RenderListTest, KeptPlacementsNeverGoStale) {
          turret.SetLocalPosition({0, 3, 0});
        }},
       {"shown again", [&] { turret.SetActive(true); }},
-      {"moved out of view", [&] { wall->Object().SetPosition({0, 0, -30}); }},
+      {"moved out of view", [&] { wall->Object().SetPosition({0, 0, -30}); }, Redone},
       {"the camera turned to it", [&] { camera->Object().SetRotation(Quat::Euler(0, 180, 0)); }},
       {"the camera turned back", [&] { camera->Object().SetRotation(Quat::Identity()); }},
       {"a new one added", [&] {
          spare = &test.GetScene().Instantiate(barrel->Object(), Vec3{2, 2, 9}, Quat::Euler(0, 45, 0));
          renderers.push_back(spare->GetComponent<MeshRenderer>());
        }},
-      {"the copy moved", [&] { spare->SetPosition({2, 3, 9}); }},
+      {"the copy moved", [&] { spare->SetPosition({2, 3, 9}); }, Kept},
       {"a renderer destroyed", [&] { test.GetScene().Destroy(*lamp); }},
       {"an object destroyed", [&] { test.GetScene().Destroy(rock->Object()); }},
       {"destroyed for good", [&] {
@@ -298,12 +338,40 @@ TEST_F(RenderListTest, KeptPlacementsNeverGoStale) {
        }},
   };
   Gather();
+  std::vector<DrawItem> lastOpaque, lastTransparent;
+  int frame = 0;
   for (const Step& step : steps) {
+    lastOpaque.assign(list.Opaque().begin(), list.Opaque().end());
+    lastTransparent.assign(list.Transparent().begin(), list.Transparent().end());
     step.change();
+    if (turning) {
+      SceneObject& eye = camera->Object();
+      eye.SetRotation(eye.Rotation() * Quat::Euler(0, (++frame & 1) ? 0.5f : -0.5f, 0));
+    }
     Gather();
     SCOPED_TRACE(step.what);
     if (step.order != Either) {
       EXPECT_EQ(list.KeptOrder(), step.order == Kept);
+    }
+    if (list.KeptOrder()) {
+      auto changedExactly = [](std::span<const DrawItem> now, const std::vector<DrawItem>& last,
+                               std::span<const std::uint32_t> changed) {
+        if (now.size() != last.size()) return false;
+        std::vector<std::uint32_t> differ;
+        for (std::size_t i = 0; i < now.size(); ++i) {
+          if (now[i].mesh != last[i].mesh || now[i].transparent != last[i].transparent ||
+              now[i].terrain != last[i].terrain)
+            return false;
+          if (std::memcmp(&now[i].instance, &last[i].instance, sizeof(InstanceData)) != 0)
+            differ.push_back(static_cast<std::uint32_t>(i));
+        }
+        std::vector<std::uint32_t> reported(changed.begin(), changed.end());
+        std::sort(reported.begin(), reported.end());
+        return reported == differ;
+      };
+      EXPECT_TRUE(changedExactly(list.Opaque(), lastOpaque, list.ChangedOpaque())) << "opaque changes reported";
+      EXPECT_TRUE(changedExactly(list.Transparent(), lastTransparent, list.ChangedTransparent()))
+          << "transparent changes reported";
     }
     RenderList fresh;
     fresh.Gather(test.GetScene(), test.world.GetTime().gameTime, 1280, 720);
@@ -328,8 +396,7 @@ TEST_F(RenderListTest, KeptPlacementsNeverGoStale) {
       const SceneObject& o = r->Object();
       Vec3 toCentre = o.Position() - camera->Object().Position();
       if (Dot(toCentre, camera->Object().Forward()) <= 0.0f) continue;  // behind: culled
-      expected.push_back({Mat4::Trs(o.Position(), o.Rotation(), o.LossyScale()),
-                          NormalMatrix(o.Rotation(), o.LossyScale()), r->DisplayColor(), *mesh, r->transparent});
+      expected.push_back({o.Position(), o.Rotation(), o.LossyScale(), r->DisplayColor(), *mesh, r->transparent});
     }
     std::vector<DrawItem> drawn(list.Opaque().begin(), list.Opaque().end());
     drawn.insert(drawn.end(), list.Transparent().begin(), list.Transparent().end());
@@ -363,9 +430,63 @@ TEST(PackColor, RoundsEveryStepAsLroundDoes) {
   }
 }
 
-// Each frame's order starts from the last one's. Turned round, the camera sees a row of cubes
-// in the reverse order: far too many moves to put right one by one, so the list orders them
-// afresh, exactly as a list that never drew them would; half turned back, the same again.
+// Instances carry their scale as half floats: each value to the nearest one, ties to even, and
+// beyond the range the largest finite one, never infinity.
+TEST(HalfFloat, RoundsToTheNearestAndStaysFinite) {
+  struct Case {
+    float value;
+    std::uint16_t half;
+  };
+  const float step = std::ldexp(1.0f, -24);  // the smallest half above zero
+  const Case cases[] = {
+      {0.0f, 0x0000},        {-0.0f, 0x8000},       {1.0f, 0x3C00},           {-2.0f, 0xC000},
+      {0.1f, 0x2E66},        {1.0f / 3.0f, 0x3555}, {65504.0f, 0x7BFF},       {65519.0f, 0x7BFF},
+      {1e6f, 0x7BFF},        {-1e30f, 0xFBFF},      {std::ldexp(1.0f, -14), 0x0400},
+      {step, 0x0001},        {step * 0.5f, 0x0000}, {step * 0.75f, 0x0001},   {step * 1.5f, 0x0002},
+      {step * 2.5f, 0x0002}, {1e-6f, 0x0011},       {1.0f + std::ldexp(1.0f, -11), 0x3C00},
+      {1.0f + 3.0f * std::ldexp(1.0f, -11), 0x3C02}, {2047.5f, 0x6800},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HalfFloat(c.value), c.half) << c.value;
+  EXPECT_EQ(HalfFloat(std::numeric_limits<float>::infinity()), 0x7BFF);
+  EXPECT_EQ(HalfFloat(std::numeric_limits<float>::quiet_NaN()) & 0x7C00, 0x7C00);
+  EXPECT_NE(HalfFloat(std::numeric_limits<float>::quiet_NaN()) & 0x03FF, 0);
+}
+
+// An instance rebuilt as the shader does (rotation renormalised, scale from its half floats)
+// places every corner of a turned, unevenly scaled cube within a hair of the model matrix; an
+// axis scaled flat keeps a length under a micrometre.
+TEST(PackInstance, RebuildsThePlacementOfTheModelMatrix) {
+  auto fromHalf = [](std::uint16_t h) {
+    const int exponent = (h >> 10) & 0x1F;
+    const float mantissa = static_cast<float>(h & 0x3FF);
+    const float magnitude = exponent == 0 ? std::ldexp(mantissa, -24) : std::ldexp(1.0f + mantissa / 1024.0f, exponent - 15);
+    return (h & 0x8000) ? -magnitude : magnitude;
+  };
+  const Vec3 position{120.5f, -3.25f, 48.0f};
+  const Quat rotation = Quat::Euler(23, 137, -41);
+  for (Vec3 scale : {Vec3{2, 2, 3}, Vec3{0.12f, 0.12f, 0.12f}, Vec3{200, 1, 60}, Vec3{1, 0, 1}, Vec3{-1, 1, 1}}) {
+    const InstanceData instance = PackInstance(position, rotation, scale, Rgba::White());
+    Quat q{instance.rotation[0] / 32767.0f, instance.rotation[1] / 32767.0f, instance.rotation[2] / 32767.0f,
+           instance.rotation[3] / 32767.0f};
+    q = Normalized(q);
+    const Vec3 s{fromHalf(instance.scale[0]), fromHalf(instance.scale[1]), fromHalf(instance.scale[2])};
+    const Mat4 model = Mat4::Trs(position, rotation, scale);
+    for (Vec3 corner : {Vec3{0.5f, 0.5f, 0.5f}, Vec3{-0.5f, 0.5f, -0.5f}, Vec3{0.5f, -0.5f, 0.5f}}) {
+      const Vec3 rebuilt = Vec3{instance.position[0], instance.position[1], instance.position[2]} + q * Scale(corner, s);
+      const Vec3 exact = model.TransformPoint(corner);
+      const float size = std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
+      EXPECT_LT((rebuilt - exact).Length(), 1e-3f * size + 1e-5f) << scale.x << " " << scale.y << " " << scale.z;
+    }
+    if (scale.y == 0.0f) {
+      EXPECT_GT(s.y, 0.0f);
+      EXPECT_LT(s.y, 1.1e-6f);
+    }
+  }
+}
+
+// The list keeps what it made of each renderer across camera moves and only culls again.
+// Turned round, moved aside and turned a little, the camera sees other parts of a row of cubes
+// and balls: each time exactly the items, in exactly the order, of a list that never drew them.
 TEST_F(RenderListTest, AnOrderTurnedRoundIsTheOrderOfAFreshList) {
   camera->Object().SetPosition({0, 0, 100});
   for (int i = 0; i < 300; ++i) {

@@ -172,9 +172,8 @@ TEST(SceneRenderer, ResizedTargetsAndNoCameraStillGivePictures) {
   EXPECT_EQ(TestSupport::Measure(image).distinctColours, 1);
 }
 
-// Items sharing a mesh are one instanced draw, however many: a red cube and a green ball, then
-// 2,100 grey cubes in a wall in front of the red one, which stays the farthest away and so the
-// very last instance. The cubes outgrow their part of the instance buffer, which moves the
+// Items sharing a mesh are one instanced draw, however many: a green ball, then 2,100 grey
+// cubes in a wall and a red cube behind it, the very last instance. The cubes outgrow their part of the instance buffer, which moves the
 // ball's part too: both must still be drawn from the right instances. With most of the wall put
 // away, a frame after the red cube and two wall cubes moved shows the red one in its new place
 // only and hands the driver exactly the three moved instances, not the span between them.
@@ -195,7 +194,6 @@ TEST(SceneRenderer, ThousandsOfCubesAreOneDrawAndAMovedOneIsRedrawnWhereItWent) 
     r->materialColor = colour;
     return &o;
   };
-  SceneObject* red = add("Cube", {4.0f, 6.0f, 40.0f}, 3.0f, {0.9f, 0.1f, 0.1f, 1});
   add("Sphere", {-8.0f, 5.0f, 35.0f}, 3.0f, {0.1f, 0.8f, 0.1f, 1});
   auto isRed = [](const std::uint8_t* p) { return p[0] > p[1] + 60 && p[0] > p[2] + 60; };
   auto isGreen = [](const std::uint8_t* p) { return p[1] > p[0] + 60 && p[1] > p[2] + 60; };
@@ -210,6 +208,8 @@ TEST(SceneRenderer, ThousandsOfCubesAreOneDrawAndAMovedOneIsRedrawnWhereItWent) 
     for (int column = 0; column < 70; ++column)
       wall.push_back(add("Cube", {-17.5f + 0.5f * static_cast<float>(column), -9.0f + 0.3f * static_cast<float>(row), 30.0f},
                          0.45f, {0.5f, 0.5f, 0.5f, 1}));
+  // Cubes are drawn in the order they joined: the red one is the very last instance.
+  SceneObject* red = add("Cube", {4.0f, 6.0f, 40.0f}, 3.0f, {0.9f, 0.1f, 0.1f, 1});
   ASSERT_TRUE(capture.Render(test.world, image, error)) << error;
   const RenderStats first = capture.Painter()->Scene().Stats();
   EXPECT_EQ(first.itemsDrawn, 2102);
@@ -243,6 +243,52 @@ TEST(SceneRenderer, ThousandsOfCubesAreOneDrawAndAMovedOneIsRedrawnWhereItWent) 
   EXPECT_TRUE(capture.Painter()->Scene().List().KeptOrder());
   EXPECT_TRUE(isRed(PixelAt(image, test.world, {0.0f, -0.2f, 29.7f}))) << "recoloured in place";
   EXPECT_EQ(capture.Painter()->Scene().Stats().bytesUploaded - still.bytesUploaded, 70 * sizeof(InstanceData));
+}
+
+// A turning camera culls items at the edge of the view. The instances of the others stay where
+// they are in the buffer: one cube leaving the view costs one instance (the last one moved into
+// its slot), one coming back costs one; the picture is each time that of a renderer that never
+// drew the scene before.
+TEST(SceneRenderer, AnItemLeavingOrEnteringTheViewMovesNoOtherInstance) {
+  TestSupport::TestWorld test;
+  Scene& scene = test.GetScene();
+  test.world.GetDevice().SetScreenSize(160, 90);
+  SceneObject& eye = scene.CreateObject("Eye");
+  eye.SetTag(std::string(Camera::MainCameraTag));
+  eye.AddComponent<Camera>();
+  scene.CreateObject("Sun").AddComponent<Light>();
+  for (int i = 0; i < 37; ++i) {
+    SceneObject& o = scene.CreateObject("Cube");
+    o.SetPosition({-18.0f + static_cast<float>(i), 0.0f, 20.0f});
+    o.SetLocalScale({0.5f, 0.5f, 0.5f});
+    o.AddComponent<MeshRenderer>()->materialColor = {0.2f + 0.02f * static_cast<float>(i), 0.5f, 0.3f, 1};
+  }
+  OffscreenCapture capture;
+  Picture image;
+  std::string error;
+  auto sameAsFresh = [&] {
+    OffscreenCapture fresh;
+    Picture expected;
+    EXPECT_TRUE(fresh.Render(test.world, expected, error)) << error;
+    return TestSupport::Compare(image, expected, 0).largest == 0;
+  };
+  ASSERT_TRUE(capture.Render(test.world, image, error)) << error;
+  ASSERT_TRUE(capture.Render(test.world, image, error)) << error;
+  const RenderStats all = capture.Painter()->Scene().Stats();
+  ASSERT_EQ(all.itemsDrawn, 37);
+  ASSERT_TRUE(sameAsFresh());
+
+  const std::size_t frameBlock = 272;  // the view changed: its values go up again
+  for (float yaw : {5.7f, 0.0f}) {
+    SCOPED_TRACE(yaw);
+    eye.SetRotation(Quat::Euler(0, yaw, 0));
+    ASSERT_TRUE(capture.Render(test.world, image, error)) << error;
+    const RenderStats turned = capture.Painter()->Scene().Stats();
+    EXPECT_FALSE(capture.Painter()->Scene().List().KeptOrder());
+    EXPECT_EQ(turned.itemsDrawn, yaw > 0.0f ? 36 : 37) << "the leftmost cube out of view, then back";
+    EXPECT_EQ(turned.bytesUploaded, frameBlock + sizeof(InstanceData));
+    EXPECT_TRUE(sameAsFresh());
+  }
 }
 
 // The page draws the scene at a lower resolution and stretches it. The viewports it sets there
