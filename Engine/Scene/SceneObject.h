@@ -18,7 +18,7 @@ class Scene;
 // An entity of the scene graph: name, tag, layer, active flag, transform, ordered children
 // and components. A parent owns its children and an object owns its components; a scene
 // owns its roots. Objects outside any scene (template originals) never receive hooks.
-class SceneObject {
+class alignas(64) SceneObject {
  public:
   explicit SceneObject(std::string name = "New Object");
   SceneObject(const SceneObject&) = delete;
@@ -141,28 +141,30 @@ class SceneObject {
   std::unique_ptr<SceneObject> DetachFromParent();
   void AdoptChild(std::unique_ptr<SceneObject> child, std::size_t index);
 
-  std::string name;
-  std::string tag = "Untagged";
-  int layer = 0;
+  // The frame's walk reads the placement and the flags of every object it moves, draws or
+  // asks: they fill the first cache line (the class is aligned to one), the local values and
+  // the component list the second. Names, tag and children are for lookups and edits.
+  SceneObject* parent = nullptr;
+  Scene* scene = nullptr;
+  mutable bool worldDirty = true;
   bool activeSelf = true;
   bool pendingDestroy = false;
   bool survivesSceneLoad = false;
-  Scene* scene = nullptr;
-  SceneObject* parent = nullptr;
-  // Where it went in among the roots when it became one; roots removed before it since then
-  // only move it towards the front, so its search starts here.
-  std::size_t rootIndexHint = 0;
-  std::vector<std::unique_ptr<SceneObject>> children;
-  std::vector<std::unique_ptr<Component>> components;
-  LifeToken* token = LifeToken::Create();
-
-  Vec3 localPosition;
-  Quat localRotation;
-  Vec3 localScale = Vec3::One();
-  mutable bool worldDirty = true;
+  int layer = 0;
   mutable Vec3 worldPosition;
   mutable Quat worldRotation;
   mutable Vec3 worldScale = Vec3::One();
+  Vec3 localPosition;
+  Quat localRotation;
+  Vec3 localScale = Vec3::One();
+  std::vector<std::unique_ptr<Component>> components;
+  std::vector<std::unique_ptr<SceneObject>> children;
+  LifeToken* token = LifeToken::Create();
+  // Where it went in among the roots when it became one; roots removed before it since then
+  // only move it towards the front, so its search starts here.
+  std::size_t rootIndexHint = 0;
+  std::string name;
+  std::string tag = "Untagged";
 };
 
 template <class T>
