@@ -57,11 +57,14 @@ void SceneObject::UpdateWorld() const {
 }
 
 // The setters skip a value equal to the one held: an unchanged transform announces no move, so
-// colliders and cached world values are not rebuilt for objects that stood still.
+// colliders and cached world values are not rebuilt for objects that stood still. An object
+// already marked changed announces nothing again: nobody has read its placement since its
+// components and descendants were told (reading a child cleans its ancestors first, so a
+// marked object's descendants are all marked), so a second setter in a frame, or a child
+// placed after its parent moved, walks nothing.
 void SceneObject::SetLocalPosition(Vec3 value) {
   if (value == localPosition) return;
   localPosition = value;
-  worldDirty = false;  // force the walk: children may be clean
   MarkWorldDirty();
 }
 
@@ -69,14 +72,12 @@ void SceneObject::SetLocalRotation(Quat value) {
   Quat normalized = Normalized(value);
   if (normalized == localRotation) return;
   localRotation = normalized;
-  worldDirty = false;
   MarkWorldDirty();
 }
 
 void SceneObject::SetLocalScale(Vec3 value) {
   if (value == localScale) return;
   localScale = value;
-  worldDirty = false;
   MarkWorldDirty();
 }
 
