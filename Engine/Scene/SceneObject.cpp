@@ -81,21 +81,6 @@ void SceneObject::SetLocalScale(Vec3 value) {
   MarkWorldDirty();
 }
 
-Vec3 SceneObject::Position() const {
-  UpdateWorld();
-  return worldPosition;
-}
-
-Quat SceneObject::Rotation() const {
-  UpdateWorld();
-  return worldRotation;
-}
-
-Vec3 SceneObject::LossyScale() const {
-  UpdateWorld();
-  return worldScale;
-}
-
 namespace {
 float SafeInverse(float v) { return v == 0.0f ? 0.0f : 1.0f / v; }
 }  // namespace

@@ -53,9 +53,20 @@ class alignas(64) SceneObject {
   void SetLocalScale(Vec3 value);
   Vec3 LocalEulerAngles() const { return localRotation.EulerAngles(); }
   void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(Quat::Euler(degrees)); }
-  Vec3 Position() const;
-  Quat Rotation() const;
-  Vec3 LossyScale() const;
+  // Inline while the cached values hold: the frame reads placements far more often than it
+  // changes them.
+  Vec3 Position() const {
+    if (worldDirty) UpdateWorld();
+    return worldPosition;
+  }
+  Quat Rotation() const {
+    if (worldDirty) UpdateWorld();
+    return worldRotation;
+  }
+  Vec3 LossyScale() const {
+    if (worldDirty) UpdateWorld();
+    return worldScale;
+  }
   void SetPosition(Vec3 value);
   void SetRotation(Quat value);
   void SetPositionAndRotation(Vec3 position, Quat rotation);
