@@ -533,3 +533,34 @@ TEST_F(Lifecycle, ComponentsBackOnAfterAFrameOffJoinTheOrderAnewWhateverTheirNum
     EXPECT_EQ(calls, expected);
   }
 }
+
+// The order's slots keep whether each hook is due: a component destroyed by an earlier one's
+// hook (queued or at once, itself or its object) gets no call from then on, the others keep
+// their calls and places, and a component queued for its first frame gets none before it.
+TEST_F(Lifecycle, ComponentsDestroyedByAnEarlierHookGetNoLaterCallThatFrame) {
+  Scene& scene = w.GetScene();
+  auto* driver = AddLabelled<FrameOnly>(scene.CreateObject("Driver"), "x");
+  SceneObject& queued = scene.CreateObject("Queued");
+  AddRecorder(queued, "q");
+  AddLabelled<AfterOnly>(scene.CreateObject("Kept"), "k");
+  SceneObject& atOnce = scene.CreateObject("AtOnce");
+  AddRecorder(atOnce, "i");
+  auto* component = AddRecorder(scene.CreateObject("Owner"), "c");
+  w.Frames(1);
+  calls.clear();
+  bool done = false;
+  driver->action = [&] {
+    if (done) return;
+    done = true;
+    scene.Destroy(queued);
+    scene.DestroyImmediate(atOnce);
+    scene.Destroy(*component);
+    AddRecorder(scene.CreateObject("Late"), "l");
+  };
+  w.Frames(2);
+  EXPECT_EQ(FrameAndAfterCalls(), (std::vector<std::string>{"x:frame", "k:after",  // the frame of the deaths
+                                                            "x:frame", "l:frame", "k:after", "l:after"}));
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "q:destroy"), 1);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "i:destroy"), 1);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "c:destroy"), 1);
+}
