@@ -125,10 +125,17 @@ TEST_F(Lifecycle, ReferencesStayValidUntilDestroyedAndReadAbsentAfter) {
   SceneObject& child = w.GetScene().CreateObject("C", &parent);
   Ref<SceneObject> childRef(&child);
   Ref<Recorder> componentRef(AddRecorder(child, "c"));
+  const SceneObject* childAddress = &child;
+  EXPECT_TRUE(childRef == childAddress);
+  EXPECT_FALSE(childRef == &parent);
+  EXPECT_FALSE(childRef == nullptr);
   w.GetScene().Destroy(parent);
   EXPECT_TRUE(childRef) << "still there until the frame ends";
   w.Frames(1);
   EXPECT_FALSE(childRef);
+  // Compared with the address it held, a reference to a destroyed object matches nothing.
+  EXPECT_FALSE(childRef == childAddress);
+  EXPECT_TRUE(childRef == nullptr);
   EXPECT_FALSE(componentRef);
   EXPECT_EQ(componentRef.Get(), nullptr);
   Ref<Recorder> copy = componentRef;
