@@ -11,6 +11,7 @@ SceneObject::SceneObject(std::string objectName) : name(std::move(objectName)) {
 
 SceneObject::~SceneObject() {
   // Children first, then components, so that nothing outlives what it may point at.
+  for (SceneObject* child : children) delete child;
   children.clear();
   components.clear();
   token->alive = false;
@@ -130,7 +131,7 @@ std::string SceneObject::Path() const {
 std::size_t SceneObject::SiblingIndex() const {
   if (parent) {
     for (std::size_t i = 0; i < parent->children.size(); ++i)
-      if (parent->children[i].get() == this) return i;
+      if (parent->children[i] == this) return i;
   } else if (scene) {
     auto roots = scene->Roots();
     for (std::size_t i = 0; i < roots.size(); ++i)
@@ -142,7 +143,7 @@ std::size_t SceneObject::SiblingIndex() const {
 void SceneObject::SetAsFirstSibling() {
   if (!parent) return;
   auto& siblings = parent->children;
-  auto it = std::find_if(siblings.begin(), siblings.end(), [this](const auto& p) { return p.get() == this; });
+  auto it = std::find(siblings.begin(), siblings.end(), this);
   std::rotate(siblings.begin(), it, it + 1);
 }
 
@@ -154,7 +155,7 @@ SceneObject* SceneObject::FindChild(std::string_view relativePath) const {
     const SceneObject* next = nullptr;
     for (const auto& child : current->children)
       if (child->name == segment) {
-        next = child.get();
+        next = child;
         break;
       }
     if (!next) return nullptr;
@@ -167,8 +168,8 @@ SceneObject* SceneObject::FindChild(std::string_view relativePath) const {
 std::unique_ptr<SceneObject> SceneObject::DetachFromParent() {
   if (parent) {
     auto& siblings = parent->children;
-    auto it = std::find_if(siblings.begin(), siblings.end(), [this](const auto& p) { return p.get() == this; });
-    std::unique_ptr<SceneObject> self = std::move(*it);
+    auto it = std::find(siblings.begin(), siblings.end(), this);
+    std::unique_ptr<SceneObject> self(*it);
     siblings.erase(it);
     parent = nullptr;
     return self;
@@ -180,7 +181,8 @@ std::unique_ptr<SceneObject> SceneObject::DetachFromParent() {
 void SceneObject::AdoptChild(std::unique_ptr<SceneObject> child, std::size_t index) {
   child->parent = this;
   index = std::min(index, children.size());
-  children.insert(children.begin() + static_cast<std::ptrdiff_t>(index), std::move(child));
+  children.insert(children.begin() + static_cast<std::ptrdiff_t>(index), child.get());
+  child.release();  // held by the list from here on
 }
 
 void SceneObject::SetParent(SceneObject* newParent, bool keepWorldPlacement) {

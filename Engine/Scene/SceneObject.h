@@ -86,7 +86,7 @@ class alignas(64) SceneObject {
   // Appends a child with its local placement (how loaders and copies build hierarchies).
   SceneObject& AddChild(std::unique_ptr<SceneObject> child);
   std::size_t ChildCount() const { return children.size(); }
-  SceneObject* Child(std::size_t index) const { return index < children.size() ? children[index].get() : nullptr; }
+  SceneObject* Child(std::size_t index) const { return index < children.size() ? children[index] : nullptr; }
   std::size_t SiblingIndex() const;
   // Moves it before its siblings (an interface draws it first, behind them); a root stays put.
   void SetAsFirstSibling();
@@ -169,7 +169,9 @@ class alignas(64) SceneObject {
   Quat localRotation;
   Vec3 localScale = Vec3::One();
   std::vector<std::unique_ptr<Component>> components;
-  std::vector<std::unique_ptr<SceneObject>> children;
+  // Owned, freed by the destructor. Plain pointers, so that taking one out of a long list (a
+  // shot leaving its pool's root) moves pointers, not owners.
+  std::vector<SceneObject*> children;
   LifeToken* token = LifeToken::Create();
   // Where it went in among the roots when it became one; roots removed before it since then
   // only move it towards the front, so its search starts here.
