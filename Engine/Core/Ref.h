@@ -84,7 +84,12 @@ class Ref {
 
   friend bool operator==(const Ref& a, const Ref& b) { return a.Get() == b.Get(); }
   friend bool operator==(const Ref& a, std::nullptr_t) { return a.Get() == nullptr; }
-  friend bool operator==(const Ref& a, const T* b) { return a.Get() == b; }
+  // As a.Get() == b, but the life token is read only when the pointers match: a pool looking
+  // for one object among hundreds of references reads their pointers alone.
+  friend bool operator==(const Ref& a, const T* b) {
+    if (!b) return a.Get() == nullptr;
+    return a.ptr == b && a.token && a.token->alive;
+  }
 
  private:
   T* ptr = nullptr;

@@ -161,13 +161,14 @@ void Scene::MakeLive(Component& c) {
     }
     if (c.frameHooks & Component::FrameHook) {
       c.frameIndex = frameOrder.size();
-      frameOrder.push_back(&c);
+      frameOrder.push_back({&c, false});
     }
     if (c.frameHooks & Component::AfterFrameHook) {
       c.afterFrameIndex = afterFrameOrder.size();
-      afterFrameOrder.push_back(&c);
+      afterFrameOrder.push_back({&c, false});
     }
   }
+  UpdateDue(c);
   if (!c.started && !c.queuedForStart) {
     c.queuedForStart = true;
     pendingStart.push_back(&c);
@@ -178,15 +179,23 @@ void Scene::MakeNotLive(Component& c) {
   c.live = false;
   --liveCount;
   c.offSince = compactions;
+  UpdateDue(c);
 }
 
 void Scene::Unlist(Component& c) {
   if (!c.listed) return;
   ENGINE_ASSERT(c.liveIndex < live.size() && live[c.liveIndex] == &c, "hook order lost track of a component");
   live[c.liveIndex] = nullptr;
-  if (c.frameHooks & Component::FrameHook) frameOrder[c.frameIndex] = nullptr;
-  if (c.frameHooks & Component::AfterFrameHook) afterFrameOrder[c.afterFrameIndex] = nullptr;
+  if (c.frameHooks & Component::FrameHook) frameOrder[c.frameIndex] = {};
+  if (c.frameHooks & Component::AfterFrameHook) afterFrameOrder[c.afterFrameIndex] = {};
   c.listed = false;
+}
+
+void Scene::UpdateDue(Component& c) {
+  if (!c.listed) return;
+  const bool due = c.live && c.started && !c.pendingDestroy;
+  if (c.frameHooks & Component::FrameHook) frameOrder[c.frameIndex].due = due;
+  if (c.frameHooks & Component::AfterFrameHook) afterFrameOrder[c.afterFrameIndex].due = due;
 }
 
 void Scene::CompactLive() {
@@ -208,12 +217,13 @@ void Scene::CompactLive() {
   live.resize(out);
   // Not live here means unlisted by the pass above: a component is in these lists only while
   // it is listed.
-  auto compact = [](std::vector<Component*>& order, std::size_t Component::*index) {
+  auto compact = [](std::vector<HookSlot>& order, std::size_t Component::*index) {
     std::size_t kept = 0;
-    for (Component* c : order) {
+    for (const HookSlot slot : order) {
+      Component* c = slot.component;
       if (!c || !c->live) continue;
       c->*index = kept;
-      order[kept++] = c;
+      order[kept++] = slot;
     }
     order.resize(kept);
   };
@@ -231,6 +241,7 @@ void Scene::RunFirstFrameHooks() {
     c->queuedForStart = false;
     if (!c->live || c->pendingDestroy || c->started) continue;
     c->started = true;
+    UpdateDue(*c);
     c->OnFirstFrame();
   }
   pendingStart.clear();
@@ -240,8 +251,8 @@ void Scene::RunFrameHooks() {
   IterationGuard guard(iterating);
   std::size_t count = frameOrder.size();
   for (std::size_t i = 0; i < count; ++i) {
-    Component* c = frameOrder[i];
-    if (c && c->live && c->started && !c->pendingDestroy) c->OnFrame();
+    const HookSlot slot = frameOrder[i];
+    if (slot.due) slot.component->OnFrame();
   }
 }
 
@@ -249,8 +260,8 @@ void Scene::RunAfterFrameHooks() {
   IterationGuard guard(iterating);
   std::size_t count = afterFrameOrder.size();
   for (std::size_t i = 0; i < count; ++i) {
-    Component* c = afterFrameOrder[i];
-    if (c && c->live && c->started && !c->pendingDestroy) c->OnAfterFrame();
+    const HookSlot slot = afterFrameOrder[i];
+    if (slot.due) slot.component->OnAfterFrame();
   }
 }
 
@@ -301,6 +312,7 @@ void Scene::Destroy(Component& component) {
 
 void Scene::HoldForDestruction(Component& c) {
   c.pendingDestroy = true;
+  UpdateDue(c);
   // Its routines wait for the end of the frame like its hooks do: a defeated enemy's firing
   // routine must not fire once more.
   if (services.routines) services.routines->Hold(&c);
@@ -308,6 +320,7 @@ void Scene::HoldForDestruction(Component& c) {
 
 void Scene::RunDestroyHooks(Component& c) {
   c.pendingDestroy = true;
+  UpdateDue(c);
   if (c.live) {
     MakeNotLive(c);
     c.OnDisabled();
@@ -325,9 +338,12 @@ void Scene::RunDestroyHooks(Component& c) {
 
 void Scene::DestroyNow(SceneObject& object) {
   // Everything in the subtree is marked first, so that hooks cannot queue parts of it again.
-  auto mark = [](SceneObject& o) {
+  auto mark = [this](SceneObject& o) {
     o.pendingDestroy = true;
-    for (auto& c : o.components) c->pendingDestroy = true;
+    for (auto& c : o.components) {
+      c->pendingDestroy = true;
+      UpdateDue(*c);
+    }
   };
   object.ForEachInHierarchy(mark);
   object.ForEachInHierarchy([this](SceneObject& o) {

@@ -86,6 +86,8 @@ class Scene {
   void MakeLive(Component& component);
   void MakeNotLive(Component& component);
   void Unlist(Component& component);
+  // Writes whether its hooks are due into its slots; called wherever one of the flags changes.
+  void UpdateDue(Component& component);
   void HoldForDestruction(Component& component);
   void DestroyNow(SceneObject& object);
   void RunDestroyHooks(Component& component);
@@ -100,9 +102,15 @@ class Scene {
   // both are compacted away after the frame.
   std::vector<Component*> live;
   // The listed components whose class overrides OnFrame / OnAfterFrame, in the same order, so
-  // a frame calls no empty hook; slots kept and compacted like those of `live`.
-  std::vector<Component*> frameOrder;
-  std::vector<Component*> afterFrameOrder;
+  // a frame calls no empty hook; slots kept and compacted like those of `live`. Each slot says
+  // beside its pointer whether the hook is due (live, started, not dying), so the loops step
+  // over idle slots without reaching into the component.
+  struct HookSlot {
+    Component* component = nullptr;
+    bool due = false;
+  };
+  std::vector<HookSlot> frameOrder;
+  std::vector<HookSlot> afterFrameOrder;
   std::size_t liveCount = 0;
   // Ends of frames so far. A component off since an earlier one has lost its slot, as if the
   // lists were compacted every frame; they are, only once enough slots are idle.

@@ -11,6 +11,7 @@ SceneObject::SceneObject(std::string objectName) : name(std::move(objectName)) {
 
 SceneObject::~SceneObject() {
   // Children first, then components, so that nothing outlives what it may point at.
+  for (SceneObject* child : children) delete child;
   children.clear();
   components.clear();
   token->alive = false;
@@ -57,11 +58,14 @@ void SceneObject::UpdateWorld() const {
 }
 
 // The setters skip a value equal to the one held: an unchanged transform announces no move, so
-// colliders and cached world values are not rebuilt for objects that stood still.
+// colliders and cached world values are not rebuilt for objects that stood still. An object
+// already marked changed announces nothing again: nobody has read its placement since its
+// components and descendants were told (reading a child cleans its ancestors first, so a
+// marked object's descendants are all marked), so a second setter in a frame, or a child
+// placed after its parent moved, walks nothing.
 void SceneObject::SetLocalPosition(Vec3 value) {
   if (value == localPosition) return;
   localPosition = value;
-  worldDirty = false;  // force the walk: children may be clean
   MarkWorldDirty();
 }
 
@@ -69,30 +73,13 @@ void SceneObject::SetLocalRotation(Quat value) {
   Quat normalized = Normalized(value);
   if (normalized == localRotation) return;
   localRotation = normalized;
-  worldDirty = false;
   MarkWorldDirty();
 }
 
 void SceneObject::SetLocalScale(Vec3 value) {
   if (value == localScale) return;
   localScale = value;
-  worldDirty = false;
   MarkWorldDirty();
-}
-
-Vec3 SceneObject::Position() const {
-  UpdateWorld();
-  return worldPosition;
-}
-
-Quat SceneObject::Rotation() const {
-  UpdateWorld();
-  return worldRotation;
-}
-
-Vec3 SceneObject::LossyScale() const {
-  UpdateWorld();
-  return worldScale;
 }
 
 namespace {
@@ -144,7 +131,7 @@ std::string SceneObject::Path() const {
 std::size_t SceneObject::SiblingIndex() const {
   if (parent) {
     for (std::size_t i = 0; i < parent->children.size(); ++i)
-      if (parent->children[i].get() == this) return i;
+      if (parent->children[i] == this) return i;
   } else if (scene) {
     auto roots = scene->Roots();
     for (std::size_t i = 0; i < roots.size(); ++i)
@@ -156,7 +143,7 @@ std::size_t SceneObject::SiblingIndex() const {
 void SceneObject::SetAsFirstSibling() {
   if (!parent) return;
   auto& siblings = parent->children;
-  auto it = std::find_if(siblings.begin(), siblings.end(), [this](const auto& p) { return p.get() == this; });
+  auto it = std::find(siblings.begin(), siblings.end(), this);
   std::rotate(siblings.begin(), it, it + 1);
 }
 
@@ -168,7 +155,7 @@ SceneObject* SceneObject::FindChild(std::string_view relativePath) const {
     const SceneObject* next = nullptr;
     for (const auto& child : current->children)
       if (child->name == segment) {
-        next = child.get();
+        next = child;
         break;
       }
     if (!next) return nullptr;
@@ -181,8 +168,8 @@ SceneObject* SceneObject::FindChild(std::string_view relativePath) const {
 std::unique_ptr<SceneObject> SceneObject::DetachFromParent() {
   if (parent) {
     auto& siblings = parent->children;
-    auto it = std::find_if(siblings.begin(), siblings.end(), [this](const auto& p) { return p.get() == this; });
-    std::unique_ptr<SceneObject> self = std::move(*it);
+    auto it = std::find(siblings.begin(), siblings.end(), this);
+    std::unique_ptr<SceneObject> self(*it);
     siblings.erase(it);
     parent = nullptr;
     return self;
@@ -194,7 +181,8 @@ std::unique_ptr<SceneObject> SceneObject::DetachFromParent() {
 void SceneObject::AdoptChild(std::unique_ptr<SceneObject> child, std::size_t index) {
   child->parent = this;
   index = std::min(index, children.size());
-  children.insert(children.begin() + static_cast<std::ptrdiff_t>(index), std::move(child));
+  children.insert(children.begin() + static_cast<std::ptrdiff_t>(index), child.get());
+  child.release();  // held by the list from here on
 }
 
 void SceneObject::SetParent(SceneObject* newParent, bool keepWorldPlacement) {

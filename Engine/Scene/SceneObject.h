@@ -18,7 +18,7 @@ class Scene;
 // An entity of the scene graph: name, tag, layer, active flag, transform, ordered children
 // and components. A parent owns its children and an object owns its components; a scene
 // owns its roots. Objects outside any scene (template originals) never receive hooks.
-class SceneObject {
+class alignas(64) SceneObject {
  public:
   explicit SceneObject(std::string name = "New Object");
   SceneObject(const SceneObject&) = delete;
@@ -53,9 +53,20 @@ class SceneObject {
   void SetLocalScale(Vec3 value);
   Vec3 LocalEulerAngles() const { return localRotation.EulerAngles(); }
   void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(Quat::Euler(degrees)); }
-  Vec3 Position() const;
-  Quat Rotation() const;
-  Vec3 LossyScale() const;
+  // Inline while the cached values hold: the frame reads placements far more often than it
+  // changes them.
+  Vec3 Position() const {
+    if (worldDirty) UpdateWorld();
+    return worldPosition;
+  }
+  Quat Rotation() const {
+    if (worldDirty) UpdateWorld();
+    return worldRotation;
+  }
+  Vec3 LossyScale() const {
+    if (worldDirty) UpdateWorld();
+    return worldScale;
+  }
   void SetPosition(Vec3 value);
   void SetRotation(Quat value);
   void SetPositionAndRotation(Vec3 position, Quat rotation);
@@ -75,7 +86,7 @@ class SceneObject {
   // Appends a child with its local placement (how loaders and copies build hierarchies).
   SceneObject& AddChild(std::unique_ptr<SceneObject> child);
   std::size_t ChildCount() const { return children.size(); }
-  SceneObject* Child(std::size_t index) const { return index < children.size() ? children[index].get() : nullptr; }
+  SceneObject* Child(std::size_t index) const { return index < children.size() ? children[index] : nullptr; }
   std::size_t SiblingIndex() const;
   // Moves it before its siblings (an interface draws it first, behind them); a root stays put.
   void SetAsFirstSibling();
@@ -141,28 +152,32 @@ class SceneObject {
   std::unique_ptr<SceneObject> DetachFromParent();
   void AdoptChild(std::unique_ptr<SceneObject> child, std::size_t index);
 
-  std::string name;
-  std::string tag = "Untagged";
-  int layer = 0;
+  // The frame's walk reads the placement and the flags of every object it moves, draws or
+  // asks: they fill the first cache line (the class is aligned to one), the local values and
+  // the component list the second. Names, tag and children are for lookups and edits.
+  SceneObject* parent = nullptr;
+  Scene* scene = nullptr;
+  mutable bool worldDirty = true;
   bool activeSelf = true;
   bool pendingDestroy = false;
   bool survivesSceneLoad = false;
-  Scene* scene = nullptr;
-  SceneObject* parent = nullptr;
-  // Where it went in among the roots when it became one; roots removed before it since then
-  // only move it towards the front, so its search starts here.
-  std::size_t rootIndexHint = 0;
-  std::vector<std::unique_ptr<SceneObject>> children;
-  std::vector<std::unique_ptr<Component>> components;
-  LifeToken* token = LifeToken::Create();
-
-  Vec3 localPosition;
-  Quat localRotation;
-  Vec3 localScale = Vec3::One();
-  mutable bool worldDirty = true;
+  int layer = 0;
   mutable Vec3 worldPosition;
   mutable Quat worldRotation;
   mutable Vec3 worldScale = Vec3::One();
+  Vec3 localPosition;
+  Quat localRotation;
+  Vec3 localScale = Vec3::One();
+  std::vector<std::unique_ptr<Component>> components;
+  // Owned, freed by the destructor. Plain pointers, so that taking one out of a long list (a
+  // shot leaving its pool's root) moves pointers, not owners.
+  std::vector<SceneObject*> children;
+  LifeToken* token = LifeToken::Create();
+  // Where it went in among the roots when it became one; roots removed before it since then
+  // only move it towards the front, so its search starts here.
+  std::size_t rootIndexHint = 0;
+  std::string name;
+  std::string tag = "Untagged";
 };
 
 template <class T>

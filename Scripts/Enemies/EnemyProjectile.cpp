@@ -78,13 +78,15 @@ void EnemyProjectile::OnFrame() {
   if (!launched || !target || !settings) return;
   const float dt = Time().DeltaTime();
   const float step = settings->projectileSpeed * dt;
-  const Engine::Vec3 toImpact = intendedImpactPoint - Object().Position();
+  Engine::SceneObject& self = Object();
+  const Engine::Vec3 position = self.Position();
+  const Engine::Vec3 toImpact = intendedImpactPoint - position;
   // Reached, or carried past by a long frame: the impact is at the point itself.
   if (toImpact.SqrLength() <= step * step || Engine::Dot(toImpact, travelDirection) <= 0.0f) {
     ResolveImpact();
     return;
   }
-  Object().SetPosition(Object().Position() + travelDirection * step);
+  self.SetPosition(position + travelDirection * step);
   remainingLifetime -= dt;
   if (remainingLifetime <= 0.0f) Finish();
 }

@@ -62,8 +62,17 @@ void TurretAimController::ApplyRotation() {
   if (!yaw || !pitch) return;
   // The recoil never carries the barrel past the limits; the stored angles keep their values.
   float shownPitch = Engine::Clamp(pitchAngle + recoilPitch, minimumPitch, maximumPitch);
-  yaw->SetLocalRotation(Engine::Quat::Euler(0.0f, yawAngle + recoilYaw, 0.0f));
-  pitch->SetLocalRotation(Engine::Quat::Euler(shownPitch, 0.0f, 0.0f));
+  Turn(*yaw, yawTurn, {0.0f, yawAngle + recoilYaw, 0.0f});
+  Turn(*pitch, pitchTurn, {shownPitch, 0.0f, 0.0f});
+}
+
+// A pivot turned by anything else since, or angles that changed (or are not numbers), are set
+// as before.
+void TurretAimController::Turn(Engine::SceneObject& pivot, KeptTurn& kept, Engine::Vec3 degrees) {
+  if (degrees == kept.degrees && pivot.LocalRotation() == kept.rotation) return;
+  pivot.SetLocalRotation(Engine::Quat::Euler(degrees));
+  kept.degrees = degrees;
+  kept.rotation = pivot.LocalRotation();
 }
 
 void TurretAimController::DescribeFields(Engine::FieldVisitor& v) {

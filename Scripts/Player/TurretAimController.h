@@ -1,5 +1,9 @@
 #pragma once
+#include <limits>
+
+#include "Engine/Math/Quat.h"
 #include "Engine/Math/Vec2.h"
+#include "Engine/Math/Vec3.h"
 #include "Engine/Reflect/Fields.h"
 #include "Engine/Scene/Component.h"
 
@@ -56,12 +60,22 @@ class TurretAimController : public Engine::Component {
 
  private:
   void ApplyRotation();
+  // The last turn given to a pivot and the angles it came from: while both hold, setting it
+  // again would change nothing, so a turret at rest works out no rotation.
+  struct KeptTurn {
+    Engine::Vec3 degrees{NotYet, NotYet, NotYet};
+    Engine::Quat rotation = Engine::Quat::Identity();
+  };
+  static constexpr float NotYet = std::numeric_limits<float>::quiet_NaN();
+  static void Turn(Engine::SceneObject& pivot, KeptTurn& kept, Engine::Vec3 degrees);
 
   float yawAngle = 0.0f;
   float pitchAngle = 0.0f;
   float recoilYaw = 0.0f;
   float recoilPitch = 0.0f;
   float recoilRecoveryPerSecond = 6.0f;
+  KeptTurn yawTurn;
+  KeptTurn pitchTurn;
 };
 
 }  // namespace Harrowmark

@@ -17,6 +17,7 @@
 #include "Scripts/Enemies/EnemySpawnZone.h"
 #include "Scripts/Enemies/EnemyTypeTemplates.h"
 #include "Scripts/Enemies/EnemyUnit.h"
+#include "Scripts/Feedback/PlaceholderExplosion.h"
 #include "Scripts/GameTypes.h"
 #include "Scripts/Player/PlayerBase.h"
 #include "Scripts/Weapons/WeaponController.h"
@@ -131,6 +132,16 @@ struct Battle {
     }
   }
 
+  // What the frame walks besides the enemies: shots in flight and explosions playing.
+  void CountInPlay(benchmark::State& state) {
+    std::vector<EnemyProjectile*> shots;
+    world.GetScene().FindComponents(shots);
+    state.counters["shots_in_flight"] = static_cast<double>(shots.size());
+    std::vector<PlaceholderExplosion*> explosions;
+    world.GetScene().FindComponents(explosions);
+    state.counters["explosions_playing"] = static_cast<double>(explosions.size());
+  }
+
   Engine::World world;
   EnemyTypeTemplates typeTemplates;
   GameManager* manager = nullptr;
@@ -149,9 +160,7 @@ void BattleFrameAtPhaseFourCap(benchmark::State& state) {
   for (auto _ : state) battle.world.Tick(Frame);
   meter.Report(state);
   state.counters["enemies"] = static_cast<double>(battle.Enemies().size());
-  std::vector<EnemyProjectile*> shots;
-  battle.world.GetScene().FindComponents(shots);
-  state.counters["shots_in_flight"] = static_cast<double>(shots.size());
+  battle.CountInPlay(state);
 }
 
 // The steady frame with 5, 20, 80 and 320 enemies: up to the cap of 20 spawned on the shipped
@@ -169,9 +178,7 @@ void BattleFrameWithEnemies(benchmark::State& state) {
   for (auto _ : state) battle.world.Tick(Frame);
   meter.Report(state);
   state.counters["enemies"] = static_cast<double>(battle.Enemies().size());
-  std::vector<EnemyProjectile*> shots;
-  battle.world.GetScene().FindComponents(shots);
-  state.counters["shots_in_flight"] = static_cast<double>(shots.size());
+  battle.CountInPlay(state);
 }
 
 // A cap of 80 above the shipped battlefield's 57 attack positions: once every position is

@@ -125,10 +125,17 @@ TEST_F(Lifecycle, ReferencesStayValidUntilDestroyedAndReadAbsentAfter) {
   SceneObject& child = w.GetScene().CreateObject("C", &parent);
   Ref<SceneObject> childRef(&child);
   Ref<Recorder> componentRef(AddRecorder(child, "c"));
+  const SceneObject* childAddress = &child;
+  EXPECT_TRUE(childRef == childAddress);
+  EXPECT_FALSE(childRef == &parent);
+  EXPECT_FALSE(childRef == nullptr);
   w.GetScene().Destroy(parent);
   EXPECT_TRUE(childRef) << "still there until the frame ends";
   w.Frames(1);
   EXPECT_FALSE(childRef);
+  // Compared with the address it held, a reference to a destroyed object matches nothing.
+  EXPECT_FALSE(childRef == childAddress);
+  EXPECT_TRUE(childRef == nullptr);
   EXPECT_FALSE(componentRef);
   EXPECT_EQ(componentRef.Get(), nullptr);
   Ref<Recorder> copy = componentRef;
@@ -532,4 +539,35 @@ TEST_F(Lifecycle, ComponentsBackOnAfterAFrameOffJoinTheOrderAnewWhateverTheirNum
     for (int i = count - 2; i >= 0; --i) expected.push_back(std::to_string(i) + ":frame");
     EXPECT_EQ(calls, expected);
   }
+}
+
+// The order's slots keep whether each hook is due: a component destroyed by an earlier one's
+// hook (queued or at once, itself or its object) gets no call from then on, the others keep
+// their calls and places, and a component queued for its first frame gets none before it.
+TEST_F(Lifecycle, ComponentsDestroyedByAnEarlierHookGetNoLaterCallThatFrame) {
+  Scene& scene = w.GetScene();
+  auto* driver = AddLabelled<FrameOnly>(scene.CreateObject("Driver"), "x");
+  SceneObject& queued = scene.CreateObject("Queued");
+  AddRecorder(queued, "q");
+  AddLabelled<AfterOnly>(scene.CreateObject("Kept"), "k");
+  SceneObject& atOnce = scene.CreateObject("AtOnce");
+  AddRecorder(atOnce, "i");
+  auto* component = AddRecorder(scene.CreateObject("Owner"), "c");
+  w.Frames(1);
+  calls.clear();
+  bool done = false;
+  driver->action = [&] {
+    if (done) return;
+    done = true;
+    scene.Destroy(queued);
+    scene.DestroyImmediate(atOnce);
+    scene.Destroy(*component);
+    AddRecorder(scene.CreateObject("Late"), "l");
+  };
+  w.Frames(2);
+  EXPECT_EQ(FrameAndAfterCalls(), (std::vector<std::string>{"x:frame", "k:after",  // the frame of the deaths
+                                                            "x:frame", "l:frame", "k:after", "l:after"}));
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "q:destroy"), 1);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "i:destroy"), 1);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "c:destroy"), 1);
 }

@@ -133,6 +133,39 @@ TEST(SceneObject, SettingAnUnchangedTransformAnnouncesNoMove) {
   EXPECT_EQ(counter->moves, before + 2);
 }
 
+// Changes made before anyone reads the placement are announced once: a child placed after its
+// parent moved, or a second setter on the same object, tells nobody again, and the world values
+// still take every change in. Reading the child cleans both, which re-arms both.
+TEST(SceneObject, ChangesBeforeTheNextReadAreAnnouncedOnce) {
+  TestSupport::TestWorld w;
+  SceneObject& parent = w.GetScene().CreateObject("Parent");
+  SceneObject& child = w.GetScene().CreateObject("Child", &parent);
+  auto* parentMoves = parent.AddComponent<MoveCounter>();
+  auto* childMoves = child.AddComponent<MoveCounter>();
+  (void)child.Position();
+  parent.SetLocalScale({2, 2, 2});
+  child.SetLocalPosition({0, 0, 1});
+  child.SetLocalScale({3, 3, 3});
+  child.SetLocalRotation(Quat::Euler(0, 90, 0));
+  parent.SetLocalPosition({10, 0, 0});
+  EXPECT_EQ(parentMoves->moves, 1);
+  EXPECT_EQ(childMoves->moves, 1);
+  ExpectNear(child.Position(), {10, 0, 2});
+  ExpectNear(child.LossyScale(), {6, 6, 6});
+  ExpectNear(child.Forward(), {1, 0, 0});
+
+  parent.SetLocalRotation(Quat::Euler(0, 90, 0));
+  EXPECT_EQ(parentMoves->moves, 2);
+  EXPECT_EQ(childMoves->moves, 2);
+  // Reading the parent alone re-arms the parent, not the child.
+  ExpectNear(parent.Forward(), {1, 0, 0});
+  child.SetLocalPosition({0, 0, 2});
+  parent.SetLocalPosition({0, 0, 0});
+  EXPECT_EQ(parentMoves->moves, 3);
+  EXPECT_EQ(childMoves->moves, 2);
+  ExpectNear(child.Position(), {4, 0, 0});
+}
+
 TEST(SceneObject, ReparentingKeepsWorldOrLocalPlacement) {
   TestSupport::TestWorld w;
   SceneObject& a = w.GetScene().CreateObject("A");

@@ -90,6 +90,21 @@ TEST_F(TurretAimTest, TheFirstFrameOverwritesAuthoredPivotRotations) {
   TestSupport::ExpectNear(Barrel(), Engine::Vec3::Forward(), 1e-6f);
 }
 
+// A turret at rest keeps its pivots' turns, yet a pivot turned by anything else is turned back
+// at the next frame, as it would be if the turn were set every frame.
+TEST_F(TurretAimTest, PivotsTurnedByAnythingElseAreTurnedBackAtTheNextFrame) {
+  turret->ApplyAimDelta({0.25f, -0.1f});
+  w.Frames(2);
+  const Engine::Vec3 aimed = Barrel();
+  yaw->SetLocalRotation(Engine::Quat::Euler(0, 10, 0));
+  pitch->SetLocalRotation(Engine::Quat::Euler(-20, 0, 0));
+  w.Frames(1);
+  TestSupport::ExpectNear(Barrel(), aimed, 1e-6f);
+  pitch->SetLocalRotation(Engine::Quat::Euler(-20, 0, 0));
+  w.Frames(1);
+  TestSupport::ExpectNear(Barrel(), aimed, 1e-6f);
+}
+
 TEST_F(TurretAimTest, RecoilHoldsWhileTimeStandsStill) {
   turret->ApplyRecoil(0.22f, 0.0f, 6.0f);
   w.world.GetTime().timeScale = 0.0f;
