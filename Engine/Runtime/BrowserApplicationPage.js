@@ -116,8 +116,14 @@ mergeInto(LibraryManager.library, {
     for (var id in AL.contexts) {
       var context = AL.contexts[id];
       if (!context || !context.audioCtx) continue;
-      if (running) context.audioCtx.resume();
-      else context.audioCtx.suspend();
+      if (running) {
+        context.audioCtx.resume();
+        // The engine stops the library's scheduling timer (Engine/Audio/AudioBackendOpenAL.cpp):
+        // a sound started while the page was hidden is scheduled now.
+        if (!context.interval && AL.scheduleContextAudio) AL.scheduleContextAudio(context);
+      } else {
+        context.audioCtx.suspend();
+      }
     }
   },
 
