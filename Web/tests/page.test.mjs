@@ -306,6 +306,30 @@ test('in a battle, sounds end and give their voices back with the audio library\
   await context.close();
 });
 
+test('a battle keeps the screen on; a refused wake lock is asked for again only when the page is shown again', async () => {
+  const refusing = () => {
+    window.wakeLocksAsked = 0;
+    navigator.wakeLock.request = () => {
+      window.wakeLocksAsked += 1;
+      return Promise.reject(new DOMException('Battery saver is on', 'NotAllowedError'));
+    };
+  };
+  const context = await session.browser.newContext({ viewport: { width: 844, height: 390 }, deviceScaleFactor: 2, hasTouch: true });
+  await context.addInitScript(refusing);
+  const page = await context.newPage();
+  await page.goto(`${session.url}?autoplay`);
+  await waitUntilStarted(page);
+  await waitFor(async () => (await gameManager(page))?.state === 'Playing', { timeout: 30000, what: 'the autoplayed battle' });
+  await waitFor(() => page.evaluate(() => window.wakeLocksAsked > 0), { what: 'the wake lock asked for' });
+  await frames(page, 30);
+  assert.equal(await page.evaluate(() => window.wakeLocksAsked), 1, 'asked once, not every frame');
+  await setPageHidden(page, true);
+  await setPageHidden(page, false);
+  await frames(page, 30);
+  assert.equal(await page.evaluate(() => window.wakeLocksAsked), 2, 'asked again once the page is back');
+  await context.close();
+});
+
 test('a lost WebGL context comes back and the game goes on', async () => {
   const { page, context } = await newGamePage(session);
   await waitUntilStarted(page);
