@@ -28,6 +28,12 @@ EM_JS(void, harrowmark_openal_stop_timer, (int contextId), {
     context.interval = null;
   }
 });
+
+// A playing sound made to loop after its clip had run out has nothing scheduled any more; the
+// timer would have scheduled the loop, so the backend has the current context scheduled then.
+EM_JS(void, harrowmark_openal_schedule, (), {
+  if (typeof AL !== 'undefined' && AL.currentCtx && AL.scheduleContextAudio) AL.scheduleContextAudio(AL.currentCtx);
+});
 #endif
 
 namespace Engine {
@@ -239,7 +245,12 @@ class OpenALBackend final : public AudioBackend {
     const float rate = std::max(0.01f, mix.rate);
     if (fresh || gain != slot.sent.gain) alSourcef(slot.source, AL_GAIN, gain);
     if (fresh || rate != slot.sent.rate) alSourcef(slot.source, AL_PITCH, rate);
-    if (fresh || mix.loop != slot.sent.loop) alSourcei(slot.source, AL_LOOPING, mix.loop ? AL_TRUE : AL_FALSE);
+    if (fresh || mix.loop != slot.sent.loop) {
+      alSourcei(slot.source, AL_LOOPING, mix.loop ? AL_TRUE : AL_FALSE);
+#ifdef __EMSCRIPTEN__
+      if (!fresh && mix.loop) harrowmark_openal_schedule();
+#endif
+    }
     const Vec3 d = mix.direction;
     if (fresh || d.x != slot.sent.direction.x || d.y != slot.sent.direction.y || d.z != slot.sent.direction.z)
       alSource3f(slot.source, AL_POSITION, d.x, d.y, -d.z);
