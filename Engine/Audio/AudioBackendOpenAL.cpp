@@ -8,13 +8,50 @@
 #include <AL/alc.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "Engine/Audio/AudioClip.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+
+// Emscripten's OpenAL feeds Web Audio from a 25 ms timer on the page: 40 tasks a second on the
+// main thread, each walking every source. The sounds here are whole clips, which it schedules in
+// full when they start, so all the timer still does is notice that a sound has ended, and the
+// backend asks for that itself (SourceState). The page schedules the context once when sound
+// comes back, for a sound started while the page was hidden.
+EM_JS(void, harrowmark_openal_stop_timer, (int contextId), {
+  var context = typeof AL !== 'undefined' && AL.contexts ? AL.contexts[contextId] : null;
+  if (context && context.interval) {
+    clearInterval(context.interval);
+    context.interval = null;
+  }
+});
+
+// A playing sound made to loop after its clip had run out has nothing scheduled any more; the
+// timer would have scheduled the loop, so the backend has the current context scheduled then.
+EM_JS(void, harrowmark_openal_schedule, (), {
+  if (typeof AL !== 'undefined' && AL.currentCtx && AL.scheduleContextAudio) AL.scheduleContextAudio(AL.currentCtx);
+});
+#endif
+
 namespace Engine {
 
 namespace {
+
+// The state of a source as of now.
+ALint SourceState(ALuint source) {
+#ifdef __EMSCRIPTEN__
+  // Emscripten's OpenAL moves a source's clock on (and marks an ended sound stopped) only from
+  // its timer or when asked where the source is.
+  ALfloat where = 0.0f;
+  alGetSourcef(source, AL_SEC_OFFSET, &where);
+#endif
+  ALint state = AL_STOPPED;
+  alGetSourcei(source, AL_SOURCE_STATE, &state);
+  return state;
+}
 
 // OpenAL allows a few hundred sources; the game needs under a hundred at its busiest.
 constexpr std::size_t MaximumSources = 128;
@@ -87,8 +124,7 @@ class OpenALBackend final : public AudioBackend {
     Slot* slot = const_cast<OpenALBackend*>(this)->Find(id);
     if (!slot) return false;
     MakeCurrent();
-    ALint state = AL_STOPPED;
-    alGetSourcei(slot->source, AL_SOURCE_STATE, &state);
+    const ALint state = SourceState(slot->source);
     const bool playing = state == AL_PLAYING || state == AL_INITIAL;
     if (playing) slot->seenPlaying = updates;
     return playing;
@@ -101,9 +137,7 @@ class OpenALBackend final : public AudioBackend {
     // at the next (a sound ending in between is let go a frame later, which nobody hears).
     for (Slot& slot : slots) {
       if (!slot.busy || slot.seenPlaying == updates) continue;
-      ALint state = AL_STOPPED;
-      alGetSourcei(slot.source, AL_SOURCE_STATE, &state);
-      if (state == AL_STOPPED) Release(slot, false);
+      if (SourceState(slot.source) == AL_STOPPED) Release(slot, false);
     }
     ++updates;
   }
@@ -211,7 +245,12 @@ class OpenALBackend final : public AudioBackend {
     const float rate = std::max(0.01f, mix.rate);
     if (fresh || gain != slot.sent.gain) alSourcef(slot.source, AL_GAIN, gain);
     if (fresh || rate != slot.sent.rate) alSourcef(slot.source, AL_PITCH, rate);
-    if (fresh || mix.loop != slot.sent.loop) alSourcei(slot.source, AL_LOOPING, mix.loop ? AL_TRUE : AL_FALSE);
+    if (fresh || mix.loop != slot.sent.loop) {
+      alSourcei(slot.source, AL_LOOPING, mix.loop ? AL_TRUE : AL_FALSE);
+#ifdef __EMSCRIPTEN__
+      if (!fresh && mix.loop) harrowmark_openal_schedule();
+#endif
+    }
     const Vec3 d = mix.direction;
     if (fresh || d.x != slot.sent.direction.x || d.y != slot.sent.direction.y || d.z != slot.sent.direction.z)
       alSource3f(slot.source, AL_POSITION, d.x, d.y, -d.z);
@@ -252,6 +291,10 @@ std::unique_ptr<AudioBackend> CreateOpenALAudioBackend(std::string& whyNot) {
     return nullptr;
   }
   OpenALBackend::madeCurrent = context;
+#ifdef __EMSCRIPTEN__
+  // Emscripten's context handles are its context numbers.
+  harrowmark_openal_stop_timer(static_cast<int>(reinterpret_cast<std::intptr_t>(context)));
+#endif
   return std::make_unique<OpenALBackend>(device, context);
 }
 

@@ -116,8 +116,14 @@ mergeInto(LibraryManager.library, {
     for (var id in AL.contexts) {
       var context = AL.contexts[id];
       if (!context || !context.audioCtx) continue;
-      if (running) context.audioCtx.resume();
-      else context.audioCtx.suspend();
+      if (running) {
+        context.audioCtx.resume();
+        // The engine stops the library's scheduling timer (Engine/Audio/AudioBackendOpenAL.cpp):
+        // a sound started while the page was hidden is scheduled now.
+        if (!context.interval && AL.scheduleContextAudio) AL.scheduleContextAudio(context);
+      } else {
+        context.audioCtx.suspend();
+      }
     }
   },
 
@@ -127,20 +133,30 @@ mergeInto(LibraryManager.library, {
 
   // Keeps the screen on while the game asks for it; the browser drops the lock whenever the
   // page is hidden, so it is asked for again on every return.
+  // The engine asks every frame while it wants the screen on; a refusal (a phone saving its
+  // battery refuses every time) is not asked again until the page is shown again.
   engine_page_keep_screen_on: function (keepOn) {
-    var state = Module.engineWakeLock || (Module.engineWakeLock = {lock: null, asking: false});
+    var state = Module.engineWakeLock || (Module.engineWakeLock = {lock: null, asking: false, refused: false});
     if (!keepOn) {
       if (state.lock) state.lock.release();
       state.lock = null;
       return;
     }
-    if (state.lock || state.asking || !navigator.wakeLock || document.visibilityState !== 'visible') return;
+    if (state.lock || state.asking || state.refused || !navigator.wakeLock || document.visibilityState !== 'visible') return;
     state.asking = true;
     navigator.wakeLock.request('screen').then(function (lock) {
       state.lock = lock;
       state.asking = false;
       lock.addEventListener('release', function () { state.lock = null; });
-    }, function () { state.asking = false; });
+    }, function () {
+      state.asking = false;
+      state.refused = true;
+      document.addEventListener('visibilitychange', function shown() {
+        if (document.visibilityState !== 'visible') return;
+        state.refused = false;
+        document.removeEventListener('visibilitychange', shown);
+      });
+    });
   },
 
   // Tells the page what happened ("started", "quit", "failed", "turn", ...) through the

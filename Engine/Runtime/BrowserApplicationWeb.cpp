@@ -259,7 +259,8 @@ void BrowserApplicationShell::UpdateSafeArea(Device& device, float ratio) {
 // The browser shows what was drawn once the frame callback returns.
 void BrowserApplicationShell::Paint() {
   if (contextLost || !painter) return;
-  emscripten_webgl_make_context_current(context);
+  // The page's one context was made current when it was made (CreateContext) and nothing makes
+  // another current, so the frame does not ask again.
   // The canvas's own framebuffer stays bound between frames (the painter puts back what it
   // binds) and the painter sets its viewports itself.
   painter->Paint(world, canvasWidth, canvasHeight, sceneWidth, sceneHeight);

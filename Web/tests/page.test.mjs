@@ -277,6 +277,59 @@ test('sound plays through OpenAL on Web Audio and stops while the page is hidden
   await context.close();
 });
 
+test('in a battle, sounds end and give their voices back with the audio library\'s scheduling timer stopped', async () => {
+  const context = await session.browser.newContext({ viewport: { width: 844, height: 390 }, deviceScaleFactor: 2, hasTouch: true });
+  const page = await context.newPage();
+  await page.goto(`${session.url}?autoplay`);
+  await waitUntilStarted(page);
+  await waitFor(async () => (await gameManager(page))?.state === 'Playing', { timeout: 30000, what: 'the autoplayed battle' });
+  const samples = [];
+  for (let i = 0; i < 16; ++i) {
+    samples.push(await page.evaluate(() => {
+      const openal = Object.values(AL.contexts)[0];
+      const now = openal.audioCtx.currentTime;
+      const sources = Object.values(openal.sources);
+      const playing = sources.filter((s) => s.state === 0x1012 /* AL_PLAYING */);
+      // A clip is scheduled whole when it starts; one still marked playing well after its end
+      // was never noticed to have ended, and its voice is lost to later sounds.
+      const ends = (s) => s.audioQueue.reduce((end, a) => Math.max(end, a._startTime + a._duration), -Infinity);
+      const overdue = playing.filter((s) => !s.looping && ends(s) < now - 0.5).length;
+      return { timer: openal.interval || null, audio: openal.audioCtx.state, sources: sources.length, playing: playing.length, overdue };
+    }));
+    await page.waitForTimeout(500);
+  }
+  assert.ok(samples.every((s) => s.timer === null), 'no scheduling timer runs');
+  assert.ok(samples.every((s) => s.audio === 'running'), 'sound plays');
+  assert.ok(Math.max(...samples.map((s) => s.playing)) > 0, 'sounds were heard');
+  assert.deepEqual(samples.map((s) => s.overdue), samples.map(() => 0), 'every ended sound was let go');
+  assert.ok(samples[samples.length - 1].sources <= 64, `${samples[samples.length - 1].sources} voices: ended ones are reused`);
+  await context.close();
+});
+
+test('a battle keeps the screen on; a refused wake lock is asked for again only when the page is shown again', async () => {
+  const refusing = () => {
+    window.wakeLocksAsked = 0;
+    navigator.wakeLock.request = () => {
+      window.wakeLocksAsked += 1;
+      return Promise.reject(new DOMException('Battery saver is on', 'NotAllowedError'));
+    };
+  };
+  const context = await session.browser.newContext({ viewport: { width: 844, height: 390 }, deviceScaleFactor: 2, hasTouch: true });
+  await context.addInitScript(refusing);
+  const page = await context.newPage();
+  await page.goto(`${session.url}?autoplay`);
+  await waitUntilStarted(page);
+  await waitFor(async () => (await gameManager(page))?.state === 'Playing', { timeout: 30000, what: 'the autoplayed battle' });
+  await waitFor(() => page.evaluate(() => window.wakeLocksAsked > 0), { what: 'the wake lock asked for' });
+  await frames(page, 30);
+  assert.equal(await page.evaluate(() => window.wakeLocksAsked), 1, 'asked once, not every frame');
+  await setPageHidden(page, true);
+  await setPageHidden(page, false);
+  await frames(page, 30);
+  assert.equal(await page.evaluate(() => window.wakeLocksAsked), 2, 'asked again once the page is back');
+  await context.close();
+});
+
 test('a lost WebGL context comes back and the game goes on', async () => {
   const { page, context } = await newGamePage(session);
   await waitUntilStarted(page);

@@ -12,7 +12,9 @@
 // HARROWMARK_PERF_RATIO sets the device pixel ratio (default 2).
 // HARROWMARK_PERF_PROFILE=FILE.cpuprofile also records the main thread's CPU profile for as
 // long, throttled, after the trace, and prints the functions taking the most time (with the
-// profiling build, HARROWMARK_WEB_SITE=build-web-profile/site, they have names). Timing is
+// profiling build, HARROWMARK_WEB_SITE=build-web-profile/site, they have names).
+// HARROWMARK_PERF_TRACE=FILE.json keeps the trace (DevTools' Performance panel opens it) and
+// HARROWMARK_PERF_BREAKDOWN=1 prints the main thread's self time by trace event. Timing is
 // noisy: the medians are the figures, and only the counts, which are not, are checked against
 // the goals (at most 40 calls and 8 KB in a steady frame).
 import { test } from 'node:test';
@@ -101,45 +103,112 @@ function summary(values) {
   return { median: round(quantile(values, 0.5)), p95: round(quantile(values, 0.95)), max: round(Math.max(...values)), frames: values.length };
 }
 
+// Time intervals [start, end) in microseconds, merged where they overlap or nest, so an event
+// inside another of the same kind is counted once.
+function union(list) {
+  const sorted = list.map((e) => [e.ts, e.ts + e.dur]).sort((a, b) => a[0] - b[0]);
+  const merged = [];
+  for (const [from, to] of sorted) {
+    const last = merged[merged.length - 1];
+    if (last && from <= last[1]) last[1] = Math.max(last[1], to);
+    else merged.push([from, to]);
+  }
+  return merged;
+}
+
+// How much of [from, to) the merged intervals cover; the search moves forward only, as the
+// windows come in order.
+function coverage(intervals) {
+  let i = 0;
+  return (from, to) => {
+    while (i < intervals.length && intervals[i][1] <= from) ++i;
+    let covered = 0;
+    for (let j = i; j < intervals.length && intervals[j][0] < to; ++j) covered += Math.min(intervals[j][1], to) - Math.max(intervals[j][0], from);
+    return covered / 1000;
+  };
+}
+
+// The renderer's main thread blocked on the GPU process: a synchronous WebGL call or the
+// canvas's picture copied back for a software compositor.
+const gpuWaitNames = new Set(['CommandBufferProxyImpl::WaitForGetOffset', 'CommandBufferProxyImpl::WaitForToken', 'CommandBufferHelper::Finish', 'ImplementationBase::WaitForCmd']);
+const gcPattern = /^(MinorGC|MajorGC|V8\.GC|V8\.Scavenge|BlinkGC\.|ThreadState::)/;
+
 // From a DevTools trace: the game's frames (its animation-frame callbacks) and, for each, the
-// time the renderer's main thread was busy from that frame's start to the next one's.
+// time the renderer's main thread was busy from that frame's start to the next one's, split
+// by what it did.
 function framesFromTrace(events) {
   const mainThreads = new Set(
     events.filter((e) => e.ph === 'M' && e.name === 'thread_name' && e.args?.name === 'CrRendererMain').map((e) => `${e.pid}:${e.tid}`),
   );
-  const onMain = (e) => mainThreads.has(`${e.pid}:${e.tid}`) && e.ph === 'X' && typeof e.dur === 'number';
-  const callbacks = events.filter((e) => onMain(e) && e.name === 'FireAnimationFrame').sort((a, b) => a.ts - b.ts);
-  // Tasks run inside other tasks (nested message loops) are counted once, in their outer task.
-  const tasks = [];
-  for (const e of events.filter((e) => onMain(e) && e.name === 'RunTask').sort((a, b) => a.ts - b.ts)) {
-    const last = tasks[tasks.length - 1];
-    if (!last || e.ts >= last.ts + last.dur) tasks.push(e);
-  }
+  const main = events.filter((e) => mainThreads.has(`${e.pid}:${e.tid}`) && e.ph === 'X' && typeof e.dur === 'number');
+  const named = (test) => main.filter((e) => test(e.name));
+  const callbacks = named((n) => n === 'FireAnimationFrame').sort((a, b) => a.ts - b.ts);
   if (process.env.HARROWMARK_PERF_BREAKDOWN) {
-    const byName = {};
-    for (const e of events.filter(onMain)) byName[e.name] = (byName[e.name] || 0) + e.dur / 1000;
-    console.log(Object.entries(byName).sort((a, b) => b[1] - a[1]).slice(0, 25));
+    // Self time by event name (what nested events inside it took subtracted), the whole trace.
+    const self = {};
+    const open = [];
+    for (const e of [...main].sort((a, b) => a.ts - b.ts || b.dur - a.dur)) {
+      while (open.length && open[open.length - 1].ts + open[open.length - 1].dur <= e.ts) open.pop();
+      if (open.length) self[open[open.length - 1].name] -= e.dur / 1000;
+      self[e.name] = (self[e.name] || 0) + e.dur / 1000;
+      open.push(e);
+    }
+    console.log('Main thread, self time by trace event (ms):');
+    for (const [name, ms] of Object.entries(self).sort((a, b) => b[1] - a[1]).slice(0, 30)) console.log(`  ${ms.toFixed(1).padStart(8)}  ${name}`);
   }
-  // Commit is the main thread waiting for the compositor to take the frame: with Chromium's
-  // software GPU on a loaded machine it is mostly that wait, so it is also reported apart.
-  const commits = events.filter((e) => onMain(e) && e.name === 'Commit');
-  const game = [];
-  const whole = [];
-  const withoutCommit = [];
-  let t = 0;
+  // Tasks run inside other tasks (nested message loops) are counted once, in their outer task.
+  const busyIn = coverage(union(named((n) => n === 'RunTask')));
+  const gameIn = coverage(union(callbacks));
+  // Commit hands the frame to the compositor; with headless Chromium's software compositor it is
+  // mostly the canvas read back from SwiftShader (a phone's GPU compositor takes it as it is).
+  const commitList = named((n) => n === 'Commit');
+  const commitIn = coverage(union(commitList));
+  const beginFrameIn = coverage(union(named((n) => n === 'ProxyMain::BeginMainFrame')));
+  const timerIn = coverage(union(named((n) => n === 'TimerFire')));
+  const gcIn = coverage(union(named((n) => gcPattern.test(n))));
+  const waits = union(named((n) => gpuWaitNames.has(n)));
+  const waitIn = coverage(waits);
+  // The waits inside the game's callbacks: synchronous WebGL calls of the game.
+  const gameWaitIn = coverage(intersect(waits, union(callbacks)));
+  const frames = { game: [], whole: [], withoutCommit: [], commit: [], gpuWaitsInTheGame: [], gpuWaitsOutsideCommit: [], browserFrameWork: [], timers: [], gc: [], otherTasks: [] };
   for (let i = 0; i + 1 < callbacks.length; ++i) {
     const from = callbacks[i].ts;
     const to = callbacks[i + 1].ts;
-    game.push(callbacks[i].dur / 1000);
-    let busy = 0;
-    while (t < tasks.length && tasks[t].ts + tasks[t].dur <= from) ++t;
-    for (let j = t; j < tasks.length && tasks[j].ts < to; ++j) busy += Math.min(tasks[j].ts + tasks[j].dur, to) - Math.max(tasks[j].ts, from);
-    whole.push(busy / 1000);
-    let waiting = 0;
-    for (const c of commits) if (c.ts < to && c.ts + c.dur > from) waiting += Math.min(c.ts + c.dur, to) - Math.max(c.ts, from);
-    withoutCommit.push((busy - waiting) / 1000);
+    const busy = busyIn(from, to);
+    const game = gameIn(from, to);
+    const commit = commitIn(from, to);
+    const beginFrame = beginFrameIn(from, to);
+    const timers = timerIn(from, to);
+    const waited = waitIn(from, to);
+    const waitedInCommit = coverage(intersect(waits, union(commitList.filter((c) => c.ts < to && c.ts + c.dur > from))))(from, to);
+    frames.game.push(callbacks[i].dur / 1000);
+    frames.whole.push(busy);
+    frames.withoutCommit.push(busy - commit);
+    frames.commit.push(commit);
+    frames.gpuWaitsInTheGame.push(gameWaitIn(from, to));
+    frames.gpuWaitsOutsideCommit.push(waited - waitedInCommit);
+    // The browser's own frame: style, layout, paint, layers and the animation-frame bookkeeping.
+    frames.browserFrameWork.push(Math.max(0, beginFrame - game - commit));
+    frames.timers.push(timers);
+    frames.gc.push(gcIn(from, to));
+    frames.otherTasks.push(Math.max(0, busy - beginFrame - timers));
   }
-  return { game, whole, withoutCommit };
+  return frames;
+}
+
+// The parts of `a` that also lie in `b` (both merged and sorted).
+function intersect(a, b) {
+  const out = [];
+  let j = 0;
+  for (const [from, to] of a) {
+    while (j < b.length && b[j][1] <= from) ++j;
+    for (let k = j; k < b.length && b[k][0] < to; ++k) {
+      const s = Math.max(from, b[k][0]);
+      const e = Math.min(to, b[k][1]);
+      if (s < e) out.push([s, e]);
+    }
+  }
+  return out;
 }
 
 async function trace(cdp, body) {
@@ -148,7 +217,8 @@ async function trace(cdp, body) {
   const done = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
   await cdp.send('Tracing.start', {
     transferMode: 'ReportEvents',
-    traceConfig: { includedCategories: ['devtools.timeline', 'disabled-by-default-devtools.timeline', '__metadata'] },
+    // gpu: the main thread's waits on the GPU process; cc: the browser's frame around the callback.
+    traceConfig: { includedCategories: ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'gpu', 'cc', '__metadata'] },
   });
   await body();
   await cdp.send('Tracing.end');
@@ -209,9 +279,11 @@ test(`a phone's main thread in phase ${phase} of an autoplayed battle, the CPU s
     await page.waitForTimeout(1000);
     await page.evaluate(() => window.harrowmark.frameStats(true));
     const events = await trace(cdp, () => page.waitForTimeout(seconds * 1000));
+    if (process.env.HARROWMARK_PERF_TRACE) writeFileSync(process.env.HARROWMARK_PERF_TRACE, JSON.stringify({ traceEvents: events }));
     // The game's own account of its frames (simulation and drawing commands), beside the trace's.
     const own = await page.evaluate(() => window.harrowmark.frameStats(false));
-    const { game, whole, withoutCommit } = framesFromTrace(events);
+    const split = framesFromTrace(events);
+    const { game, whole, withoutCommit } = split;
     if (process.env.HARROWMARK_PERF_PROFILE) await profile(cdp, page, seconds, process.env.HARROWMARK_PERF_PROFILE);
     const after = await gameManager(page);
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
@@ -232,6 +304,12 @@ test(`a phone's main thread in phase ${phase} of an autoplayed battle, the CPU s
       gameFrameMsByTheGame: { mean: +own.meanMs.toFixed(3), max: +own.maxMs.toFixed(3), frames: own.frames },
       mainThreadMsPerFrame: summary(whole),
       mainThreadMsPerFrameWithoutCommit: summary(withoutCommit),
+      // Where the main thread's time goes, per frame: the game's callback, the browser's own
+      // frame work around it, Commit (of it the canvas read back), timers (the audio library's
+      // scheduler), other tasks (input, messages); GPU waits and GC lie inside those.
+      mainThreadSplitMs: Object.fromEntries(
+        ['game', 'browserFrameWork', 'commit', 'timers', 'otherTasks', 'gpuWaitsInTheGame', 'gpuWaitsOutsideCommit', 'gc'].map((k) => [k, summary(split[k])]),
+      ),
     };
     console.log(JSON.stringify(report, null, 2));
     assert.deepEqual(messages, []);
