@@ -121,9 +121,10 @@ void GatherDrawList(benchmark::State& state) {
   state.counters["trail_vertices"] = static_cast<double>(list.TrailVertices().size());
 }
 
-// The same while the camera turns a little each frame, as it does while the player aims: no
-// order can be kept, every item is culled and sorted again.
-void GatherWhileAiming(benchmark::State& state) {
+// The camera turning a little each frame, as it does while the player aims; with `battleGoesOn`
+// the battle also goes on between frames (outside the timing), so every unit, shot and effect
+// moves and each moved renderer is placed again as well.
+void GatherWhileTurning(benchmark::State& state, bool battleGoesOn) {
   BusyBattle battle(static_cast<int>(state.range(0)));
   Scene& scene = battle.world.GetScene();
   Camera* camera = Camera::Main(scene);
@@ -136,40 +137,23 @@ void GatherWhileAiming(benchmark::State& state) {
   RenderList list;
   list.Gather(scene, 0.0, 1280, 720);
   int frame = 0;
+  // Allocations are counted only without the world's tick in the loop.
   const TestSupport::AllocationMeter meter;
   for (auto _ : state) {
+    if (battleGoesOn) {
+      state.PauseTiming();
+      battle.world.Tick(1.0f / 60.0f);
+    }
     eye.SetLocalRotation(rest * Quat::Euler(0.0f, (++frame & 1) ? 0.2f : -0.2f, 0.0f));
+    if (battleGoesOn) state.ResumeTiming();
     list.Gather(scene, battle.world.GetTime().gameTime, 1280, 720);
   }
-  meter.Report(state);
+  if (!battleGoesOn) meter.Report(state);
   state.counters["opaque"] = static_cast<double>(list.Opaque().size());
 }
 
-// The same while the battle goes on between frames (outside the timing): every unit, shot and
-// effect flies on, so each moved renderer is placed again as well.
-void GatherWhileAimingInBattle(benchmark::State& state) {
-  BusyBattle battle(static_cast<int>(state.range(0)));
-  Scene& scene = battle.world.GetScene();
-  Camera* camera = Camera::Main(scene);
-  if (!camera) {
-    state.SkipWithError("the battle has no main camera");
-    return;
-  }
-  SceneObject& eye = camera->Object();
-  const Quat rest = eye.LocalRotation();
-  RenderList list;
-  list.Gather(scene, 0.0, 1280, 720);
-  int frame = 0;
-  // No allocation count: the world's tick is in the loop.
-  for (auto _ : state) {
-    state.PauseTiming();
-    battle.world.Tick(1.0f / 60.0f);
-    eye.SetLocalRotation(rest * Quat::Euler(0.0f, (++frame & 1) ? 0.2f : -0.2f, 0.0f));
-    state.ResumeTiming();
-    list.Gather(scene, battle.world.GetTime().gameTime, 1280, 720);
-  }
-  state.counters["opaque"] = static_cast<double>(list.Opaque().size());
-}
+void GatherWhileAiming(benchmark::State& state) { GatherWhileTurning(state, false); }
+void GatherWhileAimingInBattle(benchmark::State& state) { GatherWhileTurning(state, true); }
 
 // The interface's triangles alone: every canvas, image, fill, outline and glyph of the
 // heads-up display laid out again.

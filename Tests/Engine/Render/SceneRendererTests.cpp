@@ -87,6 +87,18 @@ struct TinyScene {
   TestSupport::TestWorld test;
 };
 
+// A 160 x 90 screen, the main camera at the origin looking down +z and a sun: the stage of the
+// instancing tests. Returns the camera's object.
+SceneObject& AddEyeAndSun(TestSupport::TestWorld& test) {
+  Scene& scene = test.GetScene();
+  test.world.GetDevice().SetScreenSize(160, 90);
+  SceneObject& eye = scene.CreateObject("Eye");
+  eye.SetTag(std::string(Camera::MainCameraTag));
+  eye.AddComponent<Camera>();
+  scene.CreateObject("Sun").AddComponent<Light>();
+  return eye;
+}
+
 // The pixel under a world point, as the game's camera maps it.
 const std::uint8_t* PixelAt(const Picture& image, World& world, Vec3 point) {
   Camera* camera = Camera::Main(world.GetScene());
@@ -173,18 +185,15 @@ TEST(SceneRenderer, ResizedTargetsAndNoCameraStillGivePictures) {
 }
 
 // Items sharing a mesh are one instanced draw, however many: a green ball, then 2,100 grey
-// cubes in a wall and a red cube behind it, the very last instance. The cubes outgrow their part of the instance buffer, which moves the
-// ball's part too: both must still be drawn from the right instances. With most of the wall put
-// away, a frame after the red cube and two wall cubes moved shows the red one in its new place
-// only and hands the driver exactly the three moved instances, not the span between them.
+// cubes in a wall and a red cube behind it, the very last instance. The cubes outgrow their
+// part of the instance buffer, which moves the ball's part too: both must still be drawn from
+// the right instances. With most of the wall put away, a frame after the red cube and two wall
+// cubes moved shows the red one in its new place only and hands the driver exactly the three
+// moved instances, not the span between them.
 TEST(SceneRenderer, ThousandsOfCubesAreOneDrawAndAMovedOneIsRedrawnWhereItWent) {
   TestSupport::TestWorld test;
   Scene& scene = test.GetScene();
-  test.world.GetDevice().SetScreenSize(160, 90);
-  SceneObject& eye = scene.CreateObject("Eye");
-  eye.SetTag(std::string(Camera::MainCameraTag));
-  eye.AddComponent<Camera>();
-  scene.CreateObject("Sun").AddComponent<Light>();
+  AddEyeAndSun(test);
   auto add = [&](const char* mesh, Vec3 position, float size, Rgba colour) {
     SceneObject& o = scene.CreateObject(mesh);
     o.SetPosition(position);
@@ -252,11 +261,7 @@ TEST(SceneRenderer, ThousandsOfCubesAreOneDrawAndAMovedOneIsRedrawnWhereItWent) 
 TEST(SceneRenderer, AnItemLeavingOrEnteringTheViewMovesNoOtherInstance) {
   TestSupport::TestWorld test;
   Scene& scene = test.GetScene();
-  test.world.GetDevice().SetScreenSize(160, 90);
-  SceneObject& eye = scene.CreateObject("Eye");
-  eye.SetTag(std::string(Camera::MainCameraTag));
-  eye.AddComponent<Camera>();
-  scene.CreateObject("Sun").AddComponent<Light>();
+  SceneObject& eye = AddEyeAndSun(test);
   for (int i = 0; i < 37; ++i) {
     SceneObject& o = scene.CreateObject("Cube");
     o.SetPosition({-18.0f + static_cast<float>(i), 0.0f, 20.0f});
