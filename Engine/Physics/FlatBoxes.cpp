@@ -342,14 +342,38 @@ void FlatBoxes::Order() {
   for (std::size_t g = 0; g < Groups(); ++g) groupStale[g] = 1;
   anyStale = true;
   changesSinceOrder = 0;
+  spreadPending = true;
+}
+
+void FlatBoxes::RefreshStaleGroups() {
+  for (std::size_t g = 0, n = Groups(); g < n; ++g)
+    if (groupStale[g]) RefreshGroup(g);
+  anyStale = false;
+}
+
+float FlatBoxes::GroundSpread() const {
+  float sum = 0.0f;
+  for (std::size_t g = 0, n = Groups(); g < n; ++g)
+    if (groups[0][g] != Unreachable) sum += (groups[3][g] - groups[0][g]) + (groups[5][g] - groups[2][g]);
+  return sum;
 }
 
 void FlatBoxes::Prepare() {
   if (changesSinceOrder > 0 && changesSinceOrder * 8 >= slots) Order();
   if (!anyStale) return;
-  for (std::size_t g = 0, n = Groups(); g < n; ++g)
-    if (groupStale[g]) RefreshGroup(g);
-  anyStale = false;
+  RefreshStaleGroups();
+  // Colliders that travel far between comings and goings (enemies cross the field between
+  // spawn and death) leave their groups' boxes wide: a long battle would slowly lose what the
+  // groups save. An ordering costs a few microseconds, and only comes once the groups doubled.
+  const float spread = GroundSpread();
+  if (!spreadPending && spread > 2.0f * spreadAtOrder) {
+    Order();
+    RefreshStaleGroups();
+    spreadAtOrder = GroundSpread();
+  } else if (spreadPending) {
+    spreadAtOrder = spread;
+  }
+  spreadPending = false;
 }
 
 std::uint32_t FlatBoxes::CrossedGroups(std::size_t k, const BoxRay& ray) const {

@@ -31,9 +31,10 @@ class FlatBoxes {
   std::size_t Slots() const { return slots; }
   std::size_t Blocks() const { return (slots + BlockSlots - 1) / BlockSlots; }
   std::size_t Groups() const { return (slots + GroupLanes - 1) / GroupLanes; }
-  // Before the tests below: brings the group boxes up to date, and once slots came or went by
-  // an eighth since the last time, orders the lanes along the curve again (no allocation
-  // once the slots have been reserved). Moves only widen a group's box.
+  // Before the tests below: brings the group boxes up to date, and orders the lanes along the
+  // curve again once slots came or went by an eighth since the last time, or once moves have
+  // spread the groups' members so far that the groups' extents over the ground add up to twice
+  // what they did after it (no allocation once the slots have been reserved).
   void Prepare();
   // The groups 16 k .. 16 k + 15 whose box the ray crosses within its length: bit i for
   // group 16 k + i. The ray's origin must be well inside the grid's reach (|x| < 1e6), and its
@@ -63,6 +64,8 @@ class FlatBoxes {
   void CopyLane(std::size_t from, std::size_t to);
   void MarkGroup(std::size_t lane) { groupStale[lane / GroupLanes] = 1; }
   void RefreshGroup(std::size_t g);
+  void RefreshStaleGroups();
+  float GroundSpread() const;
   void Order();
 
   // minX, minY, minZ, maxX, maxY, maxZ by lane, a whole number of blocks long.
@@ -74,6 +77,9 @@ class FlatBoxes {
   std::vector<std::uint8_t> groupStale;
   bool anyStale = false;
   std::size_t changesSinceOrder = 0;
+  // GroundSpread() as the last ordering left it, and whether it is still to be taken.
+  float spreadAtOrder = 0.0f;
+  bool spreadPending = false;
   // Room for ordering the lanes: their keys, and a copy of one array at a time.
   std::vector<std::uint64_t> keys;
   std::vector<float> scratch;

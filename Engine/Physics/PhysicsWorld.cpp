@@ -389,16 +389,20 @@ int PhysicsWorld::RayCast(Vec3 origin, Vec3 direction, float maxDistance, std::s
                                              &c->BodyObject()};
     return ++count == capacity;
   };
-  // Tests one slot whose box the ray crosses, once per cast; true once the buffer is full.
-  // Boxes are tested first, so a miss touches neither the collider nor its stamp.
-  auto testSlot = [&](std::uint32_t slot) {
-    if (visited[slot] == castStamp) return false;
-    visited[slot] = castStamp;
+  // Tests the shape of one slot whose box the ray crosses; true once the buffer is full.
+  auto testShape = [&](std::uint32_t slot) {
     Collider* c = colliders[slot];
     if (!accepts(c)) return false;
     Geometry::SurfaceHit surface;
     if (!TestShape(shapes[slot], origin, d, maxDistance, surface)) return false;
     return record(c, surface);
+  };
+  // The same once per cast, for slots listed in several cells. Boxes are tested first, so a
+  // miss touches neither the collider nor its stamp.
+  auto testSlot = [&](std::uint32_t slot) {
+    if (visited[slot] == castStamp) return false;
+    visited[slot] = castStamp;
+    return testShape(slot);
   };
   // Tests one slot whose box is `b`; true once the buffer is full.
   auto test = [&](std::uint32_t slot, const Bounds& b) {
@@ -477,6 +481,7 @@ int PhysicsWorld::RayCast(Vec3 origin, Vec3 direction, float maxDistance, std::s
   const int cellsCrossed = std::abs(cx1 - cx0) + std::abs(cz1 - cz0) + 1;
   if (static_cast<std::size_t>(cellsCrossed * FlatBoxes::Width()) >= flat.Blocks() * FlatCellsTimesLanesPerBlock &&
       std::fabs(origin.x) < GridReach && std::fabs(origin.y) < GridReach && std::fabs(origin.z) < GridReach) {
+    // Each gridded slot holds one lane and nothing else ran before: no stamps needed.
     const BoxRay ray{origin, inverse, maxDistance};
     flat.Prepare();
     constexpr std::size_t Lanes = FlatBoxes::GroupLanes;
@@ -486,7 +491,7 @@ int PhysicsWorld::RayCast(Vec3 origin, Vec3 direction, float maxDistance, std::s
         const auto i = static_cast<std::size_t>(std::countr_zero(groups));
         const std::size_t first = (k * Lanes + i) * Lanes;
         for (std::uint32_t crossed = laneMasks[i]; crossed != 0; crossed &= crossed - 1)
-          if (testSlot(flat.SlotOf(first + static_cast<std::size_t>(std::countr_zero(crossed))))) return count;
+          if (testShape(flat.SlotOf(first + static_cast<std::size_t>(std::countr_zero(crossed))))) return count;
       }
     return count;
   }

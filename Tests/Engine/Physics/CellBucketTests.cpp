@@ -231,4 +231,66 @@ TEST(FlatBoxes, EveryGroupMatchesAClipOfEachBoxThroughGrowthMovesAndClears) {
   EXPECT_GT(ordered, 0) << "the lanes were ordered again along the way";
 }
 
+TEST(FlatBoxes, GroupsGrowTightAgainOnceTheirMembersTravelFar) {
+  // 128 boxes of 1 m on a 16 x 8 grid 10 m apart. Moves alone (no slot comes or goes) first
+  // nudge every box, which must not reorder, then deal the positions out anew, which spreads
+  // each group over the field until the lanes are ordered again.
+  constexpr std::size_t Count = 128;
+  std::vector<Vec3> at(Count);
+  for (std::size_t s = 0; s < Count; ++s)
+    at[s] = {10.0f * static_cast<float>(s % 16), 0, 10.0f * static_cast<float>(s / 16)};
+  FlatBoxes flat;
+  flat.Resize(Count);
+  auto place = [&] {
+    for (std::size_t s = 0; s < Count; ++s) flat.Set(s, at[s] - Vec3::One() * 0.5f, at[s] + Vec3::One() * 0.5f);
+  };
+  // The groups' extents over the ground, added up, from the test's own positions.
+  auto spread = [&] {
+    float sum = 0;
+    for (std::size_t g = 0; g < flat.Groups(); ++g) {
+      float lo[2] = {1e9f, 1e9f}, hi[2] = {-1e9f, -1e9f};
+      for (std::size_t lane = g * FlatBoxes::GroupLanes; lane < (g + 1) * FlatBoxes::GroupLanes; ++lane) {
+        const Vec3 c = at[flat.SlotOf(lane)];
+        lo[0] = std::min(lo[0], c.x - 0.5f), hi[0] = std::max(hi[0], c.x + 0.5f);
+        lo[1] = std::min(lo[1], c.z - 0.5f), hi[1] = std::max(hi[1], c.z + 0.5f);
+      }
+      sum += (hi[0] - lo[0]) + (hi[1] - lo[1]);
+    }
+    return sum;
+  };
+  auto lanesOrder = [&] {
+    std::vector<std::uint32_t> order(Count);
+    for (std::size_t lane = 0; lane < Count; ++lane) order[lane] = flat.SlotOf(lane);
+    return order;
+  };
+  place();
+  flat.Prepare();
+  const float tight = spread();
+
+  const std::vector<std::uint32_t> before = lanesOrder();
+  for (Vec3& p : at) p.x += 3.0f;
+  place();
+  flat.Prepare();
+  EXPECT_EQ(lanesOrder(), before) << "a nudge leaves the groups as tight: no new order";
+
+  std::mt19937 rng(5);
+  std::shuffle(at.begin(), at.end(), rng);
+  place();
+  const float loose = spread();
+  ASSERT_GT(loose, 2 * tight) << "the deal must spread the groups for the test to mean anything";
+  flat.Prepare();
+  // The same positions as before, so the same order of them along the curve.
+  EXPECT_FLOAT_EQ(spread(), tight) << "ordered again, the groups are as tight as at first";
+  // Every box is still found where it now is, in its own lane alone.
+  for (std::size_t s = 0; s < Count; s += 7) {
+    const BoxRay r = RayOf(at[s] + Vec3{0, 5, 0}, {0, -1, 0}, 10);
+    std::size_t found = 0, foundLane = 0;
+    for (std::size_t g = 0; g < flat.Groups(); ++g)
+      for (std::uint32_t m = flat.CrossedLanes(g, r); m != 0; m &= m - 1, ++found)
+        foundLane = g * FlatBoxes::GroupLanes + static_cast<std::size_t>(__builtin_ctz(m));
+    ASSERT_EQ(found, 1u) << "slot " << s;
+    EXPECT_EQ(flat.SlotOf(foundLane), s);
+  }
+}
+
 }  // namespace
